@@ -1,0 +1,56 @@
+# Helpers shared by every folder's CMakeLists.
+
+# tessaron_test(<name> SOURCES <files...> LIBS <targets...>)
+# A GoogleTest executable whose every test runs in a fresh temporary registry, settings
+# folder and working folder (see testing/test_main.cpp).
+function(tessaron_test name)
+  if(NOT TESSARON_TESTS OR TESSARON_FUZZ)
+    return()
+  endif()
+  cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${T_SOURCES})
+  target_link_libraries(${name} PRIVATE ${T_LIBS} tessaron_test_main GTest::gtest GTest::gmock)
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60)
+endfunction()
+
+# tessaron_fuzz(<name> SOURCES <files...> LIBS <targets...>)
+# A libFuzzer target, built only with TESSARON_FUZZ; the target fuzz_all builds them all.
+function(tessaron_fuzz name)
+  if(NOT TESSARON_FUZZ)
+    return()
+  endif()
+  cmake_parse_arguments(F "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${F_SOURCES})
+  target_link_libraries(${name} PRIVATE ${F_LIBS})
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+  if(NOT TARGET fuzz_all)
+    add_custom_target(fuzz_all)
+  endif()
+  add_dependencies(fuzz_all ${name})
+  set_property(GLOBAL APPEND PROPERTY TESSARON_FUZZ_TARGETS ${name})
+endfunction()
+
+# tessaron_bench(<name> SOURCES <files...> LIBS <targets...>)
+function(tessaron_bench name)
+  if(NOT TESSARON_BENCH OR TESSARON_FUZZ)
+    return()
+  endif()
+  cmake_parse_arguments(B "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${B_SOURCES})
+  target_link_libraries(${name} PRIVATE ${B_LIBS} benchmark::benchmark)
+endfunction()
+
+# tessaron_com_module(<target>)
+# Registers a COM in-process server into the build's registry after each build of it.
+function(tessaron_com_module target)
+  set_target_properties(${target} PROPERTIES PREFIX "lib")
+  if(TESSARON_FUZZ)
+    return()
+  endif()
+  add_custom_command(TARGET ${target} POST_BUILD
+    COMMAND ${CMAKE_COMMAND} -E env KESTRIN_REGISTRY=${TESSARON_REGISTRY}
+            $<TARGET_FILE:regsvr> $<TARGET_FILE:${target}>
+    COMMENT "Registering ${target}"
+    VERBATIM)
+  add_dependencies(${target} regsvr)
+endfunction()

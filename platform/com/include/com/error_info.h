@@ -1,0 +1,44 @@
+// Error information that travels beside a failing HRESULT, and the caller-side exception.
+#pragma once
+
+#include <optional>
+#include <stdexcept>
+#include <string>
+
+#include "com/guid.h"
+#include "com/types.h"
+
+struct ErrorInfo {
+  IID iid;                  // interface whose member failed
+  std::string source;       // ProgID or class name of the object, may be empty
+  std::string description;  // what went wrong, for people
+};
+
+// Replaces the thread's current error information.
+void SetErrorInfo(ErrorInfo info);
+// Takes the thread's current error information, leaving none.
+std::optional<ErrorInfo> GetErrorInfo();
+// Sets error information and answers `hr`, for `return ReportError(...)` in a member.
+HRESULT ReportError(const IID& iid, std::string description, HRESULT hr = E_FAIL,
+                    std::string source = {});
+
+// Raised on the caller side for a call that answered an error HRESULT.
+class ComError : public std::runtime_error {
+ public:
+  ComError(HRESULT hr, const IID& iid, std::string description);
+  HRESULT hr() const { return hr_; }
+  const IID& iid() const { return iid_; }
+  const std::string& description() const { return description_; }
+
+ private:
+  HRESULT hr_;
+  IID iid_;
+  std::string description_;
+};
+
+// Throws ComError when `hr` failed, carrying `iid` and the current error information.
+void ThrowIfFailed(HRESULT hr, const IID& iid);
+template <class I>
+void Check(HRESULT hr) {
+  if (FAILED(hr)) ThrowIfFailed(hr, IidOf<I>());
+}

@@ -1,0 +1,112 @@
+// Structured storage: storages (folders) and streams (byte sequences) with class ids, held as
+// an in-memory tree and read from / written to real compound files (OLE2 format).
+//
+// Element names have at most 31 characters, must not contain '/', '\\', ':' or '!' or
+// control characters, and are unique ignoring ASCII case. A file is read whole on open and
+// written whole on Commit of its root: a temporary file beside the target is written and
+// renamed over it, so a failed save leaves the previous file as it was.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "com/com_ptr.h"
+#include "com/unknown.h"
+
+// Access and sharing flags, as the system passes them.
+enum STGM : DWORD {
+  STGM_READ = 0x0,
+  STGM_WRITE = 0x1,
+  STGM_READWRITE = 0x2,
+  STGM_SHARE_DENY_NONE = 0x40,
+  STGM_SHARE_DENY_READ = 0x30,
+  STGM_SHARE_DENY_WRITE = 0x20,
+  STGM_SHARE_EXCLUSIVE = 0x10,
+  STGM_DIRECT = 0x0,
+  STGM_TRANSACTED = 0x10000,
+  STGM_CREATE = 0x1000,
+  STGM_FAILIFTHERE = 0x0,
+};
+
+enum STGTY : DWORD { STGTY_STORAGE = 1, STGTY_STREAM = 2 };
+enum STREAM_SEEK : DWORD { STREAM_SEEK_SET = 0, STREAM_SEEK_CUR = 1, STREAM_SEEK_END = 2 };
+
+struct STATSTG {
+  std::string name;
+  STGTY type = STGTY_STREAM;
+  std::uint64_t size = 0;  // bytes, for streams
+  CLSID clsid{};
+};
+
+struct IStream : IUnknown {
+  static constexpr IID kIid = MakeGuid("{0000000C-0000-0000-C000-000000000046}");
+  // Reads up to `size` bytes; *read (may be null) says how many. S_FALSE on a short read.
+  virtual HRESULT Read(void* buffer, std::size_t size, std::size_t* read) = 0;
+  // Writes at the position, growing the stream. STG_E_ACCESSDENIED when opened read-only.
+  virtual HRESULT Write(const void* data, std::size_t size, std::size_t* written) = 0;
+  virtual HRESULT Seek(std::int64_t offset, STREAM_SEEK origin, std::uint64_t* position) = 0;
+  virtual HRESULT SetSize(std::uint64_t size) = 0;
+  virtual HRESULT Stat(STATSTG* out) = 0;
+  // The class id stamped on the stream's first bytes is the caller's business
+  // (WriteClassStm); streams carry none of their own.
+};
+
+struct IStorage : IUnknown {
+  static constexpr IID kIid = MakeGuid("{0000000B-0000-0000-C000-000000000046}");
+  // Creates a stream; an element of that name (any case) is replaced when STGM_CREATE is
+  // given, else STG_E_FILEALREADYEXISTS. STG_E_INVALIDNAME for a bad name.
+  virtual HRESULT CreateStream(const std::string& name, DWORD mode, IStream** out) = 0;
+  // STG_E_FILENOTFOUND when there is no stream of that name.
+  virtual HRESULT OpenStream(const std::string& name, DWORD mode, IStream** out) = 0;
+  virtual HRESULT CreateStorage(const std::string& name, DWORD mode, IStorage** out) = 0;
+  virtual HRESULT OpenStorage(const std::string& name, DWORD mode, IStorage** out) = 0;
+  // The direct children in stored order.
+  virtual HRESULT EnumElements(std::vector<STATSTG>* out) = 0;
+  virtual HRESULT DestroyElement(const std::string& name) = 0;
+  // For the root of a file: writes the whole tree to the file (see above). For a child
+  // storage: S_OK (its changes are part of its root).
+  virtual HRESULT Commit(DWORD flags = 0) = 0;
+  virtual HRESULT SetClass(const CLSID& clsid) = 0;
+  virtual HRESULT Stat(STATSTG* out) = 0;
+};
+
+// Creates a compound file held in memory until Commit; STG_E_FILEALREADYEXISTS when it
+// exists and STGM_CREATE is not given, STG_E_SHAREVIOLATION when another holder has it open
+// for writing.
+HRESULT StgCreateDocfile(const std::string& path, DWORD mode, IStorage** out);
+// Opens and reads a compound file whole. STG_E_FILENOTFOUND, STG_E_INVALIDHEADER for a
+// file that is not a readable compound file, STG_E_SHAREVIOLATION as above.
+HRESULT StgOpenStorage(const std::string& path, DWORD mode, IStorage** out);
+// A storage that lives only in memory (no file); Commit does nothing.
+HRESULT CreateMemoryStorage(IStorage** out);
+// A stream over an in-memory buffer.
+HRESULT CreateMemoryStream(IStream** out);
+
+// Class ids of storages, and the 16-byte class-id prefix of streams.
+HRESULT WriteClassStg(IStorage* stg, const CLSID& clsid);
+HRESULT ReadClassStg(IStorage* stg, CLSID* clsid);
+HRESULT WriteClassStm(IStream* stm, const CLSID& clsid);
+HRESULT ReadClassStm(IStream* stm, CLSID* clsid);
+
+// True when a file our process (or another) holds open for writing.
+bool IsFileHeldForWriting(const std::string& path);
+
+// Objects that save themselves into a storage or a stream.
+struct IPersist : IUnknown {
+  static constexpr IID kIid = MakeGuid("{0000010C-0000-0000-C000-000000000046}");
+  virtual HRESULT GetClassID(CLSID* out) = 0;
+};
+
+struct IPersistStorage : IPersist {
+  static constexpr IID kIid = MakeGuid("{0000010A-0000-0000-C000-000000000046}");
+  virtual HRESULT InitNew(IStorage* stg) = 0;
+  virtual HRESULT Load(IStorage* stg) = 0;
+  virtual HRESULT Save(IStorage* stg, bool same_as_load) = 0;
+};
+
+struct IPersistStream : IPersist {
+  static constexpr IID kIid = MakeGuid("{00000109-0000-0000-C000-000000000046}");
+  virtual HRESULT Load(IStream* stm) = 0;
+  virtual HRESULT Save(IStream* stm, bool clear_dirty) = 0;
+};
