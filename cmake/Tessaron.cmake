@@ -1,15 +1,23 @@
 # Helpers shared by every folder's CMakeLists.
 
-# tessaron_test(<name> SOURCES <files...> LIBS <targets...>)
+# tessaron_test(<name> SOURCES <files...> LIBS <targets...> MODULES <com module targets...>)
 # A GoogleTest executable whose every test runs in a fresh temporary registry, settings
-# folder and working folder (see testing/test_main.cpp).
+# folder and working folder (see testing/test_main.cpp). The COM modules named are
+# registered into that registry before the tests run, as an installation would.
 function(tessaron_test name)
   if(NOT TESSARON_TESTS OR TESSARON_FUZZ)
     return()
   endif()
-  cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "" "" "SOURCES;LIBS;MODULES" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} tessaron_test_main GTest::gtest GTest::gmock)
+  set(paths "")
+  foreach(m ${T_MODULES})
+    list(APPEND paths "$<TARGET_FILE:${m}>")
+    add_dependencies(${name} ${m})
+  endforeach()
+  list(JOIN paths ":" joined)
+  target_compile_definitions(${name} PRIVATE "TESSARON_TEST_MODULES=\"${joined}\"")
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60)
 endfunction()
 
