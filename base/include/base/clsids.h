@@ -1,0 +1,24 @@
+// Class identifiers of the Base library's creatable classes. They are stamped into rating
+// files and must never change.
+#pragma once
+
+#include "com/guid.h"
+
+namespace base {
+
+// Collections and units.
+inline constexpr CLSID kClsidCollection = MakeGuid("{593D0D13-F076-408C-9776-0AC0988CF86F}");
+inline constexpr CLSID kClsidUnitManager = MakeGuid("{C910B195-188C-446C-8372-DFB886457355}");
+
+// Shell services.
+inline constexpr CLSID kClsidCommander = MakeGuid("{E6D5FDA3-4AD1-4E24-8006-84AD7F73ED25}");
+inline constexpr CLSID kClsidProgressMonitor = MakeGuid("{D4319900-9045-460A-96A9-7FA39ED1CB05}");
+inline constexpr CLSID kClsidFileSelector = MakeGuid("{9A7D4FB8-71CB-47CC-B8B6-8B66EE84B3E4}");
+inline constexpr CLSID kClsidObjectMap = MakeGuid("{64DB14DA-9E48-4F3B-AFBD-A00489377B4E}");
+inline constexpr CLSID kClsidHtmlView = MakeGuid("{7D532000-D2C9-4DD9-BE06-6189C16CBCB3}");
+inline constexpr CLSID kClsidHtmlDialog = MakeGuid("{D7038DB0-7EE3-4546-809A-9538B2DDA383}");
+inline constexpr CLSID kClsidUIManager = MakeGuid("{50FE82A8-0E8C-45BB-9EDA-626146F93C9B}");
+
+// Data model.
+
+}  // namespace base
