@@ -20,5 +20,10 @@ inline constexpr CLSID kClsidHtmlDialog = MakeGuid("{D7038DB0-7EE3-4546-809A-953
 inline constexpr CLSID kClsidUIManager = MakeGuid("{50FE82A8-0E8C-45BB-9EDA-626146F93C9B}");
 
 // Data model.
+inline constexpr CLSID kClsidSampleTable = MakeGuid("{9E3610A8-571B-4F68-BF0A-B770177CC85D}");
+inline constexpr CLSID kClsidSampleStructure = MakeGuid("{5A7D7440-0EB5-4E28-BE7E-7E2834433A17}");
+inline constexpr CLSID kClsidDoubleArray = MakeGuid("{B710673C-26F8-4EC3-865A-E0D4B416A35D}");
+inline constexpr CLSID kClsidDataSession = MakeGuid("{128A2D07-7D18-45E5-A80E-0D0BCE4CE90E}");
+inline constexpr CLSID kClsidSourceProcessor = MakeGuid("{E0F0F82B-26D7-4ED4-B5CF-C2011B2EDEA1}");
 
 }  // namespace base
