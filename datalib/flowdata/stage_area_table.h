@@ -1,0 +1,58 @@
+// The rows of a stage-area table: one stage every millimetre over a range, with the area at
+// each stage from the geometry or from the equations.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "flowdata/channel_geometry.h"
+#include "flowdata/stage_area_equation.h"
+
+namespace tessaronlib {
+
+// Stage step between rows, metres.
+inline constexpr double kStageStep = 0.001;
+
+// The "Stage" and "Area" columns of a table, of equal length.
+struct StageAreaRows {
+  std::vector<double> stage;
+  std::vector<double> area;
+  std::size_t size() const { return stage.size(); }
+};
+
+// Rows for the range lo..hi: round(span / 0.001) + 1, so that the top of the range always
+// has its row; 0 when the span is not above 0. nullopt when the count does not fit a table
+// (more than 2^31 − 1 rows, or an infinite span).
+std::optional<std::size_t> StageRowCount(double lo, double hi);
+
+// `rows` stages from lo upward, each the previous one plus 0.001.
+std::vector<double> StageSteps(double lo, std::size_t rows);
+
+// The geometry's stage range: the points' y extent for an irregular section (at least two
+// points), 0 up to the depth, diameter or height for the regular shapes. nullopt when the
+// geometry gives no rows (an unknown type, too few points, a range that is not above 0).
+struct StageRange {
+  double lo = 0.0;
+  double hi = 0.0;
+};
+std::optional<StageRange> GeometryStageRange(std::int32_t type, const ChannelDimensions& dims,
+                                             std::span<const SectionPoint> points);
+
+// The area of the geometry at `stage`; 0 for an unknown type.
+double GeometryAreaAtStage(std::int32_t type, const ChannelDimensions& dims,
+                           std::span<const SectionPoint> points, double stage);
+
+// The rows of the geometry-based table; empty when the geometry gives no rows. nullopt when
+// the row count does not fit a table.
+std::optional<StageAreaRows> GeometryRows(std::int32_t type, const ChannelDimensions& dims,
+                                          std::span<const SectionPoint> points);
+
+// The rows of the equation-based table from a list sorted by stage_min, over the least
+// stage_min to the greatest stage_max; stages no equation covers get area 0. nullopt when
+// the row count does not fit a table.
+std::optional<StageAreaRows> EquationRows(std::span<const StageAreaEquation> sorted);
+
+}  // namespace tessaronlib
