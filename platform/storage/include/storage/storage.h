@@ -103,10 +103,21 @@ struct IPersistStorage : IPersist {
   virtual HRESULT InitNew(IStorage* stg) = 0;
   virtual HRESULT Load(IStorage* stg) = 0;
   virtual HRESULT Save(IStorage* stg, bool same_as_load) = 0;
+  // Tells the object to drop any storage it still holds from Load or Save.
+  virtual HRESULT HandsOffStorage() { return S_OK; }
 };
 
 struct IPersistStream : IPersist {
   static constexpr IID kIid = MakeGuid("{00000109-0000-0000-C000-000000000046}");
   virtual HRESULT Load(IStream* stm) = 0;
   virtual HRESULT Save(IStream* stm, bool clear_dirty) = 0;
+};
+
+// A stream-persisted object that can also start out empty; preferred over IPersistStream
+// by callers that support both.
+struct IPersistStreamInit : IPersist {
+  static constexpr IID kIid = MakeGuid("{7FD52380-4E07-101B-AE2D-08002B2EB012}");
+  virtual HRESULT Load(IStream* stm) = 0;
+  virtual HRESULT Save(IStream* stm, bool clear_dirty) = 0;
+  virtual HRESULT InitNew() = 0;
 };

@@ -1,0 +1,156 @@
+// Compound files on disk: opening and creating them, and writing them safely (a temporary
+// file beside the target, renamed over it only once it is complete).
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <vector>
+
+#include "compound_file.h"
+#include "file_lock.h"
+#include "storage_tree.h"
+
+namespace storage {
+namespace {
+
+HRESULT ErrnoToStg(int err) {
+  switch (err) {
+    case EACCES:
+    case EPERM:
+    case EROFS:
+      return STG_E_ACCESSDENIED;
+    case ENOENT:
+    case ENOTDIR:
+      return STG_E_PATHNOTFOUND;
+    default:
+      return STG_E_WRITEFAULT;
+  }
+}
+
+std::string FolderOf(const std::string& path) {
+  const auto slash = path.find_last_of('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
+mode_t NewFileMode(const std::string& path) {
+  struct stat st;
+  if (::stat(path.c_str(), &st) == 0) return st.st_mode & 07777;
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  return 0666 & ~mask;
+}
+
+// Writes `root` into a new temporary file in `path`'s folder and renames it over `path`.
+// On success *lock holds the new file, locked exclusively.
+HRESULT SaveReplacing(const std::string& path, const Node& root, FileLock* lock) {
+  std::string temp = FolderOf(path) + "/.stg-XXXXXX";
+  const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
+  if (fd < 0) return ErrnoToStg(errno);
+  FileLock new_lock(::dup(fd));
+  std::FILE* file = ::fdopen(fd, "wb");
+  if (!file) {
+    ::close(fd);
+    ::unlink(temp.c_str());
+    return STG_E_WRITEFAULT;
+  }
+  std::vector<char> buffer(1 << 20);
+  std::setvbuf(file, buffer.data(), _IOFBF, buffer.size());
+  HRESULT hr = WriteCompoundFile(root, file);
+  if (hr == S_OK && (std::fflush(file) != 0 || std::ferror(file))) hr = STG_E_WRITEFAULT;
+  if (hr == S_OK && ::fchmod(fd, NewFileMode(path)) != 0) hr = STG_E_WRITEFAULT;
+  if (std::fclose(file) != 0 && hr == S_OK) hr = STG_E_WRITEFAULT;
+  if (hr == S_OK && (new_lock.fd() < 0 || ::flock(new_lock.fd(), LOCK_EX | LOCK_NB) != 0))
+    hr = STG_E_WRITEFAULT;
+  if (hr == S_OK && ::rename(temp.c_str(), path.c_str()) != 0) hr = ErrnoToStg(errno);
+  if (hr != S_OK) {
+    ::unlink(temp.c_str());
+    return hr;
+  }
+  *lock = std::move(new_lock);
+  return S_OK;
+}
+
+class DocFile : public RootFile {
+ public:
+  DocFile(std::string path, FileLock lock) : path_(std::move(path)), lock_(std::move(lock)) {}
+
+  HRESULT Save(const Node& root) override { return SaveReplacing(path_, root, &lock_); }
+  const std::string& path() const override { return path_; }
+
+ private:
+  std::string path_;
+  FileLock lock_;
+};
+
+bool WantsWrite(DWORD mode) {
+  const DWORD access = mode & 0x3;
+  return access == STGM_WRITE || access == STGM_READWRITE;
+}
+
+HRESULT ReadWhole(int fd, std::vector<std::uint8_t>* out) {
+  struct stat st;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return STG_E_ACCESSDENIED;
+  out->resize(static_cast<std::size_t>(st.st_size));
+  std::size_t done = 0;
+  while (done < out->size()) {
+    const ssize_t n = ::pread(fd, out->data() + done, out->size() - done, static_cast<off_t>(done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return STG_E_READFAULT;
+    done += static_cast<std::size_t>(n);
+  }
+  return S_OK;
+}
+
+}  // namespace
+}  // namespace storage
+
+HRESULT StgCreateDocfile(const std::string& path, DWORD mode, IStorage** out) {
+  using namespace storage;
+  if (!out) return STG_E_INVALIDPOINTER;
+  *out = nullptr;
+  if (path.empty()) return STG_E_INVALIDNAME;
+  if (!WantsWrite(mode)) return STG_E_INVALIDFLAG;
+  auto root = std::make_shared<Node>();
+  auto state = std::make_shared<TreeState>();
+  FileLock lock;
+  HRESULT hr = FileLock::Acquire(path, LockKind::kExclusive, &lock);
+  if (hr == S_OK) {
+    // The previous file stays until the new tree is committed or released.
+    if (!(mode & STGM_CREATE)) return STG_E_FILEALREADYEXISTS;
+    state->dirty = true;
+  } else if (hr == STG_E_FILENOTFOUND) {
+    hr = SaveReplacing(path, *root, &lock);
+    if (hr != S_OK) return hr;
+  } else {
+    return hr;
+  }
+  const StorageAccess access{true, (mode & STGM_TRANSACTED) != 0};
+  *out =
+      MakeStorage(root, state, access, std::make_unique<DocFile>(path, std::move(lock))).detach();
+  return S_OK;
+}
+
+HRESULT StgOpenStorage(const std::string& path, DWORD mode, IStorage** out) {
+  using namespace storage;
+  if (!out) return STG_E_INVALIDPOINTER;
+  *out = nullptr;
+  FileLock lock;
+  HRESULT hr = FileLock::Acquire(path, LockForMode(mode), &lock);
+  if (hr != S_OK) return hr;
+  std::vector<std::uint8_t> bytes;
+  hr = ReadWhole(lock.fd(), &bytes);
+  if (hr != S_OK) return hr;
+  std::shared_ptr<Node> root;
+  hr = ReadCompoundFile(bytes.data(), bytes.size(), &root);
+  if (hr != S_OK) return hr;
+  const StorageAccess access{WantsWrite(mode), (mode & STGM_TRANSACTED) != 0};
+  *out = MakeStorage(root, std::make_shared<TreeState>(), access,
+                     std::make_unique<DocFile>(path, std::move(lock)))
+             .detach();
+  return S_OK;
+}
