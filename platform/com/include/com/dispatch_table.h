@@ -198,8 +198,8 @@ struct Invoker<Fn> {
 
  private:
   template <std::size_t... K>
-  static HRESULT CallWith(C* self, std::span<Variant> args, Variant* result,
-                          std::index_sequence<K...>) {
+  static HRESULT CallWith(C* self, [[maybe_unused]] std::span<Variant> args,
+                          [[maybe_unused]] Variant* result, std::index_sequence<K...>) {
     std::tuple<Param<A>...> params;
     HRESULT hr = S_OK;
     // Load every in parameter; stop at the first that does not convert.
