@@ -1,6 +1,7 @@
 // The Base library's module: its class table and the four exports of an in-process server.
-#include "class_lists.h"
 #include "com/module.h"
+
+#include "class_lists.h"
 
 namespace {
 
@@ -21,8 +22,8 @@ const ComModule& Module() {
 
 extern "C" {
 
-__attribute__((visibility("default"))) HRESULT DllGetClassObject(const CLSID& clsid,
-                                                                  const IID& iid, void** out) {
+__attribute__((visibility("default"))) HRESULT DllGetClassObject(const CLSID& clsid, const IID& iid,
+                                                                 void** out) {
   return Module().GetClassObject(clsid, iid, out);
 }
 __attribute__((visibility("default"))) HRESULT DllCanUnloadNow() { return Module().CanUnloadNow(); }

@@ -67,12 +67,10 @@ struct ICollection : IDispatch {
   // Replaces the contents by the tree of the collection file `path`. TRUE on success.
   virtual HRESULT Load(const std::string& path, VARIANT_BOOL* ok) = 0;
   // Load of the per-user settings file ${XDG_CONFIG_HOME:-$HOME/.config}/<app>/<file>.
-  virtual HRESULT LoadNamed(const std::string& app, const std::string& file,
-                            VARIANT_BOOL* ok) = 0;
+  virtual HRESULT LoadNamed(const std::string& app, const std::string& file, VARIANT_BOOL* ok) = 0;
   // Saves the tree to the per-user settings file (creating its folder), replacing the old
   // file only when the new one is completely written. TRUE on success.
-  virtual HRESULT SaveNamed(const std::string& app, const std::string& file,
-                            VARIANT_BOOL* ok) = 0;
+  virtual HRESULT SaveNamed(const std::string& app, const std::string& file, VARIANT_BOOL* ok) = 0;
   // Replaces the contents by the tree of the INI file `path`. TRUE on success.
   virtual HRESULT LoadIni(const std::string& path, VARIANT_BOOL* ok) = 0;
   // Saves the tree as an INI file, replacing `path` only when completely written.
