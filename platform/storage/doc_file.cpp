@@ -2,6 +2,7 @@
 // file beside the target, renamed over it only once it is complete).
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -92,19 +93,35 @@ bool WantsWrite(DWORD mode) {
   return access == STGM_WRITE || access == STGM_READWRITE;
 }
 
-HRESULT ReadWhole(int fd, std::vector<std::uint8_t>* out) {
-  struct stat st;
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return STG_E_ACCESSDENIED;
-  out->resize(static_cast<std::size_t>(st.st_size));
-  std::size_t done = 0;
-  while (done < out->size()) {
-    const ssize_t n = ::pread(fd, out->data() + done, out->size() - done, static_cast<off_t>(done));
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return STG_E_READFAULT;
-    done += static_cast<std::size_t>(n);
+// The whole file, mapped read-only; empty for an empty file.
+class MappedFile {
+ public:
+  MappedFile() = default;
+  MappedFile(const MappedFile&) = delete;
+  MappedFile& operator=(const MappedFile&) = delete;
+  ~MappedFile() {
+    if (size_) ::munmap(data_, size_);
   }
-  return S_OK;
-}
+
+  HRESULT Map(int fd) {
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return STG_E_ACCESSDENIED;
+    if (st.st_size == 0) return S_OK;
+    void* p = ::mmap(nullptr, static_cast<std::size_t>(st.st_size), PROT_READ,
+                     MAP_PRIVATE | MAP_POPULATE, fd, 0);
+    if (p == MAP_FAILED) return STG_E_READFAULT;
+    data_ = p;
+    size_ = static_cast<std::size_t>(st.st_size);
+    return S_OK;
+  }
+
+  const std::uint8_t* data() const { return static_cast<const std::uint8_t*>(data_); }
+  std::size_t size() const { return size_; }
+
+ private:
+  void* data_ = nullptr;
+  std::size_t size_ = 0;
+};
 
 }  // namespace
 }  // namespace storage
@@ -142,11 +159,13 @@ HRESULT StgOpenStorage(const std::string& path, DWORD mode, IStorage** out) {
   FileLock lock;
   HRESULT hr = FileLock::Acquire(path, LockForMode(mode), &lock);
   if (hr != S_OK) return hr;
-  std::vector<std::uint8_t> bytes;
-  hr = ReadWhole(lock.fd(), &bytes);
-  if (hr != S_OK) return hr;
   std::shared_ptr<Node> root;
-  hr = ReadCompoundFile(bytes.data(), bytes.size(), &root);
+  {
+    MappedFile file;
+    hr = file.Map(lock.fd());
+    if (hr != S_OK) return hr;
+    hr = ReadCompoundFile(file.data(), file.size(), &root);
+  }
   if (hr != S_OK) return hr;
   const StorageAccess access{WantsWrite(mode), (mode & STGM_TRANSACTED) != 0};
   *out = MakeStorage(root, std::make_shared<TreeState>(), access,

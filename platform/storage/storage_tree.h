@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "storage/storage.h"
+#include "stream_bytes.h"
 
 namespace storage {
 
@@ -16,7 +17,7 @@ struct Node {
   std::string name;
   STGTY type = STGTY_STORAGE;
   CLSID clsid{};                                // storages only
-  std::vector<std::uint8_t> data;               // streams only
+  StreamBytes data;                             // streams only
   std::vector<std::shared_ptr<Node>> children;  // storages only, in stored order
 };
 
