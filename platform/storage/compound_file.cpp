@@ -38,6 +38,11 @@ struct GRef {
   }
 };
 
+std::uint32_t Le32(const std::uint8_t* p) {
+  return std::uint32_t{p[0]} | (std::uint32_t{p[1]} << 8) | (std::uint32_t{p[2]} << 16) |
+         (std::uint32_t{p[3]} << 24);
+}
+
 // The header fields that decide how much libgsf reads and allocates; anything other than
 // what compound files use is refused before libgsf sees it.
 bool PlausibleHeader(const std::uint8_t* b, std::size_t size) {
@@ -45,6 +50,17 @@ bool PlausibleHeader(const std::uint8_t* b, std::size_t size) {
   const auto u16 = [b](std::size_t at) { return static_cast<unsigned>(b[at] | (b[at + 1] << 8)); };
   const unsigned byte_order = u16(0x1C), sector_shift = u16(0x1E), mini_shift = u16(0x20);
   return byte_order == 0xFFFE && (sector_shift == 9 || sector_shift == 12) && mini_shift == 6;
+}
+
+// The root entry starts the directory and has no siblings; a file whose root has some is
+// damaged (and libgsf would lose track of them).
+bool PlausibleRootEntry(const std::uint8_t* b, std::size_t size) {
+  constexpr std::uint32_t kNoStream = 0xFFFFFFFF;
+  const unsigned shift = static_cast<unsigned>(b[0x1E] | (b[0x1F] << 8));
+  const std::uint64_t first_sector = Le32(b + 0x30);
+  const std::uint64_t at = (first_sector + 1) << shift;  // the header fills sector -1
+  if (at + 128 > size) return false;
+  return Le32(b + at + 0x44) == kNoStream && Le32(b + at + 0x48) == kNoStream;
 }
 
 struct ReadBudget {
@@ -105,6 +121,7 @@ bool WriteChildren(GsfOutfile* dir, const Node& node) {
 HRESULT ReadCompoundFile(const std::uint8_t* bytes, std::size_t size, std::shared_ptr<Node>* root) {
   InitGsf();
   if (!PlausibleHeader(bytes, size)) return STG_E_INVALIDHEADER;
+  if (!PlausibleRootEntry(bytes, size)) return STG_E_READFAULT;
   GRef<GsfInput> input(gsf_input_memory_new(bytes, static_cast<gsf_off_t>(size), FALSE));
   GError* error = nullptr;
   GRef<GsfInfile> ole(gsf_infile_msole_new(input.p, &error));
