@@ -35,8 +35,8 @@ void ConnectionPoint::Fire(DISPID id, std::span<Variant> args) {
   const auto sinks = sinks_;
   for (const auto& [cookie, sink] : sinks) {
     const DWORD c = cookie;
-    const bool still_advised = std::any_of(sinks_.begin(), sinks_.end(),
-                                           [c](const auto& s) { return s.first == c; });
+    const bool still_advised =
+        std::any_of(sinks_.begin(), sinks_.end(), [c](const auto& s) { return s.first == c; });
     if (still_advised) sink->Invoke(id, DISPATCH_METHOD, args, nullptr);
   }
 }

@@ -1,7 +1,6 @@
-#include "com/dispatch_table.h"
-
 #include <gtest/gtest.h>
 
+#include "com/dispatch_table.h"
 #include "com/object.h"
 
 namespace {
@@ -58,9 +57,9 @@ class Gauge : public DualObject<Gauge, IGauge> {
 
 const DispatchTable<IGauge>& GetDispatchTable(IGauge*) {
   static const DispatchTable<IGauge> table{
-      DispGet<&IGauge::get_Level>("Level", 0),      DispPut<&IGauge::put_Level>("Level", 0),
-      DispGet<&IGauge::get_Active>("Active", 7),    DispMethod<&IGauge::Describe>("Describe", 8),
-      DispMethod<&IGauge::Echo>("Echo", 9),         DispMethod<&IGauge::Attach>("Attach", 10),
+      DispGet<&IGauge::get_Level>("Level", 0),   DispPut<&IGauge::put_Level>("Level", 0),
+      DispGet<&IGauge::get_Active>("Active", 7), DispMethod<&IGauge::Describe>("Describe", 8),
+      DispMethod<&IGauge::Echo>("Echo", 9),      DispMethod<&IGauge::Attach>("Attach", 10),
       DispMethod<&IGauge::Reset>("Reset", 11),
   };
   return table;

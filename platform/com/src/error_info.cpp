@@ -9,48 +9,90 @@ thread_local std::optional<ErrorInfo> t_error;
 
 const char* HresultName(HRESULT hr) {
   switch (hr) {
-    case E_NOTIMPL: return "E_NOTIMPL";
-    case E_NOINTERFACE: return "E_NOINTERFACE";
-    case E_POINTER: return "E_POINTER";
-    case E_ABORT: return "E_ABORT";
-    case E_FAIL: return "E_FAIL";
-    case E_UNEXPECTED: return "E_UNEXPECTED";
-    case E_ACCESSDENIED: return "E_ACCESSDENIED";
-    case E_OUTOFMEMORY: return "E_OUTOFMEMORY";
-    case E_INVALIDARG: return "E_INVALIDARG";
-    case DISP_E_MEMBERNOTFOUND: return "DISP_E_MEMBERNOTFOUND";
-    case DISP_E_TYPEMISMATCH: return "DISP_E_TYPEMISMATCH";
-    case DISP_E_UNKNOWNNAME: return "DISP_E_UNKNOWNNAME";
-    case DISP_E_EXCEPTION: return "DISP_E_EXCEPTION";
-    case DISP_E_OVERFLOW: return "DISP_E_OVERFLOW";
-    case DISP_E_BADPARAMCOUNT: return "DISP_E_BADPARAMCOUNT";
-    case CLASS_E_NOAGGREGATION: return "CLASS_E_NOAGGREGATION";
-    case CLASS_E_CLASSNOTAVAILABLE: return "CLASS_E_CLASSNOTAVAILABLE";
-    case REGDB_E_READREGDB: return "REGDB_E_READREGDB";
-    case REGDB_E_WRITEREGDB: return "REGDB_E_WRITEREGDB";
-    case REGDB_E_INVALIDVALUE: return "REGDB_E_INVALIDVALUE";
-    case REGDB_E_CLASSNOTREG: return "REGDB_E_CLASSNOTREG";
-    case CO_E_NOTINITIALIZED: return "CO_E_NOTINITIALIZED";
-    case CO_E_CLASSSTRING: return "CO_E_CLASSSTRING";
-    case CO_E_DLLNOTFOUND: return "CO_E_DLLNOTFOUND";
-    case CO_E_ERRORINDLL: return "CO_E_ERRORINDLL";
-    case CONNECT_E_NOCONNECTION: return "CONNECT_E_NOCONNECTION";
-    case CONNECT_E_CANNOTCONNECT: return "CONNECT_E_CANNOTCONNECT";
-    case STG_E_INVALIDFUNCTION: return "STG_E_INVALIDFUNCTION";
-    case STG_E_FILENOTFOUND: return "STG_E_FILENOTFOUND";
-    case STG_E_PATHNOTFOUND: return "STG_E_PATHNOTFOUND";
-    case STG_E_ACCESSDENIED: return "STG_E_ACCESSDENIED";
-    case STG_E_INVALIDPOINTER: return "STG_E_INVALIDPOINTER";
-    case STG_E_WRITEFAULT: return "STG_E_WRITEFAULT";
-    case STG_E_READFAULT: return "STG_E_READFAULT";
-    case STG_E_SHAREVIOLATION: return "STG_E_SHAREVIOLATION";
-    case STG_E_LOCKVIOLATION: return "STG_E_LOCKVIOLATION";
-    case STG_E_FILEALREADYEXISTS: return "STG_E_FILEALREADYEXISTS";
-    case STG_E_INVALIDPARAMETER: return "STG_E_INVALIDPARAMETER";
-    case STG_E_INVALIDHEADER: return "STG_E_INVALIDHEADER";
-    case STG_E_INVALIDNAME: return "STG_E_INVALIDNAME";
-    case STG_E_INVALIDFLAG: return "STG_E_INVALIDFLAG";
-    default: return nullptr;
+    case E_NOTIMPL:
+      return "E_NOTIMPL";
+    case E_NOINTERFACE:
+      return "E_NOINTERFACE";
+    case E_POINTER:
+      return "E_POINTER";
+    case E_ABORT:
+      return "E_ABORT";
+    case E_FAIL:
+      return "E_FAIL";
+    case E_UNEXPECTED:
+      return "E_UNEXPECTED";
+    case E_ACCESSDENIED:
+      return "E_ACCESSDENIED";
+    case E_OUTOFMEMORY:
+      return "E_OUTOFMEMORY";
+    case E_INVALIDARG:
+      return "E_INVALIDARG";
+    case DISP_E_MEMBERNOTFOUND:
+      return "DISP_E_MEMBERNOTFOUND";
+    case DISP_E_TYPEMISMATCH:
+      return "DISP_E_TYPEMISMATCH";
+    case DISP_E_UNKNOWNNAME:
+      return "DISP_E_UNKNOWNNAME";
+    case DISP_E_EXCEPTION:
+      return "DISP_E_EXCEPTION";
+    case DISP_E_OVERFLOW:
+      return "DISP_E_OVERFLOW";
+    case DISP_E_BADPARAMCOUNT:
+      return "DISP_E_BADPARAMCOUNT";
+    case CLASS_E_NOAGGREGATION:
+      return "CLASS_E_NOAGGREGATION";
+    case CLASS_E_CLASSNOTAVAILABLE:
+      return "CLASS_E_CLASSNOTAVAILABLE";
+    case REGDB_E_READREGDB:
+      return "REGDB_E_READREGDB";
+    case REGDB_E_WRITEREGDB:
+      return "REGDB_E_WRITEREGDB";
+    case REGDB_E_INVALIDVALUE:
+      return "REGDB_E_INVALIDVALUE";
+    case REGDB_E_CLASSNOTREG:
+      return "REGDB_E_CLASSNOTREG";
+    case CO_E_NOTINITIALIZED:
+      return "CO_E_NOTINITIALIZED";
+    case CO_E_CLASSSTRING:
+      return "CO_E_CLASSSTRING";
+    case CO_E_DLLNOTFOUND:
+      return "CO_E_DLLNOTFOUND";
+    case CO_E_ERRORINDLL:
+      return "CO_E_ERRORINDLL";
+    case CONNECT_E_NOCONNECTION:
+      return "CONNECT_E_NOCONNECTION";
+    case CONNECT_E_CANNOTCONNECT:
+      return "CONNECT_E_CANNOTCONNECT";
+    case STG_E_INVALIDFUNCTION:
+      return "STG_E_INVALIDFUNCTION";
+    case STG_E_FILENOTFOUND:
+      return "STG_E_FILENOTFOUND";
+    case STG_E_PATHNOTFOUND:
+      return "STG_E_PATHNOTFOUND";
+    case STG_E_ACCESSDENIED:
+      return "STG_E_ACCESSDENIED";
+    case STG_E_INVALIDPOINTER:
+      return "STG_E_INVALIDPOINTER";
+    case STG_E_WRITEFAULT:
+      return "STG_E_WRITEFAULT";
+    case STG_E_READFAULT:
+      return "STG_E_READFAULT";
+    case STG_E_SHAREVIOLATION:
+      return "STG_E_SHAREVIOLATION";
+    case STG_E_LOCKVIOLATION:
+      return "STG_E_LOCKVIOLATION";
+    case STG_E_FILEALREADYEXISTS:
+      return "STG_E_FILEALREADYEXISTS";
+    case STG_E_INVALIDPARAMETER:
+      return "STG_E_INVALIDPARAMETER";
+    case STG_E_INVALIDHEADER:
+      return "STG_E_INVALIDHEADER";
+    case STG_E_INVALIDNAME:
+      return "STG_E_INVALIDNAME";
+    case STG_E_INVALIDFLAG:
+      return "STG_E_INVALIDFLAG";
+    default:
+      return nullptr;
   }
 }
 

@@ -25,12 +25,12 @@ TEST(Guid, BytesAreLittleEndianInTheFirstThreeFields) {
 TEST(Guid, BadTextIsRefused) {
   const char* bad[] = {
       "",
-      "00112233-4455-6677-8899-AABBCCDDEEFF",    // no braces
-      "{00112233-4455-6677-8899-AABBCCDDEEF}",   // short
-      "{00112233-4455-6677-8899-AABBCCDDEEFFF}", // long
-      "{0011223G-4455-6677-8899-AABBCCDDEEFF}",  // not hex
-      "{00112233+4455-6677-8899-AABBCCDDEEFF}",  // wrong separator
-      "{001122334-455-6677-8899-AABBCCDDEEFF}",  // separator misplaced
+      "00112233-4455-6677-8899-AABBCCDDEEFF",     // no braces
+      "{00112233-4455-6677-8899-AABBCCDDEEF}",    // short
+      "{00112233-4455-6677-8899-AABBCCDDEEFFF}",  // long
+      "{0011223G-4455-6677-8899-AABBCCDDEEFF}",   // not hex
+      "{00112233+4455-6677-8899-AABBCCDDEEFF}",   // wrong separator
+      "{001122334-455-6677-8899-AABBCCDDEEFF}",   // separator misplaced
       " {00112233-4455-6677-8899-AABBCCDDEEFF}",
   };
   for (const char* text : bad) {

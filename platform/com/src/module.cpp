@@ -65,9 +65,7 @@ HRESULT ComModule::GetClassObject(const CLSID& clsid, const IID& iid, void** out
   return CLASS_E_CLASSNOTAVAILABLE;
 }
 
-HRESULT ComModule::CanUnloadNow() const {
-  return com_detail::g_live_objects == 0 ? S_OK : S_FALSE;
-}
+HRESULT ComModule::CanUnloadNow() const { return com_detail::g_live_objects == 0 ? S_OK : S_FALSE; }
 
 HRESULT ComModule::RegisterServer() const {
   const std::string path = ModulePath(anchor_);
@@ -78,8 +76,7 @@ HRESULT ComModule::RegisterServer() const {
   for (const ClassEntry& c : classes_) {
     for (const std::string* id : {&c.progid, &c.version_independent_progid}) {
       if (id->find('\\') != std::string::npos)
-        return ReportError(IClassFactory::kIid, "ProgID '" + *id + "' contains '\\'",
-                           E_INVALIDARG);
+        return ReportError(IClassFactory::kIid, "ProgID '" + *id + "' contains '\\'", E_INVALIDARG);
     }
   }
   // Everything in one replacement of the registry file.

@@ -135,8 +135,7 @@ TEST_F(ModuleTest, CalledThroughIDispatchByNameAndByDispid) {
   EXPECT_EQ(obj->Invoke(2, DISPATCH_METHOD, one, &result), DISP_E_BADPARAMCOUNT);
   EXPECT_EQ(obj->Invoke(99, DISPATCH_METHOD, {}, &result), DISP_E_MEMBERNOTFOUND);
   EXPECT_EQ(obj->Invoke(2, DISPATCH_PROPERTYPUT, add, nullptr), DISP_E_MEMBERNOTFOUND);
-  EXPECT_EQ(InvokeByName(obj.get(), "Subtract", DISPATCH_METHOD, {}, &result),
-            DISP_E_UNKNOWNNAME);
+  EXPECT_EQ(InvokeByName(obj.get(), "Subtract", DISPATCH_METHOD, {}, &result), DISP_E_UNKNOWNNAME);
   EXPECT_EQ(obj->Invoke(5, DISPATCH_METHOD, {}, nullptr), E_INVALIDARG);
   const auto info = GetErrorInfo();
   ASSERT_TRUE(info.has_value());
@@ -146,8 +145,7 @@ TEST_F(ModuleTest, CalledThroughIDispatchByNameAndByDispid) {
 TEST_F(ModuleTest, UnregisteredClassNoLongerCreates) {
   ASSERT_EQ(RunRegsvr({"-u", TESSARON_TEST_MODULE}), 0);
   ComPtr<IUnknown> obj;
-  EXPECT_EQ(CoCreateInstance(CLSID_TestObject, nullptr, CLSCTX_ALL, IUnknown::kIid,
-                             obj.put_void()),
+  EXPECT_EQ(CoCreateInstance(CLSID_TestObject, nullptr, CLSCTX_ALL, IUnknown::kIid, obj.put_void()),
             REGDB_E_CLASSNOTREG);
   std::vector<std::string> keys;
   ASSERT_EQ(registry::SubKeys("", &keys), S_OK);
@@ -171,8 +169,7 @@ TEST(Regsvr, FailsClearlyOnBadModules) {
 TEST(ComModule, ServesItsClassesAndTracksLiveObjects) {
   ComModule module({ClassEntry{CLSID_TestObject, "", "", "", nullptr}}, std::nullopt, nullptr);
   ComPtr<IClassFactory> factory;
-  EXPECT_EQ(module.GetClassObject(CLSID_TestObject, IClassFactory::kIid, factory.put_void()),
-            S_OK);
+  EXPECT_EQ(module.GetClassObject(CLSID_TestObject, IClassFactory::kIid, factory.put_void()), S_OK);
   EXPECT_EQ(module.CanUnloadNow(), S_FALSE);  // the factory is alive
   ComPtr<IUnknown> none;
   EXPECT_EQ(module.GetClassObject(GUID_NULL, IClassFactory::kIid, none.put_void()),

@@ -20,7 +20,6 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <mutex>
 #include <system_error>
 #include <unordered_set>
 
@@ -143,11 +142,21 @@ void Quote(std::string_view s, std::string* out) {
   for (char c : s) {
     const auto u = static_cast<unsigned char>(c);
     switch (c) {
-      case '\\': *out += "\\\\"; break;
-      case '"': *out += "\\\""; break;
-      case '\n': *out += "\\n"; break;
-      case '\r': *out += "\\r"; break;
-      case '\t': *out += "\\t"; break;
+      case '\\':
+        *out += "\\\\";
+        break;
+      case '"':
+        *out += "\\\"";
+        break;
+      case '\n':
+        *out += "\\n";
+        break;
+      case '\r':
+        *out += "\\r";
+        break;
+      case '\t':
+        *out += "\\t";
+        break;
       default:
         if (IsControl(u)) {
           *out += "\\x";
@@ -177,7 +186,8 @@ void SerializeNode(const Node& n, const std::string& path, std::string* out) {
       *out += '\n';
     }
   }
-  for (const Node& c : n.children) SerializeNode(c, path.empty() ? c.name : path + '\\' + c.name, out);
+  for (const Node& c : n.children)
+    SerializeNode(c, path.empty() ? c.name : path + '\\' + c.name, out);
 }
 
 // Reads a quoted string at s[*i]; false when malformed.
@@ -197,11 +207,21 @@ bool Unquote(std::string_view s, std::size_t* i, std::string* out) {
     }
     if (++j >= s.size()) return false;
     switch (s[j]) {
-      case '\\': out->push_back('\\'); break;
-      case '"': out->push_back('"'); break;
-      case 'n': out->push_back('\n'); break;
-      case 'r': out->push_back('\r'); break;
-      case 't': out->push_back('\t'); break;
+      case '\\':
+        out->push_back('\\');
+        break;
+      case '"':
+        out->push_back('"');
+        break;
+      case 'n':
+        out->push_back('\n');
+        break;
+      case 'r':
+        out->push_back('\r');
+        break;
+      case 't':
+        out->push_back('\t');
+        break;
       case 'x': {
         if (j + 2 >= s.size()) return false;
         int v = 0;
@@ -218,7 +238,8 @@ bool Unquote(std::string_view s, std::size_t* i, std::string* out) {
         j += 2;
         break;
       }
-      default: return false;
+      default:
+        return false;
     }
   }
   return false;
@@ -235,7 +256,7 @@ std::string Serialize(const Node& root) {
 bool Parse(std::string_view text, Node* root) {
   *root = Node{};
   if (text.size() > kMaxFileSize) return false;
-  Node* current = nullptr;  // valid until the next key line
+  Node* current = nullptr;                        // valid until the next key line
   std::unordered_set<std::string> explicit_keys;  // lower-case paths given by a key line
   std::vector<std::string_view> parts;
   std::string name, value;
@@ -293,7 +314,6 @@ struct FileId {
 FileId IdOf(const struct stat& st) { return FileId{st.st_dev, st.st_ino, st.st_size, st.st_mtim}; }
 
 struct Cache {
-  std::mutex mu;
   std::string path;
   FileId id;
   bool valid = false;
@@ -337,12 +357,9 @@ HRESULT Load(const std::string& path, std::shared_ptr<const Node>* out) {
     return REGDB_E_READREGDB;
   }
   Cache& c = TheCache();
-  {
-    std::lock_guard lock(c.mu);
-    if (c.valid && c.path == path && c.id == IdOf(st)) {
-      *out = c.tree;
-      return c.status;
-    }
+  if (c.valid && c.path == path && c.id == IdOf(st)) {
+    *out = c.tree;
+    return c.status;
   }
   const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
@@ -361,16 +378,13 @@ HRESULT Load(const std::string& path, std::shared_ptr<const Node>* out) {
   if (!read_ok) return REGDB_E_READREGDB;
   auto tree = std::make_shared<Node>();
   const HRESULT status = Parse(contents, tree.get()) ? S_OK : REGDB_E_READREGDB;
-  std::shared_ptr<const Node> result = status == S_OK ? std::shared_ptr<const Node>(std::move(tree))
-                                                      : EmptyTree();
-  {
-    std::lock_guard lock(c.mu);
-    c.path = path;
-    c.id = IdOf(fst);
-    c.valid = true;
-    c.status = status;
-    c.tree = result;
-  }
+  std::shared_ptr<const Node> result =
+      status == S_OK ? std::shared_ptr<const Node>(std::move(tree)) : EmptyTree();
+  c.path = path;
+  c.id = IdOf(fst);
+  c.valid = true;
+  c.status = status;
+  c.tree = result;
   *out = result;
   return status;
 }
@@ -427,7 +441,6 @@ HRESULT Replace(const std::string& path, const std::shared_ptr<const Node>& tree
     return REGDB_E_WRITEREGDB;
   }
   Cache& c = TheCache();
-  std::lock_guard lock(c.mu);
   c.path = path;
   c.id = IdOf(st);  // rename keeps the inode, size and times of the temporary file
   c.valid = true;

@@ -58,7 +58,8 @@ TEST_F(RegistryTest, SetAndGetIgnoringCase) {
 }
 
 TEST_F(RegistryTest, KeysKeepTheirOrderAndDeleteWholeTrees) {
-  for (const char* k : {"Zeta", "alpha", "Mid"}) ASSERT_EQ(registry::SetValue(std::string("Root\\") + k + "\\Sub", "", k), S_OK);
+  for (const char* k : {"Zeta", "alpha", "Mid"})
+    ASSERT_EQ(registry::SetValue(std::string("Root\\") + k + "\\Sub", "", k), S_OK);
   std::vector<std::string> keys;
   EXPECT_EQ(registry::SubKeys("ROOT", &keys), S_OK);
   EXPECT_EQ(keys, (std::vector<std::string>{"Zeta", "alpha", "Mid"}));

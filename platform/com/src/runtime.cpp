@@ -3,7 +3,6 @@
 #include <dlfcn.h>
 
 #include <map>
-#include <mutex>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -26,7 +25,6 @@ struct ClassObject {
 };
 
 struct Runtime {
-  std::mutex mu;
   DWORD next_cookie = 1;
   std::vector<ClassObject> class_objects;
   std::unordered_map<std::string, void*> modules;  // dlopen handles by path, never closed
@@ -42,12 +40,9 @@ using GetClassObjectFn = HRESULT (*)(const CLSID&, const IID&, void**);
 
 HRESULT LoadModule(const std::string& path, void** handle) {
   Runtime& rt = TheRuntime();
-  {
-    std::lock_guard lock(rt.mu);
-    if (const auto it = rt.modules.find(path); it != rt.modules.end()) {
-      *handle = it->second;
-      return S_OK;
-    }
+  if (const auto it = rt.modules.find(path); it != rt.modules.end()) {
+    *handle = it->second;
+    return S_OK;
   }
   void* h = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (!h) {
@@ -56,7 +51,6 @@ HRESULT LoadModule(const std::string& path, void** handle) {
                        "cannot load " + path + (err ? std::string(": ") + err : std::string()),
                        CO_E_DLLNOTFOUND);
   }
-  std::lock_guard lock(rt.mu);
   rt.modules.emplace(path, h);
   *handle = h;
   return S_OK;
@@ -97,14 +91,11 @@ HRESULT CoGetClassObject(const CLSID& clsid, DWORD clsctx, const IID& iid, void*
   if (t_init_count == 0) return CO_E_NOTINITIALIZED;
   Runtime& rt = TheRuntime();
   ComPtr<IUnknown> registered;
-  {
-    std::lock_guard lock(rt.mu);
-    for (auto& c : rt.class_objects) {
-      if (c.clsid != clsid || !(c.clsctx & clsctx) || c.used) continue;
-      registered = c.object;
-      if (c.flags == REGCLS_SINGLEUSE) c.used = true;
-      break;
-    }
+  for (auto& c : rt.class_objects) {
+    if (c.clsid != clsid || !(c.clsctx & clsctx) || c.used) continue;
+    registered = c.object;
+    if (c.flags == REGCLS_SINGLEUSE) c.used = true;
+    break;
   }
   if (registered) return registered->QueryInterface(iid, out);
   if (!(clsctx & (CLSCTX_INPROC_SERVER | CLSCTX_INPROC_HANDLER))) return REGDB_E_CLASSNOTREG;
@@ -128,7 +119,6 @@ HRESULT CoRegisterClassObject(const CLSID& clsid, IUnknown* factory, DWORD clsct
   if (!factory) return E_INVALIDARG;
   if (t_init_count == 0) return CO_E_NOTINITIALIZED;
   Runtime& rt = TheRuntime();
-  std::lock_guard lock(rt.mu);
   *cookie = rt.next_cookie++;
   rt.class_objects.push_back(ClassObject{*cookie, clsid, ComPtr<IUnknown>(factory),
                                          clsctx ? clsctx : DWORD{CLSCTX_ALL}, flags});
@@ -137,8 +127,8 @@ HRESULT CoRegisterClassObject(const CLSID& clsid, IUnknown* factory, DWORD clsct
 
 HRESULT CoRevokeClassObject(DWORD cookie) {
   Runtime& rt = TheRuntime();
-  ComPtr<IUnknown> released;  // released outside the lock
-  std::lock_guard lock(rt.mu);
+  // Released once the table is consistent again: the object's release may call back.
+  ComPtr<IUnknown> released;
   for (auto it = rt.class_objects.begin(); it != rt.class_objects.end(); ++it) {
     if (it->cookie == cookie) {
       released = std::move(it->object);

@@ -42,8 +42,7 @@ class RuntimeTest : public ::testing::Test {
   }
   static HRESULT Create(const CLSID& clsid) {
     ComPtr<IUnknown> obj;
-    const HRESULT hr =
-        CoCreateInstance(clsid, nullptr, CLSCTX_ALL, IUnknown::kIid, obj.put_void());
+    const HRESULT hr = CoCreateInstance(clsid, nullptr, CLSCTX_ALL, IUnknown::kIid, obj.put_void());
     EXPECT_EQ(SUCCEEDED(hr), obj != nullptr);
     return hr;
   }
@@ -63,12 +62,12 @@ TEST_F(RuntimeTest, ClassObjectsRegisteredInTheProcessComeFirst) {
 
   // Aggregation is refused; an interface the class lacks is E_NOINTERFACE.
   ComPtr<IUnknown> obj;
-  EXPECT_EQ(CoCreateInstance(kCounterClass, counter.get(), CLSCTX_ALL, IUnknown::kIid,
-                             obj.put_void()),
-            CLASS_E_NOAGGREGATION);
-  EXPECT_EQ(CoCreateInstance(kCounterClass, nullptr, CLSCTX_ALL, IClassFactory::kIid,
-                             obj.put_void()),
-            E_NOINTERFACE);
+  EXPECT_EQ(
+      CoCreateInstance(kCounterClass, counter.get(), CLSCTX_ALL, IUnknown::kIid, obj.put_void()),
+      CLASS_E_NOAGGREGATION);
+  EXPECT_EQ(
+      CoCreateInstance(kCounterClass, nullptr, CLSCTX_ALL, IClassFactory::kIid, obj.put_void()),
+      E_NOINTERFACE);
   EXPECT_FALSE(obj);
 
   EXPECT_EQ(CoRevokeClassObject(cookie), S_OK);
@@ -83,9 +82,9 @@ TEST_F(RuntimeTest, ClassObjectsRegisteredInTheProcessComeFirst) {
 TEST_F(RuntimeTest, SingleUseClassObjectServesOnce) {
   ComPtr<IUnknown> factory = ClassFactory::Create<IUnknown>(&Counter::CreateInstance);
   DWORD cookie = 0;
-  ASSERT_EQ(CoRegisterClassObject(kCounterClass, factory.get(), CLSCTX_ALL, REGCLS_SINGLEUSE,
-                                  &cookie),
-            S_OK);
+  ASSERT_EQ(
+      CoRegisterClassObject(kCounterClass, factory.get(), CLSCTX_ALL, REGCLS_SINGLEUSE, &cookie),
+      S_OK);
   EXPECT_EQ(Create(kCounterClass), S_OK);
   EXPECT_EQ(Create(kCounterClass), REGDB_E_CLASSNOTREG);
   EXPECT_EQ(CoRevokeClassObject(cookie), S_OK);

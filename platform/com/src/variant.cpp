@@ -64,20 +64,23 @@ Variant& Variant::operator=(const Variant& o) {
 }
 
 Variant& Variant::operator=(Variant&& o) noexcept {
-  if (this != &o) {
-    // Take the other's state first: releasing ours may run code that touches `o`.
-    Variant old;
-    old.vt_ = std::exchange(vt_, std::exchange(o.vt_, VT_EMPTY));
-    old.num_ = std::exchange(num_, std::exchange(o.num_, {}));
-    old.str_ = std::exchange(str_, std::move(o.str_));
-    old.unk_ = std::exchange(unk_, std::exchange(o.unk_, nullptr));
-    old.disp_ = std::exchange(disp_, std::exchange(o.disp_, nullptr));
-    o.str_.clear();
-  }
+  if (this == &o) return *this;
+  // Take the other's state first: releasing ours may run code that touches `o`.
+  IUnknown* old_unk = std::exchange(unk_, std::exchange(o.unk_, nullptr));
+  IDispatch* old_disp = std::exchange(disp_, std::exchange(o.disp_, nullptr));
+  vt_ = std::exchange(o.vt_, VT_EMPTY);
+  num_ = std::exchange(o.num_, {});
+  str_ = std::move(o.str_);
+  o.str_.clear();
+  if (old_unk) old_unk->Release();
+  if (old_disp) old_disp->Release();
   return *this;
 }
 
-Variant::~Variant() { Clear(); }
+Variant::~Variant() {
+  if (unk_) unk_->Release();
+  if (disp_) disp_->Release();
+}
 
 void Variant::CopyFrom(const Variant& o) {
   vt_ = o.vt_;
@@ -103,16 +106,25 @@ bool operator==(const Variant& a, const Variant& b) {
   if (a.vt_ != b.vt_) return false;
   switch (a.vt_) {
     case VT_EMPTY:
-    case VT_NULL: return true;
-    case VT_I2: return a.num_.i == b.num_.i;
-    case VT_I4: return a.num_.l == b.num_.l;
-    case VT_UI1: return a.num_.u == b.num_.u;
+    case VT_NULL:
+      return true;
+    case VT_I2:
+      return a.num_.i == b.num_.i;
+    case VT_I4:
+      return a.num_.l == b.num_.l;
+    case VT_UI1:
+      return a.num_.u == b.num_.u;
     case VT_R8:
-    case VT_DATE: return a.num_.d == b.num_.d;
-    case VT_BOOL: return (a.num_.b != VARIANT_FALSE) == (b.num_.b != VARIANT_FALSE);
-    case VT_BSTR: return a.str_ == b.str_;
-    case VT_DISPATCH: return a.disp_ == b.disp_;
-    case VT_UNKNOWN: return a.unk_ == b.unk_;
+    case VT_DATE:
+      return a.num_.d == b.num_.d;
+    case VT_BOOL:
+      return (a.num_.b != VARIANT_FALSE) == (b.num_.b != VARIANT_FALSE);
+    case VT_BSTR:
+      return a.str_ == b.str_;
+    case VT_DISPATCH:
+      return a.disp_ == b.disp_;
+    case VT_UNKNOWN:
+      return a.unk_ == b.unk_;
   }
   return false;
 }
@@ -184,20 +196,33 @@ std::optional<Number> TextToNumber(std::string_view s, bool as_date) {
 
 HRESULT SourceNumber(const Variant& v, bool as_date, Number* out) {
   switch (v.vt()) {
-    case VT_EMPTY: *out = Number{}; return S_OK;
-    case VT_I2: *out = Number{false, v.iVal(), 0.0}; return S_OK;
-    case VT_I4: *out = Number{false, v.lVal(), 0.0}; return S_OK;
-    case VT_UI1: *out = Number{false, v.bVal(), 0.0}; return S_OK;
+    case VT_EMPTY:
+      *out = Number{};
+      return S_OK;
+    case VT_I2:
+      *out = Number{false, v.iVal(), 0.0};
+      return S_OK;
+    case VT_I4:
+      *out = Number{false, v.lVal(), 0.0};
+      return S_OK;
+    case VT_UI1:
+      *out = Number{false, v.bVal(), 0.0};
+      return S_OK;
     case VT_R8:
-    case VT_DATE: *out = Number{true, 0, v.dblVal()}; return S_OK;
-    case VT_BOOL: *out = Number{false, v.boolVal() != VARIANT_FALSE ? -1 : 0, 0.0}; return S_OK;
+    case VT_DATE:
+      *out = Number{true, 0, v.dblVal()};
+      return S_OK;
+    case VT_BOOL:
+      *out = Number{false, v.boolVal() != VARIANT_FALSE ? -1 : 0, 0.0};
+      return S_OK;
     case VT_BSTR: {
       const auto n = TextToNumber(v.bstrVal(), as_date);
       if (!n) return DISP_E_TYPEMISMATCH;
       *out = *n;
       return S_OK;
     }
-    default: return DISP_E_TYPEMISMATCH;
+    default:
+      return DISP_E_TYPEMISMATCH;
   }
 }
 
@@ -245,15 +270,31 @@ HRESULT DateToText(double date, std::string* out) {
 
 HRESULT ToText(const Variant& v, std::string* out) {
   switch (v.vt()) {
-    case VT_EMPTY: out->clear(); return S_OK;
-    case VT_I2: *out = std::to_string(v.iVal()); return S_OK;
-    case VT_I4: *out = std::to_string(v.lVal()); return S_OK;
-    case VT_UI1: *out = std::to_string(v.bVal()); return S_OK;
-    case VT_R8: *out = text::FormatShortest(v.dblVal()); return S_OK;
-    case VT_DATE: return DateToText(v.date(), out);
-    case VT_BOOL: *out = v.boolVal() != VARIANT_FALSE ? "-1" : "0"; return S_OK;
-    case VT_BSTR: *out = v.bstrVal(); return S_OK;
-    default: return DISP_E_TYPEMISMATCH;
+    case VT_EMPTY:
+      out->clear();
+      return S_OK;
+    case VT_I2:
+      *out = std::to_string(v.iVal());
+      return S_OK;
+    case VT_I4:
+      *out = std::to_string(v.lVal());
+      return S_OK;
+    case VT_UI1:
+      *out = std::to_string(v.bVal());
+      return S_OK;
+    case VT_R8:
+      *out = text::FormatShortest(v.dblVal());
+      return S_OK;
+    case VT_DATE:
+      return DateToText(v.date(), out);
+    case VT_BOOL:
+      *out = v.boolVal() != VARIANT_FALSE ? "-1" : "0";
+      return S_OK;
+    case VT_BSTR:
+      *out = v.bstrVal();
+      return S_OK;
+    default:
+      return DISP_E_TYPEMISMATCH;
   }
 }
 
@@ -293,7 +334,9 @@ HRESULT Convert(const Variant& src, VARTYPE vt, Variant* out) {
           hr = ToInteger(n, 0, 255, &i);
           if (SUCCEEDED(hr)) *out = Variant::UI1(static_cast<BYTE>(i));
           return hr;
-        case VT_R8: *out = Variant::R8(ToDouble(n)); return S_OK;
+        case VT_R8:
+          *out = Variant::R8(ToDouble(n));
+          return S_OK;
         case VT_DATE: {
           const double d = ToDouble(n);
           if (!text::PartsFromDate(d)) return DISP_E_OVERFLOW;
@@ -327,7 +370,8 @@ HRESULT Convert(const Variant& src, VARTYPE vt, Variant* out) {
         return S_OK;
       }
       IDispatch* d = nullptr;
-      const HRESULT hr = src.punkVal()->QueryInterface(IDispatch::kIid, reinterpret_cast<void**>(&d));
+      const HRESULT hr =
+          src.punkVal()->QueryInterface(IDispatch::kIid, reinterpret_cast<void**>(&d));
       if (FAILED(hr) || !d) return FAILED(hr) ? hr : E_NOINTERFACE;
       *out = Variant(d);
       d->Release();
@@ -348,13 +392,15 @@ HRESULT Convert(const Variant& src, VARTYPE vt, Variant* out) {
         return S_OK;
       }
       IUnknown* u = nullptr;
-      const HRESULT hr = src.pdispVal()->QueryInterface(IUnknown::kIid, reinterpret_cast<void**>(&u));
+      const HRESULT hr =
+          src.pdispVal()->QueryInterface(IUnknown::kIid, reinterpret_cast<void**>(&u));
       if (FAILED(hr) || !u) return FAILED(hr) ? hr : E_NOINTERFACE;
       *out = Variant(u);
       u->Release();
       return S_OK;
     }
-    default: return DISP_E_TYPEMISMATCH;
+    default:
+      return DISP_E_TYPEMISMATCH;
   }
 }
 
@@ -362,6 +408,10 @@ HRESULT Convert(const Variant& src, VARTYPE vt, Variant* out) {
 
 HRESULT VariantChangeType(Variant* dest, const Variant& src, VARTYPE vt) {
   if (!dest) return E_POINTER;
+  if (src.vt() == vt) {  // nothing to convert
+    if (dest != &src) *dest = src;
+    return S_OK;
+  }
   Variant result;
   const HRESULT hr = Convert(src, vt, &result);
   if (FAILED(hr)) return hr;

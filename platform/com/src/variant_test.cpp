@@ -124,10 +124,12 @@ TEST(VariantChangeType, ConversionTable) {
       // Pointers convert only to pointers.
       {"BSTR->DISPATCH", Variant("x"), VT_DISPATCH, DISP_E_TYPEMISMATCH, {}},
       {"I4->UNKNOWN", Variant(1), VT_UNKNOWN, DISP_E_TYPEMISMATCH, {}},
-      {"empty->DISPATCH", Variant(), VT_DISPATCH, S_OK,
-       Variant(static_cast<IDispatch*>(nullptr))},
-      {"null dispatch->I4", Variant(static_cast<IDispatch*>(nullptr)), VT_I4,
-       DISP_E_TYPEMISMATCH, {}},
+      {"empty->DISPATCH", Variant(), VT_DISPATCH, S_OK, Variant(static_cast<IDispatch*>(nullptr))},
+      {"null dispatch->I4",
+       Variant(static_cast<IDispatch*>(nullptr)),
+       VT_I4,
+       DISP_E_TYPEMISMATCH,
+       {}},
       {"unknown vt", Variant(1), static_cast<VARTYPE>(4), DISP_E_TYPEMISMATCH, {}},
   };
   for (const auto& c : cases) {

@@ -35,7 +35,8 @@ class TestObject : public DualObject<TestObject, ITestObject> {
   }
   HRESULT get_Peer(IDispatch** out) override { return peer_.CopyTo(out); }
   HRESULT Fail() override {
-    return ReportError(ITestObject::kIid, "nothing to fail with", E_INVALIDARG, "ComTest.TestObject");
+    return ReportError(ITestObject::kIid, "nothing to fail with", E_INVALIDARG,
+                       "ComTest.TestObject");
   }
 
  private:
@@ -47,8 +48,8 @@ const int kAnchor = 0;
 
 const ComModule& Module() {
   static const ComModule module(
-      {ClassEntry{CLSID_TestObject, "ComTest.TestObject.1", "ComTest.TestObject",
-                  "COM test object", &TestObject::CreateInstance}},
+      {ClassEntry{CLSID_TestObject, "ComTest.TestObject.1", "ComTest.TestObject", "COM test object",
+                  &TestObject::CreateInstance}},
       TypeLibEntry{LIBID_TestLib, "ComTest", "1.0"}, &kAnchor);
   return module;
 }

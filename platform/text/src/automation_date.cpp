@@ -48,8 +48,7 @@ std::optional<double> DateFromParts(const DateParts& p) {
       p.minute > 59 || !(p.second >= 0.0 && p.second < 60.0))
     return std::nullopt;
   const double days = static_cast<double>(
-      DaysFromCivil(p.year, static_cast<unsigned>(p.month), static_cast<unsigned>(p.day)) -
-      kEpoch);
+      DaysFromCivil(p.year, static_cast<unsigned>(p.month), static_cast<unsigned>(p.day)) - kEpoch);
   const double time = (p.hour * 3600.0 + p.minute * 60.0 + p.second) / 86400.0;
   // Before the epoch the integer part counts days back and the fraction runs forward.
   return days < 0 ? days - time : days + time;

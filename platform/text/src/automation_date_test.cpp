@@ -81,10 +81,19 @@ TEST(AutomationDate, RoundsToTheMillisecondWithCarry) {
 
 TEST(AutomationDate, RefusesInvalidParts) {
   const DateParts bad[] = {
-      Parts(99, 12, 31),  Parts(10000, 1, 1),   Parts(2001, 2, 29),     Parts(1900, 2, 29),
-      Parts(2000, 13, 1), Parts(2000, 0, 1),    Parts(2000, 4, 31),     Parts(2000, 1, 0),
-      Parts(2000, 1, 1, 24), Parts(2000, 1, 1, -1), Parts(2000, 1, 1, 0, 60),
-      Parts(2000, 1, 1, 0, 0, 60.0), Parts(2000, 1, 1, 0, 0, -0.001),
+      Parts(99, 12, 31),
+      Parts(10000, 1, 1),
+      Parts(2001, 2, 29),
+      Parts(1900, 2, 29),
+      Parts(2000, 13, 1),
+      Parts(2000, 0, 1),
+      Parts(2000, 4, 31),
+      Parts(2000, 1, 0),
+      Parts(2000, 1, 1, 24),
+      Parts(2000, 1, 1, -1),
+      Parts(2000, 1, 1, 0, 60),
+      Parts(2000, 1, 1, 0, 0, 60.0),
+      Parts(2000, 1, 1, 0, 0, -0.001),
       Parts(2000, 1, 1, 0, 0, std::numeric_limits<double>::quiet_NaN()),
   };
   for (const auto& p : bad) EXPECT_FALSE(DateFromParts(p).has_value());

@@ -47,8 +47,8 @@ std::optional<double> Convert(std::string_view s) {
     body.remove_prefix(1);
   }
   double v = 0.0;
-  const auto [ptr, ec] = std::from_chars(body.data(), body.data() + body.size(), v,
-                                         std::chars_format::general);
+  const auto [ptr, ec] =
+      std::from_chars(body.data(), body.data() + body.size(), v, std::chars_format::general);
   if (ec == std::errc() && ptr == body.data() + body.size() && std::isfinite(v))
     return negative ? -v : v;
   if (ec != std::errc() && ec != std::errc::result_out_of_range) return std::nullopt;
@@ -122,8 +122,8 @@ std::string FormatFixed(double v, int decimals) {
   if (decimals < 0) decimals = 0;
   if (decimals > 30) decimals = 30;
   char buf[400];  // 309 integer digits, a sign, a point and 30 decimals at most
-  const auto [ptr, ec] = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed,
-                                       decimals);
+  const auto [ptr, ec] =
+      std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, decimals);
   if (ec != std::errc()) return NonFinite(v);
   std::string r(buf, ptr);
   // A value that shows as zero shows without a sign ("-0.00" would only confuse).

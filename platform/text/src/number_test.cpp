@@ -13,16 +13,41 @@ TEST(ParseDouble, AcceptsPlainDecimalsOnly) {
     const char* text;
     std::optional<double> value;
   } cases[] = {
-      {"0", 0.0},        {"42", 42.0},       {"-42", -42.0},     {"+3", 3.0},
-      {"12.5", 12.5},    {".5", 0.5},        {"5.", 5.0},        {"-0.25", -0.25},
-      {"1e3", 1000.0},   {"1E-2", 0.01},     {"2.5e+2", 250.0},  {"007", 7.0},
-      {"1e-400", 0.0},   {"", std::nullopt}, {".", std::nullopt}, {"-", std::nullopt},
-      {"+", std::nullopt}, {" 1", std::nullopt}, {"1 ", std::nullopt}, {"1,5", std::nullopt},
-      {"1.2.3", std::nullopt}, {"1e", std::nullopt}, {"1e+", std::nullopt},
-      {"e5", std::nullopt}, {"--1", std::nullopt}, {"+-1", std::nullopt},
-      {"nan", std::nullopt}, {"NaN", std::nullopt}, {"inf", std::nullopt},
-      {"-infinity", std::nullopt}, {"0x10", std::nullopt}, {"1e400", std::nullopt},
-      {"-1e400", std::nullopt}, {"1_000", std::nullopt}, {"12abc", std::nullopt},
+      {"0", 0.0},
+      {"42", 42.0},
+      {"-42", -42.0},
+      {"+3", 3.0},
+      {"12.5", 12.5},
+      {".5", 0.5},
+      {"5.", 5.0},
+      {"-0.25", -0.25},
+      {"1e3", 1000.0},
+      {"1E-2", 0.01},
+      {"2.5e+2", 250.0},
+      {"007", 7.0},
+      {"1e-400", 0.0},
+      {"", std::nullopt},
+      {".", std::nullopt},
+      {"-", std::nullopt},
+      {"+", std::nullopt},
+      {" 1", std::nullopt},
+      {"1 ", std::nullopt},
+      {"1,5", std::nullopt},
+      {"1.2.3", std::nullopt},
+      {"1e", std::nullopt},
+      {"1e+", std::nullopt},
+      {"e5", std::nullopt},
+      {"--1", std::nullopt},
+      {"+-1", std::nullopt},
+      {"nan", std::nullopt},
+      {"NaN", std::nullopt},
+      {"inf", std::nullopt},
+      {"-infinity", std::nullopt},
+      {"0x10", std::nullopt},
+      {"1e400", std::nullopt},
+      {"-1e400", std::nullopt},
+      {"1_000", std::nullopt},
+      {"12abc", std::nullopt},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
@@ -42,10 +67,11 @@ TEST(ReadLeadingNumber, ReadsAsCommandParametersDo) {
     const char* text;
     double value;
   } cases[] = {
-      {"  -12.5abc", -12.5}, {"abc", 0.0}, {"+3", 3.0},    {"1e3x", 1000.0}, {".5", 0.5},
-      {"", 0.0},             {"-", 0.0},   {"\t\n 7", 7.0}, {"1e", 1.0},      {"2e+x", 2.0},
-      {"3.x", 3.0},          {"1,5", 1.0}, {"- 5", 0.0},   {"0x1A", 0.0},    {"nan", 0.0},
-      {"inf", 0.0},          {"12 34", 12.0},
+      {"  -12.5abc", -12.5}, {"abc", 0.0},  {"+3", 3.0},  {"1e3x", 1000.0},
+      {".5", 0.5},           {"", 0.0},     {"-", 0.0},   {"\t\n 7", 7.0},
+      {"1e", 1.0},           {"2e+x", 2.0}, {"3.x", 3.0}, {"1,5", 1.0},
+      {"- 5", 0.0},          {"0x1A", 0.0}, {"nan", 0.0}, {"inf", 0.0},
+      {"12 34", 12.0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
@@ -61,10 +87,16 @@ TEST(FormatFixed, GivesExactlyTheDecimalsAsked) {
     int decimals;
     const char* text;
   } cases[] = {
-      {3.14159, 2, "3.14"},   {2.5, 0, "2"},           {3.5, 0, "4"},
-      {-1.005, 1, "-1.0"},    {1e20, 1, "100000000000000000000.0"},
-      {0.125, 2, "0.12"},     {-0.001, 2, "0.00"},     {-0.0, 0, "0"},
-      {7, 3, "7.000"},        {1.0 / 3, 30, "0.333333333333333314829616256247"},
+      {3.14159, 2, "3.14"},
+      {2.5, 0, "2"},
+      {3.5, 0, "4"},
+      {-1.005, 1, "-1.0"},
+      {1e20, 1, "100000000000000000000.0"},
+      {0.125, 2, "0.12"},
+      {-0.001, 2, "0.00"},
+      {-0.0, 0, "0"},
+      {7, 3, "7.000"},
+      {1.0 / 3, 30, "0.333333333333333314829616256247"},
       {1.5, -1, "2"},
       {std::numeric_limits<double>::quiet_NaN(), 2, "nan"},
       {std::numeric_limits<double>::infinity(), 2, "inf"},
@@ -82,8 +114,13 @@ TEST(FormatShortest, ReadsBackTheSameDouble) {
     double value;
     const char* text;
   } cases[] = {
-      {0.1, "0.1"},  {1e20, "1e+20"}, {-3, "-3"},      {0, "0"},          {123456, "123456"},
-      {1.5e-7, "1.5e-07"},            {39288.5, "39288.5"},
+      {0.1, "0.1"},
+      {1e20, "1e+20"},
+      {-3, "-3"},
+      {0, "0"},
+      {123456, "123456"},
+      {1.5e-7, "1.5e-07"},
+      {39288.5, "39288.5"},
       {std::numeric_limits<double>::quiet_NaN(), "nan"},
       {-std::numeric_limits<double>::infinity(), "-inf"},
   };

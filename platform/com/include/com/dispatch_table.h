@@ -40,15 +40,22 @@ struct ScalarIn {
   static constexpr bool kOut = false;
   T value{};
   HRESULT Load(const Variant& v) {
+    if (v.vt() == kVt) {  // already of the parameter's type
+      Read(v);
+      return S_OK;
+    }
     Variant c;
     const HRESULT hr = VariantChangeType(&c, v, kVt);
     if (FAILED(hr)) return hr;
+    Read(c);
+    return S_OK;
+  }
+  void Read(const Variant& c) {
     if constexpr (kVt == VT_I4) value = c.lVal();
     if constexpr (kVt == VT_I2) value = c.iVal();
     if constexpr (kVt == VT_UI1) value = c.bVal();
     if constexpr (kVt == VT_R8) value = c.dblVal();
     if constexpr (kVt == VT_BOOL) value = c.boolVal();
-    return S_OK;
   }
   T Arg() { return value; }
 };
