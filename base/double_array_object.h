@@ -1,0 +1,29 @@
+// DoubleArray: the Base::DoubleArray class, a std::vector of values beside a std::vector of
+// mask bytes, which columns fill and read in bulk.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "base/double_array.h"
+#include "multi_dual_object.h"
+
+class DoubleArray
+    : public MultiDualObject<DoubleArray, DispFaces<IDoubleArray, IDoubleArray2>, IDoubleArray2> {
+ public:
+  DoubleArray() = default;
+  DoubleArray(std::vector<double> values, std::vector<std::uint8_t> mask)
+      : values_(std::move(values)), mask_(std::move(mask)) {}
+
+  HRESULT Size(LONG count) override;
+  HRESULT get_Count(LONG* out) override;
+  HRESULT DataPtr(double** out) override;
+  HRESULT MaskPtr(BYTE** out) override;
+  HRESULT Data(LONG index, double* out) override;
+  HRESULT Mask(LONG index, VARIANT_BOOL* out) override;
+  HRESULT GetMinMax(double* min, double* max) override;
+
+ private:
+  std::vector<double> values_;
+  std::vector<std::uint8_t> mask_;
+};
