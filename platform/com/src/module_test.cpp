@@ -127,6 +127,12 @@ TEST_F(ModuleTest, CalledThroughIDispatchByNameAndByDispid) {
   ASSERT_EQ(InvokeByName(obj.get(), "Peer", DISPATCH_PROPERTYGET, {}, &result), S_OK);
   EXPECT_EQ(result.vt(), VT_DISPATCH);
   EXPECT_EQ(result.pdispVal(), peer.get());
+  // A plain put reaches the putref member, as script assignments do; empty clears it.
+  std::vector<Variant> clear = {Variant()};
+  ASSERT_EQ(obj->Invoke(4, DISPATCH_PROPERTYPUT, clear, nullptr), S_OK);
+  ASSERT_EQ(obj->Invoke(4, DISPATCH_PROPERTYGET, {}, &result), S_OK);
+  EXPECT_EQ(result.vt(), VT_DISPATCH);
+  EXPECT_EQ(result.pdispVal(), nullptr);
 
   // Failures of the late-bound call.
   std::vector<Variant> bad = {Variant("forty"), Variant(1)};

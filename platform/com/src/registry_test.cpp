@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -180,6 +182,34 @@ TEST_F(RegistryTest, WritesCreateParentFoldersAndLeaveNoTemporaryFiles) {
   std::sort(files.begin(), files.end());
   EXPECT_EQ(files, (std::vector<std::string>{"registry", "registry.lock"}));
   setenv("KESTRIN_REGISTRY", saved.c_str(), 1);
+}
+
+TEST_F(RegistryTest, ConcurrentWritersLoseNothing) {
+  // Parallel builds register several modules at once.
+  constexpr int kWriters = 6, kKeys = 15;
+  std::vector<pid_t> children;
+  for (int w = 0; w < kWriters; ++w) {
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      int failures = 0;
+      for (int k = 0; k < kKeys; ++k) {
+        const std::string key = "W" + std::to_string(w) + "\\K" + std::to_string(k);
+        failures += registry::SetValue(key, "", std::to_string(w * 100 + k)) != S_OK;
+      }
+      _exit(failures);
+    }
+    children.push_back(pid);
+  }
+  for (pid_t pid : children) {
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+  for (int w = 0; w < kWriters; ++w)
+    for (int k = 0; k < kKeys; ++k)
+      EXPECT_EQ(Get("W" + std::to_string(w) + "\\K" + std::to_string(k)),
+                std::to_string(w * 100 + k));
 }
 
 TEST_F(RegistryTest, UnwritableFolderGivesWriteError) {
