@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <string>
@@ -14,9 +15,10 @@ namespace {
 constexpr const char* kTrackPath = "\\\\.\\mailslot\\KestrinObjectTrack";
 
 std::vector<std::uint8_t> Record(std::uint8_t kind, const std::string& name) {
-  std::vector<std::uint8_t> r{kind, static_cast<std::uint8_t>(name.size() + 1)};
-  r.insert(r.end(), name.begin(), name.end());
-  r.push_back(0);
+  std::vector<std::uint8_t> r(name.size() + 3, 0);
+  r[0] = kind;
+  r[1] = static_cast<std::uint8_t>(name.size() + 1);
+  std::copy(name.begin(), name.end(), r.begin() + 2);
   return r;
 }
 
