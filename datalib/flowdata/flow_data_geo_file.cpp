@@ -1,0 +1,81 @@
+// FlowData's geo-file members: the "GeoFile" settings tree written to and read from a file.
+#include "flowdata/flow_data.h"
+#include "flowdata/flow_data_settings.h"
+#include "flowdata/geo_file_format.h"
+#include "flowdata/geo_points.h"
+#include "flowdata/replacing_file.h"
+#include "flowdata/tree_conversion.h"
+
+namespace tessaronlib {
+
+HRESULT FlowData::WriteToGeoFile(const std::string& path, VARIANT_BOOL* result) {
+  if (!result) return E_POINTER;
+  *result = VARIANT_FALSE;
+  if (path.empty()) return S_OK;
+  ReplacingFile file;
+  if (!file.Create(path)) {
+    SetError("UnableToSaveFile", path);
+    return S_OK;
+  }
+  if (!file.Write(GeoFileHeader())) {
+    SetError("UnableToWriteFile", path);
+    return S_OK;
+  }
+  ComPtr<ICollection> geo;
+  HRESULT hr = StoreSettings(fields_, settings_.get(), &geo);
+  if (FAILED(hr)) return hr;
+  geo_file_ = geo;
+  // The file carries at most 20 points; FlowData and its settings keep all of theirs.
+  ComPtr<ICollection> copy;
+  if (FAILED(hr = geo_file_->Clone(copy.put()))) return hr;
+  if (!copy) return E_POINTER;
+  std::vector<SectionPoint> points;
+  if (FAILED(hr = ReadPoints(copy.get(), &points)) ||
+      FAILED(hr = WritePoints(copy.get(), ResamplePointsForGeoFile(points)))) {
+    return hr;
+  }
+  KesLib::CollectionRef tree;
+  std::string body;
+  if (FAILED(TreeFromCollection(copy.get(), &tree)) || !tree.WriteTree(&body) ||
+      !file.Write(body) || !file.Commit()) {
+    SetError("UnableToWriteFile", path);
+    return S_OK;
+  }
+  *result = VARIANT_TRUE;
+  return S_OK;
+}
+
+HRESULT FlowData::ReadFromGeoFile(const std::string& path, VARIANT_BOOL* result) {
+  if (!result) return E_POINTER;
+  *result = VARIANT_FALSE;
+  if (path.empty()) return S_OK;
+  std::string bytes;
+  switch (ReadWholeFile(path, &bytes)) {
+    case ReadResult::kCannotOpen:
+      SetError("UnableToOpenFile", path);
+      return S_OK;
+    case ReadResult::kCannotRead:
+      SetError("UnableToReadFile", path);
+      return S_OK;
+    case ReadResult::kRead:
+      break;
+  }
+  KesLib::CollectionRef tree;
+  if (!DecodeGeoFile({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()}, &tree)) {
+    SetError("UnableToReadFile", path);
+    return S_OK;
+  }
+  ComPtr<ICollection> geo;
+  HRESULT hr = CollectionFromTree(tree, &geo);
+  if (FAILED(hr)) return hr;
+  FlowDataFields next = fields_;
+  if (FAILED(hr = LoadSettingsFields(settings_.get(), geo.get(), &next))) return hr;
+  // The settings' own "GeoFile" child is emptied; the next store refills it from the fields.
+  if (FAILED(hr = geo_file_->Clear())) return hr;
+  geo_file_ = geo;
+  fields_ = std::move(next);
+  *result = VARIANT_TRUE;
+  return S_OK;
+}
+
+}  // namespace tessaronlib
