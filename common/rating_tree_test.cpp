@@ -1,0 +1,171 @@
+// A rating-like file: the Base collection and data session stored by name with
+// SaveObjectToStorage among plain storages, read back with LoadObjectFromStorage.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "base/clsids.h"
+#include "base/collection.h"
+#include "base/data_session.h"
+#include "base/sample_structure.h"
+#include "base/sample_table.h"
+#include "com/runtime.h"
+#include "common/storage_persistence.h"
+#include "testing/test_env.h"
+
+namespace {
+
+constexpr DWORD kCreate = STGM_CREATE | STGM_SHARE_EXCLUSIVE | STGM_WRITE;
+constexpr DWORD kRead = STGM_READ | STGM_SHARE_EXCLUSIVE;
+
+ComPtr<ICollection> Settings() {
+  auto c = CreateComObject<ICollection>(base::kClsidCollection);
+  EXPECT_TRUE(c);
+  ComPtr<ICollection> display, analysis;
+  c->put_Item(Variant("SessionPath"), Variant("/ratings/site/rating.tqdata"));
+  c->GetOrAddChild("Display", display.put());
+  display->GetOrAddChild("Analysis", analysis.put());
+  analysis->put_Item(Variant("ShowStage"), Variant(true));
+  analysis->put_Item(Variant("Decimals"), Variant(LONG{3}));
+  return c;
+}
+
+ComPtr<ISampleColumn> Column(ISampleTable* table, const std::string& name) {
+  ComPtr<ISampleColumn> c;
+  QueryAs<ISampleColumns>(table)->get_Item(Variant(name), c.put());
+  return c;
+}
+
+// A session with a raw table of a few thousand rows of stage and velocity.
+ComPtr<IDataSession> Session() {
+  constexpr LONG kRows = 3000;
+  auto structure = CreateComObject<ISampleStructure>(base::kClsidSampleStructure);
+  structure->AddKeyColumn("SampleNumber", "");
+  structure->AddColumn("Stage", "m");
+  structure->AddColumn("MeanVelocity", "m/s");
+  auto table = CreateComObject<ISampleTable>(base::kClsidSampleTable);
+  table->SetStructure(structure.get(), "Samples");
+  LONG row_size = 0;
+  structure.As<ISampleLayout>()->get_RowSize(&row_size);
+  std::vector<unsigned char> zeros(static_cast<std::size_t>(row_size) * kRows, 0);
+  EXPECT_EQ(table->AddSamples(zeros.data(), static_cast<LONG>(zeros.size())), S_OK);
+  auto number = Column(table.get(), "SampleNumber");
+  auto stage = Column(table.get(), "Stage");
+  auto velocity = Column(table.get(), "MeanVelocity");
+  for (LONG r = 0; r < kRows; ++r) {
+    number->put_Value(r, Variant(r + 1));
+    stage->put_Value(r, Variant(1.5 + 0.001 * r));
+    velocity->put_Value(r, Variant(0.2 * std::sin(r)));
+  }
+  auto session = CreateComObject<IDataSession2>(base::kClsidDataSession);
+  EXPECT_TRUE(session);
+  session->AddRaw(table.get());
+  ComPtr<ICollection> info;
+  session->get_Info(info.put());
+  info->put_Item(Variant("FileName"), Variant("00001.csv"));
+  return ComPtr<IDataSession>(session.get());
+}
+
+std::string StreamForm(IUnknown* object) {
+  ComPtr<IStream> stm;
+  EXPECT_EQ(CreateMemoryStream(stm.put()), S_OK);
+  EXPECT_EQ(QueryAs<IPersistStream>(object)->Save(stm.get(), true), S_OK);
+  STATSTG st;
+  stm->Stat(&st);
+  std::string bytes(st.size, '\0');
+  stm->Seek(0, STREAM_SEEK_SET, nullptr);
+  stm->Read(bytes.data(), bytes.size(), nullptr);
+  return bytes;
+}
+
+ComPtr<IStorage> Create(IStorage* parent, const std::string& name) {
+  ComPtr<IStorage> s;
+  EXPECT_EQ(parent->CreateStorage(name, kCreate, s.put()), S_OK) << name;
+  return s;
+}
+
+ComPtr<IStorage> Open(IStorage* parent, const std::string& name) {
+  ComPtr<IStorage> s;
+  EXPECT_EQ(parent->OpenStorage(name, kRead, s.put()), S_OK) << name;
+  return s;
+}
+
+TEST(RatingTree, CollectionsAndSessionReadBackIdentical) {
+  const std::string path = testenv::WorkDir() + "/rating.tqdata";
+  auto settings = Settings();
+  auto flow_settings = Settings();
+  auto session = Session();
+  {
+    ComPtr<IStorage> root;
+    ASSERT_EQ(StgCreateDocfile(path, kCreate, root.put()), S_OK);
+    ASSERT_EQ(SaveObjectToStorage(settings.get(), root.get(), "Settings"), S_OK);
+    auto flow = Create(root.get(), "FlowData");
+    ASSERT_EQ(SaveObjectToStorage(flow_settings.get(), flow.get(), "Settings"), S_OK);
+    auto pages = Create(root.get(), "DataPages");
+    auto source =
+        Create(Create(Create(pages.get(), "Stage-Area").get(), "SourceData").get(), "00001.csv");
+    Create(pages.get(), "ContinuousQ");
+    ASSERT_EQ(SaveObjectToStorage(session.get(), source.get(), "DataSession"), S_OK);
+  }  // released: the file is written
+
+  ComPtr<IStorage> root;
+  ASSERT_EQ(StgOpenStorage(path, STGM_READ | STGM_SHARE_DENY_WRITE, root.put()), S_OK);
+  auto settings_back = LoadObjectFromStorage(root.get(), "Settings").As<ICollection>();
+  ASSERT_TRUE(settings_back);
+  EXPECT_EQ(StreamForm(settings_back.get()), StreamForm(settings.get()));
+  auto flow = Open(root.get(), "FlowData");
+  auto flow_back = LoadObjectFromStorage(flow.get(), "Settings").As<ICollection>();
+  ASSERT_TRUE(flow_back);
+  EXPECT_EQ(StreamForm(flow_back.get()), StreamForm(flow_settings.get()));
+  auto pages = Open(root.get(), "DataPages");
+  auto source = Open(Open(Open(pages.get(), "Stage-Area").get(), "SourceData").get(), "00001.csv");
+  auto session_back = LoadObjectFromStorage(source.get(), "DataSession").As<IDataSession>();
+  ASSERT_TRUE(session_back);
+  EXPECT_EQ(StreamForm(session_back.get()), StreamForm(session.get()));
+  LONG raw = 0;
+  session_back->get_RawCount(&raw);
+  EXPECT_EQ(raw, 1);
+  root = nullptr;
+
+  // An independent reader sees the same elements, each stored object's stream starting
+  // with its class id.
+  if (std::system("/usr/bin/python3 -c 'import olefile' 2>/dev/null") != 0)
+    GTEST_SKIP() << "/usr/bin/python3 lacks olefile";
+  const std::string script = testenv::WriteFile("list.py", R"(
+import sys, uuid, olefile
+ole = olefile.OleFileIO(sys.argv[1])
+for p in sorted(ole.listdir(streams=True, storages=True)):
+    if ole.get_type(p) == olefile.STGTY_STREAM:
+        print("/".join(p), str(uuid.UUID(bytes_le=ole.openstream(p).read(16))).upper())
+    else:
+        print("/".join(p))
+)");
+  const std::string out = testenv::Root() + "/list.txt";
+  ASSERT_EQ(
+      std::system(("/usr/bin/python3 '" + script + "' '" + path + "' > '" + out + "'").c_str()), 0);
+  std::vector<std::string> got;
+  std::ifstream in(out);
+  for (std::string line; std::getline(in, line);) got.push_back(line);
+  const auto id = [](const CLSID& c) {
+    const std::string s = GuidToString(c);
+    return s.substr(1, s.size() - 2);
+  };
+  const std::vector<std::string> want = {
+      "DataPages",
+      "DataPages/ContinuousQ",
+      "DataPages/Stage-Area",
+      "DataPages/Stage-Area/SourceData",
+      "DataPages/Stage-Area/SourceData/00001.csv",
+      "DataPages/Stage-Area/SourceData/00001.csv/DataSession " + id(base::kClsidDataSession),
+      "FlowData",
+      "FlowData/Settings " + id(base::kClsidCollection),
+      "Settings " + id(base::kClsidCollection),
+  };
+  EXPECT_EQ(got, want);
+}
+
+}  // namespace
