@@ -18,7 +18,7 @@ HRESULT Out(double v, double* out) {
 
 }  // namespace
 
-FlowData::FlowData() : tracking_("TessaronLib.FlowData") {}
+FlowData::FlowData() : tracker_("TessaronLib.FlowData") {}
 
 HRESULT FlowData::FinalConstruct() {
   settings_ = CreateComObject<ICollection>(base::kClsidCollection);

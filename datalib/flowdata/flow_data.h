@@ -7,8 +7,8 @@
 #include "base/collection.h"
 #include "base/units.h"
 #include "com/object.h"
+#include "common/object_tracker.h"
 #include "flowdata/flow_data_fields.h"
-#include "flowdata/object_tracking.h"
 #include "flowdata/stage_area_table.h"
 #include "tessaronlib/flow_data.h"
 
@@ -109,7 +109,7 @@ class FlowData : public DualObject<FlowData, IFlowData> {
   HRESULT GetParameters(LONG index, const char* const names[3], bool power, IDispatch** out);
   HRESULT PutParameters(LONG index, const char* const names[3], bool power, IDispatch* parameters);
 
-  ObjectTracking tracking_;
+  ObjectTracker tracker_;
   FlowDataFields fields_;
   ComPtr<ICollection> settings_;
   ComPtr<ICollection> geo_file_;  // the "GeoFile" child the fields are stored into

@@ -3,9 +3,9 @@
 #include "base/clsids.h"
 #include "base/sample_table.h"
 #include "com/runtime.h"
+#include "common/storage_persistence.h"
 #include "flowdata/flow_data.h"
 #include "flowdata/flow_data_settings.h"
-#include "flowdata/object_storage.h"
 #include "text/ascii.h"
 
 namespace tessaronlib {
