@@ -12,7 +12,9 @@ HRESULT ConnectionPoint::Advise(IUnknown* sink, DWORD* cookie) {
   if (!cookie) return E_POINTER;
   *cookie = 0;
   if (!sink) return E_POINTER;
-  ComPtr<IDispatch> d = QueryAs<IDispatch>(sink);
+  // An event interface is a dispatch interface: what a sink answers for it is an IDispatch.
+  ComPtr<IDispatch> d;
+  if (FAILED(sink->QueryInterface(events_, d.put_void())) || !d) d = QueryAs<IDispatch>(sink);
   if (!d) return CONNECT_E_CANNOTCONNECT;
   *cookie = next_cookie_++;
   sinks_.emplace_back(*cookie, std::move(d));
