@@ -1,0 +1,63 @@
+#include "kendall_tau.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "distributions.h"
+
+namespace statvane {
+namespace {
+
+TEST(KendallTauTest, PerfectAgreementAndReversal) {
+  const std::vector<double> x = {1, 2, 3, 4};
+  const std::vector<double> up = {1, 2, 3, 4};
+  const std::vector<double> down = {4, 3, 2, 1};
+  const KendallResult same = KendallTau(x, up);
+  EXPECT_DOUBLE_EQ(same.tau, 1);
+  // S = 6, n = 4: V = 4 * 3 * 13 / 18, z2 = (S - 1) / sqrt(V).
+  EXPECT_NEAR(same.z, 2.038098661460273, 1e-12);
+  EXPECT_NEAR(same.z2, 1.6984155512168937, 1e-12);
+  EXPECT_NEAR(same.probability, 0.08942936372748561, 1e-12);
+  const KendallResult reversed = KendallTau(x, down);
+  EXPECT_DOUBLE_EQ(reversed.tau, -1);
+  EXPECT_NEAR(reversed.z2, -1.6984155512168937, 1e-12);
+}
+
+// Ties in one series only enter V through A and B (pairs tied in y only, in x only),
+// including the two cross terms; here A = B = 3, S = 8, Nx = Ny = 25. Tau matches
+// scipy.stats.kendalltau (tau-b); z2 and the probability are the formula's own.
+TEST(KendallTauTest, TiesEnterTheVariance) {
+  const std::vector<double> x = {1, 1, 1, 2, 3, 4, 5, 6};
+  const std::vector<double> y = {1, 2, 3, 4, 4, 4, 5, 0};
+  const KendallResult r = KendallTau(x, y);
+  EXPECT_NEAR(r.tau, 0.32, 1e-14);
+  EXPECT_NEAR(r.z, 1.1085125168440815, 1e-12);
+  EXPECT_NEAR(r.z2, 7 / std::sqrt(58.0 + 36.0 / 3024 + 36.0 / 112), 1e-12);
+  EXPECT_NEAR(r.z2, 0.916515138991168, 1e-12);
+  EXPECT_NEAR(r.probability, 0.35939679101915684, 1e-12);
+}
+
+TEST(KendallTauTest, ConstantSeriesHasNoTau) {
+  const std::vector<double> x = {2, 2, 2, 2};
+  const std::vector<double> y = {1, 2, 3, 4};
+  const KendallResult r = KendallTau(x, y);
+  EXPECT_TRUE(std::isnan(r.tau));
+  EXPECT_EQ(r.z2, 0);  // S = 0
+}
+
+TEST(KendallTauTest, TwoPairsKeepADefinedProbability) {
+  // n = 2: the cross term of V is 0/0; it counts as 0, so z2 = 0 and the probability is
+  // erfc(0).
+  const std::vector<double> x = {1, 2};
+  const std::vector<double> y = {3, 5};
+  const KendallResult r = KendallTau(x, y);
+  EXPECT_DOUBLE_EQ(r.tau, 1);
+  EXPECT_EQ(r.z2, 0);
+  EXPECT_DOUBLE_EQ(r.probability, ComplementaryErrorFunction(0));
+  EXPECT_FALSE(std::isnan(r.probability));
+}
+
+}  // namespace
+}  // namespace statvane
