@@ -158,6 +158,14 @@ TEST(CollectionFilesTest, IniRoundTripIsExact) {
   Check<ICollection>(loaded->LoadIni("tree.ini", &ok));
   ASSERT_TRUE(Ok(ok)) << testenv::ReadFile("tree.ini");
   EXPECT_EQ(Difference(tree.get(), loaded.get()), "") << testenv::ReadFile("tree.ini");
+
+  // A first key that begins like a byte-order mark is still a key.
+  auto bom = NewCollection();
+  Put(bom.get(), "\xEF\xBB\xBFkey", Variant("v"));
+  Check<ICollection>(bom->SaveIni("bom.ini", &ok));
+  Check<ICollection>(loaded->LoadIni("bom.ini", &ok));
+  ASSERT_TRUE(Ok(ok));
+  EXPECT_EQ(Difference(bom.get(), loaded.get()), "");
 }
 
 TEST(CollectionFilesTest, HandWrittenFilesLoad) {

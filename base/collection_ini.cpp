@@ -57,6 +57,7 @@ std::string Quote(std::string_view s) {
 bool CanBeBare(std::string_view s, std::string_view forbidden, std::string_view bad_first) {
   if (s.empty() || IsBlank(s.front()) || IsBlank(s.back())) return false;
   if (bad_first.find(s.front()) != std::string_view::npos) return false;
+  if (s.starts_with("\xEF\xBB\xBF")) return false;  // read as a byte-order mark at the start
   for (char c : s) {
     if (IsControl(c) || forbidden.find(c) != std::string_view::npos) return false;
   }
