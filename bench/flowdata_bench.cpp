@@ -1,0 +1,108 @@
+// Stage-area tables at full size: an irregular section of 1,000 points spanning 10 m of
+// stage (10,001 rows) and a set of equations over the same range, through FlowData's COM
+// members (rows computed, table built and filled column by column), beside the bare row
+// computation.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <vector>
+
+#include "base/sample_table.h"
+#include "class_lists.h"
+#include "com/runtime.h"
+#include "flowdata/flow_data.h"
+#include "flowdata/stage_area_table.h"
+
+namespace {
+
+using tessaronlib::SectionPoint;
+
+// A section 1,000 points wide whose bed falls 10 m from the banks, with bumps and pockets.
+std::vector<SectionPoint> Section() {
+  std::vector<SectionPoint> pts;
+  for (int i = 0; i < 1000; ++i) {
+    const double t = i / 999.0;
+    const double bed = 10.0 * std::pow(std::sin(3.14159265358979 * t), 0.5);
+    pts.push_back({i * 0.05, 10.0 - bed + 0.3 * std::sin(i * 0.37) * std::sin(3.14159 * t)});
+  }
+  pts.front().y = 10.0;
+  pts.back().y = 10.0;
+  double lowest = pts.front().y;
+  for (const auto& p : pts) lowest = std::min(lowest, p.y);
+  for (auto& p : pts) p.y = (p.y - lowest) * 10.0 / (10.0 - lowest);  // exactly 0 … 10
+  return pts;
+}
+
+ComPtr<IFlowData> NewFlowData() { return tessaronlib::FlowData::Create<IFlowData>(); }
+
+void CheckRows(IDispatch* table, benchmark::State& state) {
+  LONG rows = 0;
+  QueryAs<ISampleTable>(table)->get_Count(&rows);
+  if (rows != 10001) state.SkipWithError("wrong row count");
+}
+
+void BM_IrregularGeometryTable(benchmark::State& state) {
+  auto fd = NewFlowData();
+  const auto pts = Section();
+  for (LONG i = 0; i < static_cast<LONG>(pts.size()); ++i) {
+    fd->InsertPoint(i);
+    fd->PutPoint(i, "", pts[i].x, pts[i].y);
+  }
+  fd->put_GeometryType(tessaronlib::kGeometryIrregular);
+  for (auto _ : state) {
+    ComPtr<IDispatch> table;
+    fd->GetGeometryBasedSampleTable(table.put());
+    CheckRows(table.get(), state);
+  }
+  state.SetItemsProcessed(state.iterations() * 10001);
+}
+
+void BM_IrregularGeometryRowsOnly(benchmark::State& state) {
+  const auto pts = Section();
+  for (auto _ : state) {
+    auto rows = tessaronlib::GeometryRows(tessaronlib::kGeometryIrregular, {}, pts);
+    benchmark::DoNotOptimize(rows->area.data());
+  }
+  state.SetItemsProcessed(state.iterations() * 10001);
+}
+
+void BM_EquationTable(benchmark::State& state) {
+  auto fd = NewFlowData();
+  // Five pieces over 0 … 10 m, quadratic and power in turn.
+  for (LONG i = 0; i < 5; ++i) {
+    fd->AddStageAreaEquation();
+    fd->put_EquationStageMin(i, 2.0 * i);
+    fd->put_EquationStageMax(i, 2.0 * (i + 1));
+    fd->put_EquationType(i, static_cast<BYTE>(i % 2));
+    fd->PutQuadraticParameters(i, 0.5 + i, 2.0, 0.1 * i);
+    fd->PutPowerParameters(i, 3.0, 0.1, 1.5 + 0.1 * i);
+  }
+  for (auto _ : state) {
+    ComPtr<IDispatch> table;
+    fd->GetEquationBasedSampleTable(table.put());
+    CheckRows(table.get(), state);
+  }
+  state.SetItemsProcessed(state.iterations() * 10001);
+}
+
+BENCHMARK(BM_IrregularGeometryTable)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_IrregularGeometryRowsOnly)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EquationTable)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  CoInitialize();
+  // The Base classes are served from this process, as the installed library would serve them.
+  std::vector<ClassEntry> classes = CollectionClasses();
+  for (auto&& list : {UnitClasses(), DataModelClasses()}) {
+    classes.insert(classes.end(), list.begin(), list.end());
+  }
+  RegisterClassObjects(classes);
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  CoUninitialize();
+  return 0;
+}
