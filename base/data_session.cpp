@@ -148,16 +148,20 @@ HRESULT DataSession::GetClassID(CLSID* out) {
   return S_OK;
 }
 
-HRESULT DataSession::Save(IStream* stm, bool) {
-  if (!stm) return Fail("no stream", E_POINTER);
-  StreamWriter w(stm);
+bool DataSession::WriteSession(StreamWriter& w) const {
   w.U32(kSessionMagic);
   w.U32(kSessionVersion);
   WriteCollection(w, info_.get());
-  if (!WriteTables(w, raw_) || !WriteTables(w, tables_)) {
-    w.Finish();
-    return Fail("a table of the session is not a Base sample table");
-  }
+  return WriteTables(w, raw_) && WriteTables(w, tables_);
+}
+
+HRESULT DataSession::Save(IStream* stm, bool) {
+  if (!stm) return Fail("no stream", E_POINTER);
+  StreamWriter counter(nullptr);
+  if (!WriteSession(counter)) return Fail("a table of the session is not a Base sample table");
+  PresizeFor(stm, counter.count());
+  StreamWriter w(stm);
+  WriteSession(w);
   if (const HRESULT hr = w.Finish(); FAILED(hr)) {
     return Fail("the data session could not be written", hr);
   }

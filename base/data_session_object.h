@@ -9,6 +9,8 @@
 #include "multi_dual_object.h"
 #include "storage/storage.h"
 
+class StreamWriter;
+
 class DataSession : public MultiDualObject<DataSession, DispFaces<IDataSession, IDataSession2>,
                                            IDataSession2, IPersistStream> {
  public:
@@ -33,6 +35,9 @@ class DataSession : public MultiDualObject<DataSession, DispFaces<IDataSession, 
   void SetFirstTable(ComPtr<ISampleTable> table);
 
  private:
+  // False when a table is not a Base sample table.
+  bool WriteSession(StreamWriter& w) const;
+
   std::vector<ComPtr<ISampleTable>> tables_;
   std::vector<ComPtr<ISampleTable>> raw_;
   ComPtr<ICollection> info_;

@@ -258,6 +258,9 @@ HRESULT SampleTable::Load(IStream* stm) {
 
 HRESULT SampleTable::Save(IStream* stm, bool) {
   if (!stm) return Fail("no stream", E_POINTER);
+  StreamWriter counter(nullptr);
+  WriteTable(counter, contents_);
+  PresizeFor(stm, counter.count());
   StreamWriter writer(stm);
   WriteTable(writer, contents_);
   if (const HRESULT hr = writer.Finish(); FAILED(hr)) {

@@ -39,7 +39,8 @@ void StreamWriter::Bulk(const void* data, std::size_t size) {
     pending.swap(buffer_);
     Bulk(pending.data(), pending.size());
   }
-  if (size == 0 || FAILED(status_)) return;
+  count_ += size;
+  if (size == 0 || FAILED(status_) || !stream_) return;
   std::size_t written = 0;
   const HRESULT hr = stream_->Write(data, size, &written);
   if (FAILED(hr)) {
@@ -52,6 +53,13 @@ void StreamWriter::Bulk(const void* data, std::size_t size) {
 HRESULT StreamWriter::Finish() {
   Flush();
   return status_;
+}
+
+void PresizeFor(IStream* stream, std::uint64_t bytes) {
+  std::uint64_t pos = 0;
+  STATSTG st;
+  if (FAILED(stream->Seek(0, STREAM_SEEK_CUR, &pos)) || FAILED(stream->Stat(&st))) return;
+  if (st.size < pos + bytes) stream->SetSize(pos + bytes);
 }
 
 StreamReader::StreamReader(IStream* stream) : stream_(stream) {

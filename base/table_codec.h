@@ -25,6 +25,7 @@ struct ICollection;
 
 class StreamWriter {
  public:
+  // Writes to `stream`; with null it only counts the bytes (see PresizeFor).
   explicit StreamWriter(IStream* stream) : stream_(stream) {}
   void U8(std::uint8_t v) { Small(&v, 1); }
   void U32(std::uint32_t v) { Small(&v, 4); }
@@ -39,6 +40,8 @@ class StreamWriter {
   }
   // Flushes and answers the first failure (S_OK when every write succeeded).
   HRESULT Finish();
+  // The bytes written (or counted) so far.
+  std::uint64_t count() const { return count_; }
 
  private:
   void Small(const void* data, std::size_t size);
@@ -47,7 +50,12 @@ class StreamWriter {
   IStream* stream_;
   std::vector<std::uint8_t> buffer_;
   HRESULT status_ = S_OK;
+  std::uint64_t count_ = 0;
 };
+
+// Grows `stream` once to hold `bytes` more from its position, so that a large save appends
+// into place instead of growing the stream step by step. Failure is harmless.
+void PresizeFor(IStream* stream, std::uint64_t bytes);
 
 class StreamReader {
  public:
