@@ -19,8 +19,8 @@ struct StreamAllocator {
 
   T* allocate(std::size_t n);
   void deallocate(T* p, std::size_t n);
-  // Growth leaves new bytes as they come: mapped memory is zero already, and the stream
-  // writes over the rest before anyone reads it.
+  // resize(n) leaves new bytes as they come, for buffers about to be filled whole; growth
+  // that must read as zeros says so (resize(n, 0)).
   template <class U>
   void construct(U* p) {
     ::new (static_cast<void*>(p)) U;

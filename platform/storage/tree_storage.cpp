@@ -39,7 +39,7 @@ class StreamObject : public ComObject<StreamObject, IStream> {
     if (!bytes) return STG_E_INVALIDPOINTER;
     auto& data = node_->data;
     const auto* p = static_cast<const std::uint8_t*>(bytes);
-    if (pos_ > data.size()) data.resize(pos_);
+    if (pos_ > data.size()) data.resize(pos_, 0);
     const std::size_t overlap = std::min(size, data.size() - pos_);
     if (overlap) std::memcpy(data.data() + pos_, p, overlap);
     data.insert(data.end(), p + overlap, p + size);
@@ -73,7 +73,7 @@ class StreamObject : public ComObject<StreamObject, IStream> {
 
   HRESULT SetSize(std::uint64_t size) override {
     if (!writable_) return STG_E_ACCESSDENIED;
-    node_->data.resize(size);
+    node_->data.resize(size, 0);
     state_->dirty = true;
     return S_OK;
   }
