@@ -2,6 +2,7 @@
 // persistence.
 #include "base/collection.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -302,6 +303,13 @@ class Collection : public DualObject<Collection, ICollection, IPersistStream> {
     const std::uint64_t size = GetLittleEndian(header + 8, 8);
     const CollectionLimits limits;
     if (size > limits.max_file_bytes) return Fail("The stored collection is too large", E_FAIL);
+    // Never trust the count further than the stream reaches.
+    std::uint64_t position = 0;
+    STATSTG stat;
+    if (SUCCEEDED(stm->Seek(0, STREAM_SEEK_CUR, &position)) && SUCCEEDED(stm->Stat(&stat)) &&
+        stat.size - std::min(stat.size, position) < size) {
+      return Fail("The stored collection is truncated", STG_E_READFAULT);
+    }
     std::string text(static_cast<std::size_t>(size), '\0');
     if (!ReadExactly(stm, text.data(), text.size())) {
       return Fail("The stored collection is truncated", STG_E_READFAULT);

@@ -4,6 +4,9 @@
 // carry are written quoted with backslash escapes.
 #include "collection_ini.h"
 
+#include <unordered_map>
+#include <unordered_set>
+
 #include "collection_text.h"
 #include "text/ascii.h"
 
@@ -90,7 +93,8 @@ void WriteEntry(const CollectionNode::Item& item, std::string* out) {
 }
 
 void WriteSection(const CollectionNode& node, const std::string& path, std::string* out) {
-  bool own_section = true;  // the last header written is this node's
+  bool own_section = true;                      // the last header written is this node's
+  std::unordered_set<std::string> child_names;  // folded names of the children so far
   for (std::size_t i = 0; i < node.items.size(); ++i) {
     const auto& item = node.items[i];
     if (!item.child) {
@@ -100,11 +104,8 @@ void WriteSection(const CollectionNode& node, const std::string& path, std::stri
       continue;
     }
     // A name finds the first child of that name; other children go by index.
-    bool first_of_name = !item.name.empty();
-    for (std::size_t j = 0; first_of_name && j < i; ++j) {
-      first_of_name =
-          !(node.items[j].child && text::EqualsIgnoreCase(node.items[j].name, item.name));
-    }
+    const bool first_of_name =
+        !item.name.empty() && child_names.insert(text::ToLowerAscii(item.name)).second;
     std::string component = first_of_name ? Component(item.name) : "#" + std::to_string(i);
     if (!first_of_name && !item.name.empty()) component += ":" + Component(item.name);
     const std::string child_path = path.empty() ? component : path + "/" + component;
@@ -225,9 +226,11 @@ class Reader {
   CollectionNode* AppendChild(CollectionNode* parent, std::string name) {
     if (!CountItem()) return nullptr;
     CollectionNode::Item item;
-    item.name = std::move(name);
     item.child = std::make_unique<CollectionNode>();
     CollectionNode* child = item.child.get();
+    // The first child of a name is the one that the name finds.
+    if (!name.empty()) child_names_[parent].try_emplace(text::ToLowerAscii(name), child);
+    item.name = std::move(name);
     parent->items.push_back(std::move(item));
     return child;
   }
@@ -286,9 +289,12 @@ class Reader {
     return AppendChild(parent, std::move(name));
   }
 
+  // The first child of that name (found through an index per parent, so that files with
+  // many sections read in linear time), else a new one.
   CollectionNode* NamedChild(CollectionNode* parent, std::string name) {
-    for (auto& item : parent->items) {
-      if (item.child && text::EqualsIgnoreCase(item.name, name)) return item.child.get();
+    const auto& names = child_names_[parent];
+    if (const auto it = names.find(text::ToLowerAscii(name)); it != names.end()) {
+      return it->second;
     }
     return AppendChild(parent, std::move(name));
   }
@@ -336,6 +342,8 @@ class Reader {
   CollectionNode* root_ = nullptr;
   CollectionNode* current_ = nullptr;
   std::size_t items_ = 0;
+  std::unordered_map<const CollectionNode*, std::unordered_map<std::string, CollectionNode*>>
+      child_names_;
 };
 
 }  // namespace
