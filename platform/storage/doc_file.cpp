@@ -46,6 +46,14 @@ mode_t NewFileMode(const std::string& path) {
   return 0666 & ~mask;
 }
 
+// Makes a rename in `folder` durable; a folder that cannot be opened is left as it is.
+void SyncFolder(const std::string& folder) {
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  ::fsync(fd);
+  ::close(fd);
+}
+
 // Writes `root` into a new temporary file in `path`'s folder and renames it over `path`.
 // On success *lock holds the new file, locked exclusively.
 HRESULT SaveReplacing(const std::string& path, const Node& root, FileLock* lock) {
@@ -64,6 +72,9 @@ HRESULT SaveReplacing(const std::string& path, const Node& root, FileLock* lock)
   HRESULT hr = WriteCompoundFile(root, file);
   if (hr == S_OK && (std::fflush(file) != 0 || std::ferror(file))) hr = STG_E_WRITEFAULT;
   if (hr == S_OK && ::fchmod(fd, NewFileMode(path)) != 0) hr = STG_E_WRITEFAULT;
+  // The new file reaches the disk before it replaces the old one, so a crash leaves one of
+  // the two whole.
+  if (hr == S_OK && ::fsync(fd) != 0) hr = STG_E_WRITEFAULT;
   if (std::fclose(file) != 0 && hr == S_OK) hr = STG_E_WRITEFAULT;
   if (hr == S_OK && (new_lock.fd() < 0 || ::flock(new_lock.fd(), LOCK_EX | LOCK_NB) != 0))
     hr = STG_E_WRITEFAULT;
@@ -72,6 +83,7 @@ HRESULT SaveReplacing(const std::string& path, const Node& root, FileLock* lock)
     ::unlink(temp.c_str());
     return hr;
   }
+  SyncFolder(FolderOf(path));
   *lock = std::move(new_lock);
   return S_OK;
 }
