@@ -38,7 +38,9 @@ HRESULT FlowData::Save(IStorage* storage, VARIANT_BOOL* result) {
   HRESULT hr = StoreSettings(fields_, settings_.get(), &geo);
   if (FAILED(hr)) return hr;
   geo_file_ = geo;
-  if (FAILED(hr = SaveObjectToStorage(settings_.get(), storage, "Settings"))) return hr;
+  // Only a save that answered exactly S_OK counts.
+  hr = SaveObjectToStorage(settings_.get(), storage, "Settings");
+  if (hr != S_OK) return FAILED(hr) ? hr : S_OK;
   *result = VARIANT_TRUE;
   return S_OK;
 }

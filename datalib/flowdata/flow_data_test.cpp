@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "com/registry.h"
 #include "flowdata/flow_data_test_util.h"
 
 namespace tessaronlib {
@@ -20,6 +21,22 @@ MinMax GeometryMinMax(IFlowData* fd) {
   MinMax m{};
   EXPECT_EQ(fd->GetGeometryMinMax(&m.x_min, &m.x_max, &m.y_min, &m.y_max), S_OK);
   return m;
+}
+
+TEST(FlowDataTest, Registration) {
+  for (const char* progid : {"TessaronLib.FlowData", "TessaronLib.FlowData.1"}) {
+    CLSID clsid{};
+    EXPECT_EQ(CLSIDFromProgID(progid, &clsid), S_OK) << progid;
+    EXPECT_EQ(clsid, kClsidFlowData);
+  }
+  const std::string key = "CLSID\\" + GuidToString(kClsidFlowData);
+  std::string value;
+  registry::GetValue(key + "\\InprocServer32", "ThreadingModel", &value);
+  EXPECT_EQ(value, "Apartment");
+  registry::GetValue(key + "\\TypeLib", "", &value);
+  EXPECT_EQ(value, "{E1B9BDC9-F3E7-4D4D-AA68-1583E5585610}");
+  registry::GetValue("TypeLib\\" + value + "\\1.0", "", &value);
+  EXPECT_EQ(value, "TessaronLib");
 }
 
 TEST(FlowDataTest, NewObject) {
