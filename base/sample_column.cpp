@@ -61,7 +61,9 @@ std::string SampleColumn::DisplayUnitName() const { return UnitName(display_unit
 void SampleColumn::Restore(std::string caption, const std::string& display_unit, LONG decimals,
                            bool bool_option, LONG long_option, ComPtr<ICollection> properties) {
   caption_ = std::move(caption);
-  if (!display_unit.empty()) put_DisplayUnitName(display_unit);
+  if (!display_unit.empty() && FAILED(put_DisplayUnitName(display_unit))) {
+    GetErrorInfo();  // a unit no longer known is dropped, not an error of the load
+  }
   decimals_ = decimals;
   bool_option_ = bool_option;
   long_option_ = long_option;
@@ -116,7 +118,14 @@ Variant SampleColumn::Present(double stored, const Conversion& to) const {
 
 HRESULT SampleColumn::Store(LONG row, const Variant& value, const Conversion& from) {
   double v = 0.0;
-  if (value.vt() == VT_DATE) {
+  if (def_.type == ColumnType::kDate) {
+    // Dates also come as text ("YYYY-MM-DD HH:MM:SS") or as plain numbers.
+    Variant date;
+    if (const HRESULT hr = VariantChangeType(&date, value, VT_DATE); FAILED(hr)) {
+      return Fail("value does not convert to a date", hr);
+    }
+    v = date.date();
+  } else if (value.vt() == VT_DATE) {
     v = value.date();
   } else if (const HRESULT hr = VariantToDouble(value, &v); FAILED(hr)) {
     return Fail("value does not convert to a number", hr);

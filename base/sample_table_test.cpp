@@ -330,9 +330,12 @@ TEST(SampleTableTest, DateTextAndMinMaxOfValidRows) {
   auto time = QueryAs<ISampleColumn2>(Column(table.get(), "Time").get());
   ASSERT_TRUE(time);
   time->put_Value(0, Variant::Date(2.5));
-  time->put_Value(1, Variant(1.0));
+  time->put_Value(1, Variant(7.0));
   time->put_Value(2, Variant(0.25));
   time->put_Valid(2, VARIANT_FALSE);
+  ComPtr<ISample> row;
+  table->get_Sample(1, row.put());
+  ASSERT_EQ(row->put_Value(Variant("Time"), Variant("1899-12-31 00:00:00")), S_OK);  // 1.0
   std::string text;
   time->get_Text(0, &text);
   EXPECT_EQ(text, "1900-01-01 12:00:00");
