@@ -11,7 +11,7 @@ function(tessaron_test name)
   cmake_parse_arguments(T "" "" "SOURCES;LIBS;MODULES" ${ARGN})
   # test_main.cpp is compiled into each test so that it sees TESSARON_TEST_MODULES below.
   add_executable(${name} ${T_SOURCES} ${PROJECT_SOURCE_DIR}/testing/test_main.cpp)
-  target_link_libraries(${name} PRIVATE ${T_LIBS} tessaron_test_main GTest::gtest GTest::gmock)
+  target_link_libraries(${name} PRIVATE ${T_LIBS} tessaron_test_env GTest::gtest GTest::gmock)
   set(paths "")
   foreach(m ${T_MODULES})
     list(APPEND paths "$<TARGET_FILE:${m}>")

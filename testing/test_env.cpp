@@ -29,6 +29,7 @@ struct Sandbox {
     setenv("XDG_DATA_HOME", (fs::path(root) / "data").c_str(), 1);
     setenv("KESTRIN_COMMON_FILES", (fs::path(root) / "common").c_str(), 1);
     setenv("HOME", (fs::path(root) / "home").c_str(), 1);
+    setenv("KESTRIN_MAILSLOT_SCOPE", root.c_str(), 1);
     fs::current_path(fs::path(root) / "work");
   }
   ~Sandbox() {

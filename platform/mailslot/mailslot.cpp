@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstddef>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -30,7 +31,10 @@ int NewSocket() { return ::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONB
 
 std::string MailslotSocketName(std::string_view path) {
   const auto slash = path.find_last_of('\\');
-  return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
+  std::string name(slash == std::string_view::npos ? path : path.substr(slash + 1));
+  if (name.empty()) return name;
+  const char* scope = std::getenv("KESTRIN_MAILSLOT_SCOPE");
+  return scope && *scope ? std::string(scope) + "/" + name : name;
 }
 
 std::unique_ptr<Mailslot> Mailslot::Open(std::string_view path) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -15,9 +16,14 @@ std::string UniquePath(const char* what) {
 
 std::vector<std::uint8_t> Bytes(std::string_view s) { return {s.begin(), s.end()}; }
 
-TEST(Mailslot, NameIsThePartAfterTheLastBackslash) {
+TEST(Mailslot, NameIsThePartAfterTheLastBackslashInItsScope) {
+  const std::string scope = std::getenv("KESTRIN_MAILSLOT_SCOPE");
+  EXPECT_EQ(MailslotSocketName("\\\\.\\mailslot\\KestrinObjectTrack"),
+            scope + "/KestrinObjectTrack");
+  EXPECT_EQ(MailslotSocketName("Plain"), scope + "/Plain");
+  ::unsetenv("KESTRIN_MAILSLOT_SCOPE");
   EXPECT_EQ(MailslotSocketName("\\\\.\\mailslot\\KestrinObjectTrack"), "KestrinObjectTrack");
-  EXPECT_EQ(MailslotSocketName("Plain"), "Plain");
+  ::setenv("KESTRIN_MAILSLOT_SCOPE", scope.c_str(), 1);
 }
 
 TEST(Mailslot, OpensOnlyWhenAReaderExists) {

@@ -1,6 +1,6 @@
 // Mailslots: one-way channels of whole messages, named like "\\.\mailslot\Name". Here a
 // mailslot is a Unix datagram socket in the abstract namespace under the name after the last
-// backslash. Writers send and forget; nothing ever blocks.
+// backslash (see MailslotSocketName). Writers send and forget; nothing ever blocks.
 #pragma once
 
 #include <cstdint>
@@ -50,5 +50,7 @@ class MailslotReader {
   int fd_;
 };
 
-// The socket name of a mailslot path: the part after the last backslash.
+// The socket name of a mailslot path: the part after the last backslash, placed under
+// "$KESTRIN_MAILSLOT_SCOPE/" when that is set (so that test processes running side by side
+// each have channels of their own).
 std::string MailslotSocketName(std::string_view path);
