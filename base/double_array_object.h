@@ -6,13 +6,14 @@
 #include <vector>
 
 #include "base/double_array.h"
+#include "bulk_vector.h"
 #include "multi_dual_object.h"
 
 class DoubleArray
     : public MultiDualObject<DoubleArray, DispFaces<IDoubleArray, IDoubleArray2>, IDoubleArray2> {
  public:
   DoubleArray() = default;
-  DoubleArray(std::vector<double> values, std::vector<std::uint8_t> mask)
+  DoubleArray(DoubleVector values, MaskVector mask)
       : values_(std::move(values)), mask_(std::move(mask)) {}
 
   HRESULT Size(LONG count) override;
@@ -24,6 +25,6 @@ class DoubleArray
   HRESULT GetMinMax(double* min, double* max) override;
 
  private:
-  std::vector<double> values_;
-  std::vector<std::uint8_t> mask_;
+  DoubleVector values_;
+  MaskVector mask_;
 };

@@ -252,7 +252,7 @@ HRESULT SampleColumn::GetValues(const std::string& unit, IDoubleArray** out) {
   Conversion to, from;
   if (const HRESULT hr = ConversionsFor(unit, &to, &from); FAILED(hr)) return hr;
   const std::size_t n = values_.size();
-  std::vector<double> values(n);
+  DoubleVector values(n);
   const double* src = values_.data();
   double* dst = values.data();
   if (to.IsIdentity()) {

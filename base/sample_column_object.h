@@ -1,5 +1,5 @@
 // SampleColumn: one column of a Base sample table. The values live here, as a contiguous
-// std::vector<double> beside a std::vector<uint8_t> of mask bytes (bit 0 = valid), so whole
+// vector of doubles beside a vector of mask bytes (bit 0 = valid), so whole
 // columns move as bulk copies; the owning table keeps every column at its row count.
 #pragma once
 
@@ -10,6 +10,7 @@
 #include "base/collection.h"
 #include "base/sample_table.h"
 #include "base/units.h"
+#include "bulk_vector.h"
 #include "column_type.h"
 #include "multi_dual_object.h"
 #include "unit_lookup.h"
@@ -55,8 +56,8 @@ class SampleColumn
 
   // For the table and its persistence.
   const ColumnDef& def() const { return def_; }
-  std::vector<double>& values() { return values_; }
-  std::vector<std::uint8_t>& mask() { return mask_; }
+  DoubleVector& values() { return values_; }
+  MaskVector& mask() { return mask_; }
   // Grows or shrinks to `rows`; new rows are valid zeros.
   void Resize(std::size_t rows);
   // An independent copy: definition, caption, display unit, decimals, options and a deep
@@ -82,8 +83,8 @@ class SampleColumn
   std::string TextOf(double presented) const;
 
   ColumnDef def_;
-  std::vector<double> values_;
-  std::vector<std::uint8_t> mask_;
+  DoubleVector values_;
+  MaskVector mask_;
   std::string caption_;
   ComPtr<IUnit> display_unit_;
   Conversion to_display_, from_display_;
