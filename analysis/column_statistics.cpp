@@ -23,6 +23,8 @@ ColumnStatistics DescriptiveStatistics(std::span<const double> values, const std
   }
   if (s.count == 0) return ColumnStatistics{};
   s.mean = s.sum / static_cast<double>(s.count);
+  // Equal values have no spread; rounding in the mean must not invent one.
+  if (s.min == s.max) s.mean = s.min;
   double centred = 0;
   for (std::size_t i = 0; i < values.size(); ++i) {
     if (!IsValid(mask, i)) continue;

@@ -23,7 +23,8 @@ struct ColumnStatistics {
 
 // Statistics of the values whose mask byte has bit 0 set; a null mask makes every value valid.
 // `mask`, when given, has one byte per value. Min and max start at the first valid value and
-// move only on a strictly smaller or larger one.
+// move only on a strictly smaller or larger one. When all valid values are equal the mean is
+// that value and the variance exactly 0.
 ColumnStatistics DescriptiveStatistics(std::span<const double> values,
                                        const std::uint8_t* mask = nullptr);
 

@@ -48,6 +48,14 @@ TEST(DescriptiveStatisticsTest, CentredSumStaysAccurateFarFromZero) {
   EXPECT_NEAR(DescriptiveStatistics(values).CentredSumOfSquares(), 2.0, 1e-6);
 }
 
+TEST(DescriptiveStatisticsTest, EqualValuesHaveNoVariance) {
+  // 0.7 summed twelve times and divided by 12 is not exactly 0.7.
+  const std::vector<double> values(12, 0.7);
+  const ColumnStatistics s = DescriptiveStatistics(values);
+  EXPECT_EQ(s.mean, 0.7);
+  EXPECT_EQ(s.variance, 0);
+}
+
 TEST(CompareDoublesTest, OrdersAscending) {
   EXPECT_EQ(CompareDoubles(1, 2), -1);
   EXPECT_EQ(CompareDoubles(2, 1), 1);

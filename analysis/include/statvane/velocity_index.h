@@ -1,0 +1,32 @@
+// VelocityIndex: the four-model velocity-index rating of one sample table, with bootstrap
+// spreads. Create it by CLSID_VelocityIndex ("Statvane.VelocityIndex"). Compute is not
+// available yet and answers E_NOTIMPL.
+#pragma once
+
+#include <string>
+
+#include "com/dispatch.h"
+#include "com/dispatch_table.h"
+#include "com/guid.h"
+#include "statvane/type_library.h"
+
+inline constexpr CLSID CLSID_VelocityIndex = MakeGuid("{689FF23D-C58F-4AE3-864B-B53252CC4A5E}");
+
+struct IVelocityIndex : IDispatch {
+  static constexpr IID kIid = MakeGuid("{4727C81C-3383-4630-BFF8-2D9479B495B7}");
+
+  // dispid 1. The input sample table (a new empty one at construction); null when none.
+  virtual HRESULT get_SampleTable(IDispatch** pVal) = 0;
+  // dispid 1. Keeps the object as the sample table; one that is no sample table, or null,
+  // leaves the property empty.
+  virtual HRESULT put_SampleTable(IDispatch* table) = 0;
+  // dispid 2. Runs the rating; TRUE only when it reached its end.
+  virtual HRESULT Compute(VARIANT_BOOL* pbResult) = 0;
+  // dispid 3. The settings collection that receives the results (the same object always).
+  virtual HRESULT get_Settings(IDispatch** pVal) = 0;
+  // dispid 4. The last error: key as the result, parameters 1 to 3 in the out parameters.
+  virtual HRESULT get_Error(std::string* sParam1, std::string* sParam2, std::string* sParam3,
+                            std::string* pVal) = 0;
+};
+
+const DispatchTable<IVelocityIndex>& GetDispatchTable(IVelocityIndex*);
