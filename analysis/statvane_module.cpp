@@ -1,22 +1,16 @@
 // The Statvane module: its class table, type library entry and the four exports of an
 // in-process server. The module object lives as long as the library is loaded.
 #include "com/module.h"
-#include "flow_analyzer_object.h"
 #include "statvane/type_library.h"
-#include "velocity_index_object.h"
+#include "statvane_classes.h"
 
 namespace {
 
 const int kAnchor = 0;
 
-const ComModule kModule(
-    {
-        {CLSID_FlowAnalyzer, "Statvane.FlowAnalyzer.1", "Statvane.FlowAnalyzer",
-         "FlowAnalyzer Object", &statvane::FlowAnalyzer::CreateInstance},
-        {CLSID_VelocityIndex, "Statvane.VelocityIndex.1", "Statvane.VelocityIndex",
-         "VelocityIndex Object", &statvane::VelocityIndex::CreateInstance},
-    },
-    TypeLibEntry{LIBID_Statvane, kStatvaneTypeLibName, kStatvaneTypeLibVersion}, &kAnchor);
+const ComModule kModule(statvane::StatvaneClasses(),
+                        TypeLibEntry{LIBID_Statvane, kStatvaneTypeLibName, kStatvaneTypeLibVersion},
+                        &kAnchor);
 
 }  // namespace
 
