@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "base/clsids.h"
+#include "kolmogorov_smirnov.h"
 
 namespace statvane {
 
@@ -52,6 +53,10 @@ ComPtr<IDoubleArray> MakeArray(std::span<const double> values) {
   std::span<double> data = ArrayData(array.get());
   std::copy(values.begin(), values.end(), data.begin());
   return array;
+}
+
+double KolmogorovSmirnovTest(IDoubleArray* a, IDoubleArray* b) {
+  return statvane::KolmogorovSmirnovTest(ArrayData(a), ArrayData(b));
 }
 
 void EmptySession(IDataSession* session) {

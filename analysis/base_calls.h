@@ -45,6 +45,10 @@ const BYTE* ArrayMask(IDoubleArray* values);
 // A new Base double array holding `values`, every element valid.
 ComPtr<IDoubleArray> MakeArray(std::span<const double> values);
 
+// The two-sample Kolmogorov-Smirnov significance of every value of `a` against every value
+// of `b` (masks not consulted).
+double KolmogorovSmirnovTest(IDoubleArray* a, IDoubleArray* b);
+
 // Removes table 0 as often as the session has tables, then clears the session.
 void EmptySession(IDataSession* session);
 

@@ -17,8 +17,10 @@
 #include "base/sample_structure.h"
 #include "base/sample_table.h"
 #include "base/units.h"
+#include "base_calls.h"
 #include "com/registry.h"
 #include "com/runtime.h"
+#include "kolmogorov_smirnov.h"
 #include "prediction.h"
 #include "reference_data.h"
 #include "statvane/velocity_index.h"
@@ -211,10 +213,23 @@ TEST_F(FlowAnalyzerTest, FitsBothMethodsAndFillsBothSessions) {
   ASSERT_EQ(
       Column(measurements.get(), Variant("Stage")).As<IColumnFormat>()->put_DisplayUnitName("ft"),
       S_OK);
+  ASSERT_EQ(Column(measurements.get(), Variant("MeanVelocity"))
+                .As<IColumnFormat>()
+                ->put_DisplayUnitName("ft/s"),
+            S_OK);
   ASSERT_TRUE(Run(measurements.get()));
 
-  // The measurements table is left as the last method's: its name and output columns.
+  // The measurements table is left as the last method's: its name and output columns, the
+  // residuals shown like the velocities.
   EXPECT_EQ(NameOf(measurements.get()), "StageVelocityRegression");
+  ComPtr<IUnit> residual_unit;
+  Column(measurements.get(), Variant("Residuals"))
+      .As<IColumnFormat>()
+      ->get_DisplayUnit(residual_unit.put());
+  ASSERT_TRUE(residual_unit);
+  std::string residual_unit_name;
+  residual_unit->get_Name(&residual_unit_name);
+  EXPECT_EQ(residual_unit_name, "ft/s");
   ASSERT_EQ(CountOf(measurements_session_.get()), 2);
   auto linear = TableOf(measurements_session_.get(), 0);
   auto stage = TableOf(measurements_session_.get(), 1);
@@ -428,6 +443,20 @@ TEST_F(FlowAnalyzerTest, ExactDataChoosesOneMethod) {
   EXPECT_EQ(BestMethodFlags(), (std::vector<double>{-1, 0}));
 }
 
+TEST_F(FlowAnalyzerTest, UndefinedValuesInAnInvalidRowStillChooseOneMethod) {
+  // An invalid row holding no number makes every residual sum, and so every MSE, undefined;
+  // no MSE becomes the reference and one method is still marked.
+  Gaugings g;
+  g.vm[4] = std::nan("");
+  g.invalid_rows = {4};
+  ASSERT_TRUE(Run(MakeMeasurements(g).get()));
+  auto linear_best =
+      ChildOf(Results(TableOf(measurements_session_.get(), 0).get()).get(), "BestFit");
+  EXPECT_TRUE(std::isnan(Number(linear_best.get(), "MeanSquareError")));
+  EXPECT_EQ(BestMethodFlags(), (std::vector<double>{-1, 0}));
+  EXPECT_EQ(CountOf(results_session_.get()), 2);
+}
+
 TEST_F(FlowAnalyzerTest, RangesAreTakenInMetresAndMetresPerSecond) {
   // The same gaugings stored in feet: every result is the same as in metric storage.
   ASSERT_TRUE(Run(MakeMeasurements({}).get()));
@@ -572,6 +601,22 @@ TEST_F(FlowAnalyzerTest, ThreeGaugingsAndEqualStages) {
   LONG columns = 0;
   QueryAs<ISampleColumns>(curves.get())->get_Count(&columns);
   EXPECT_EQ(columns, 4);
+}
+
+TEST(KolmogorovSmirnovArraysTest, ReadsEveryValueOfBothArrays) {
+  auto a = Make<IDoubleArray>(base::kClsidDoubleArray);
+  auto b = Make<IDoubleArray>(base::kClsidDoubleArray);
+  a->Size(4);
+  b->Size(4);
+  double *da = nullptr, *db = nullptr;
+  a->DataPtr(&da);
+  b->DataPtr(&db);
+  for (int i = 0; i < 4; ++i) {
+    da[i] = i + 1;
+    db[i] = i + 5;
+  }
+  const std::vector<double> va = {1, 2, 3, 4}, vb = {5, 6, 7, 8};
+  EXPECT_DOUBLE_EQ(KolmogorovSmirnovTest(a.get(), b.get()), KolmogorovSmirnovTest(va, vb));
 }
 
 TEST(StatvaneModuleTest, ClassesAreRegisteredWithTheirIdentities) {
