@@ -1,13 +1,12 @@
 // The Base library's module: its class table and the four exports of an in-process server.
-#include "com/module.h"
-
 #include "class_lists.h"
+#include "com/module_exports.h"
 
 namespace {
 
 const int kAnchor = 0;
 
-const ComModule& Module() {
+const ComModule& ThisModule() {
   static const ComModule module = [] {
     std::vector<ClassEntry> classes = CollectionClasses();
     for (auto&& list : {UnitClasses(), DataModelClasses()}) {
@@ -19,19 +18,3 @@ const ComModule& Module() {
 }
 
 }  // namespace
-
-extern "C" {
-
-__attribute__((visibility("default"))) HRESULT DllGetClassObject(const CLSID& clsid, const IID& iid,
-                                                                 void** out) {
-  return Module().GetClassObject(clsid, iid, out);
-}
-__attribute__((visibility("default"))) HRESULT DllCanUnloadNow() { return Module().CanUnloadNow(); }
-__attribute__((visibility("default"))) HRESULT DllRegisterServer() {
-  return Module().RegisterServer();
-}
-__attribute__((visibility("default"))) HRESULT DllUnregisterServer() {
-  return Module().UnregisterServer();
-}
-
-}  // extern "C"

@@ -1,6 +1,5 @@
 // libtessaronlib.so: the class table of the TessaronLib library and its four exports.
-#include "com/module.h"
-
+#include "com/module_exports.h"
 #include "flowdata/flow_data.h"
 #include "tessaronlib/class_ids.h"
 
@@ -8,7 +7,7 @@ namespace {
 
 const int kAnchor = 0;
 
-const ComModule& Module() {
+const ComModule& ThisModule() {
   static const ComModule module(
       {
           ClassEntry{tessaronlib::kClsidFlowData, "TessaronLib.FlowData.1", "TessaronLib.FlowData",
@@ -21,19 +20,3 @@ const ComModule& Module() {
 }
 
 }  // namespace
-
-extern "C" {
-
-__attribute__((visibility("default"))) HRESULT DllGetClassObject(const CLSID& clsid, const IID& iid,
-                                                                 void** out) {
-  return Module().GetClassObject(clsid, iid, out);
-}
-__attribute__((visibility("default"))) HRESULT DllCanUnloadNow() { return Module().CanUnloadNow(); }
-__attribute__((visibility("default"))) HRESULT DllRegisterServer() {
-  return Module().RegisterServer();
-}
-__attribute__((visibility("default"))) HRESULT DllUnregisterServer() {
-  return Module().UnregisterServer();
-}
-
-}  // extern "C"
