@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <type_traits>
 #include <utility>
 
 #include "com/dispatch.h"
@@ -298,6 +299,29 @@ HRESULT ToText(const Variant& v, std::string* out) {
   }
 }
 
+// An interface pointer of type I from a pointer of the same type (copied), of the other
+// pointer type `other` (queried), or from empty (a null pointer).
+template <class I>
+HRESULT ToInterface(const Variant& src, VARTYPE other, Variant* out) {
+  constexpr VARTYPE kSame = std::is_same_v<I, IDispatch> ? VT_DISPATCH : VT_UNKNOWN;
+  if (src.vt() == kSame) {
+    *out = src;
+    return S_OK;
+  }
+  if (src.vt() != VT_EMPTY && src.vt() != other) return DISP_E_TYPEMISMATCH;
+  IUnknown* from = src.vt() == VT_DISPATCH ? src.pdispVal() : src.punkVal();
+  if (!from) {
+    *out = Variant(static_cast<I*>(nullptr));
+    return S_OK;
+  }
+  I* p = nullptr;
+  const HRESULT hr = from->QueryInterface(IidOf<I>(), reinterpret_cast<void**>(&p));
+  if (FAILED(hr) || !p) return FAILED(hr) ? hr : E_NOINTERFACE;
+  *out = Variant(p);
+  p->Release();
+  return S_OK;
+}
+
 HRESULT Convert(const Variant& src, VARTYPE vt, Variant* out) {
   if (vt == VT_EMPTY) {
     *out = Variant();
@@ -355,50 +379,10 @@ HRESULT Convert(const Variant& src, VARTYPE vt, Variant* out) {
       *out = Variant(std::move(s));
       return S_OK;
     }
-    case VT_DISPATCH: {
-      if (src.vt() == VT_EMPTY) {
-        *out = Variant(static_cast<IDispatch*>(nullptr));
-        return S_OK;
-      }
-      if (src.vt() == VT_DISPATCH) {
-        *out = src;
-        return S_OK;
-      }
-      if (src.vt() != VT_UNKNOWN) return DISP_E_TYPEMISMATCH;
-      if (!src.punkVal()) {
-        *out = Variant(static_cast<IDispatch*>(nullptr));
-        return S_OK;
-      }
-      IDispatch* d = nullptr;
-      const HRESULT hr =
-          src.punkVal()->QueryInterface(IDispatch::kIid, reinterpret_cast<void**>(&d));
-      if (FAILED(hr) || !d) return FAILED(hr) ? hr : E_NOINTERFACE;
-      *out = Variant(d);
-      d->Release();
-      return S_OK;
-    }
-    case VT_UNKNOWN: {
-      if (src.vt() == VT_EMPTY) {
-        *out = Variant(static_cast<IUnknown*>(nullptr));
-        return S_OK;
-      }
-      if (src.vt() == VT_UNKNOWN) {
-        *out = src;
-        return S_OK;
-      }
-      if (src.vt() != VT_DISPATCH) return DISP_E_TYPEMISMATCH;
-      if (!src.pdispVal()) {
-        *out = Variant(static_cast<IUnknown*>(nullptr));
-        return S_OK;
-      }
-      IUnknown* u = nullptr;
-      const HRESULT hr =
-          src.pdispVal()->QueryInterface(IUnknown::kIid, reinterpret_cast<void**>(&u));
-      if (FAILED(hr) || !u) return FAILED(hr) ? hr : E_NOINTERFACE;
-      *out = Variant(u);
-      u->Release();
-      return S_OK;
-    }
+    case VT_DISPATCH:
+      return ToInterface<IDispatch>(src, VT_UNKNOWN, out);
+    case VT_UNKNOWN:
+      return ToInterface<IUnknown>(src, VT_DISPATCH, out);
     default:
       return DISP_E_TYPEMISMATCH;
   }
