@@ -59,6 +59,12 @@ double KolmogorovSmirnovTest(IDoubleArray* a, IDoubleArray* b) {
   return statvane::KolmogorovSmirnovTest(ArrayData(a), ArrayData(b));
 }
 
+void AddTable(IDataSession* session, ISampleTable* table) {
+  ComPtr<IDataSession2> session2 = QueryAs<IDataSession2>(session);
+  if (!session2) throw ComError(E_NOINTERFACE, IDataSession2::kIid, "the session takes no tables");
+  Must<IDataSession2>(session2->Add(table));
+}
+
 void EmptySession(IDataSession* session) {
   LONG count = 0;
   Must<IDataSession>(session->get_Count(&count));

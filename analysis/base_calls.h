@@ -49,6 +49,10 @@ ComPtr<IDoubleArray> MakeArray(std::span<const double> values);
 // of `b` (masks not consulted).
 double KolmogorovSmirnovTest(IDoubleArray* a, IDoubleArray* b);
 
+// Appends `table` to the working tables of `session` (IDataSession2::Add); raises when the
+// session cannot take tables.
+void AddTable(IDataSession* session, ISampleTable* table);
+
 // Removes table 0 as often as the session has tables, then clears the session.
 void EmptySession(IDataSession* session);
 

@@ -80,8 +80,7 @@ bool FlowAnalyzer::Run() {
   for (ColumnRecord* r : {mean_velocity_, velocity_x_, stage_}) {
     r->statistics = DescriptiveStatistics(Values(r), ArrayMask(r->values.get()));
   }
-  Must<IDataSession2>(QueryAs<IDataSession2>(measurements_session_.get())
-                          ->Add(CopyTableLayout(measurements_.get()).get()));
+  AddTable(measurements_session_.get(), CopyTableLayout(measurements_.get()).get());
   if (!(mean_velocity_->statistics.variance > 0)) {
     SetError("VelocityIndexAnalysisNoRatingIsPossible");
     ReleaseColumnRecords();
@@ -246,8 +245,7 @@ void FlowAnalyzer::FitMethod(RatingMethod method) {
   WriteCoefficients(method, fit.parameters);
   FlushResiduals();
   Must<ISampleTable>(measurements_->put_Name(std::string(MethodName(method))));
-  Must<IDataSession2>(QueryAs<IDataSession2>(measurements_session_.get())
-                          ->Add(CopyTableLayout(measurements_.get()).get()));
+  AddTable(measurements_session_.get(), CopyTableLayout(measurements_.get()).get());
 }
 
 void FlowAnalyzer::FlushResiduals() {

@@ -240,15 +240,17 @@ TEST_F(FlowAnalyzerTest, FitsBothMethodsAndFillsBothSessions) {
     ISampleTable* table;
     const std::vector<double>* parameters;
     const std::vector<double>* std_errors;
-    double mse, r2, adjusted_r2, tau;
+    double mse, r2, adjusted_r2, tau, probability_of_tau;
     const std::vector<double>* cooks;
     double parameter_tolerance;
   };
   const Expected expected[] = {
       {linear.get(), &td::kLinearParameters, &td::kLinearStdErrors, td::kLinearMse, td::kLinearR2,
-       td::kLinearAdjustedR2, td::kLinearResidualTau, &td::kLinearCooksDistance, 1e-7},
+       td::kLinearAdjustedR2, td::kLinearResidualTau, td::kLinearProbabilityOfTau,
+       &td::kLinearCooksDistance, 1e-7},
       {stage.get(), &td::kStageParameters, &td::kStageStdErrors, td::kStageMse, td::kStageR2,
-       td::kStageAdjustedR2, td::kStageResidualTau, &td::kStageCooksDistance, 1e-5},
+       td::kStageAdjustedR2, td::kStageResidualTau, td::kStageProbabilityOfTau,
+       &td::kStageCooksDistance, 1e-5},
   };
   for (const Expected& e : expected) {
     SCOPED_TRACE(NameOf(e.table));
@@ -268,6 +270,7 @@ TEST_F(FlowAnalyzerTest, FitsBothMethodsAndFillsBothSessions) {
     EXPECT_NEAR(Number(best.get(), "R2"), e.r2, 1e-8);
     EXPECT_NEAR(Number(best.get(), "AdjustedR2"), e.adjusted_r2, 1e-8);
     EXPECT_NEAR(Number(best.get(), "KendallsTau"), e.tau, 1e-12);
+    EXPECT_NEAR(Number(best.get(), "ProbabilityofTau"), e.probability_of_tau, 1e-12);
     const std::vector<double> leverage = ValuesOf(e.table, Variant("LeverageStat"));
     const std::vector<double> cooks = ValuesOf(e.table, Variant("CooksD"));
     ASSERT_EQ(leverage.size(), 12u);

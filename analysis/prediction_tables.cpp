@@ -120,7 +120,7 @@ void FlowAnalyzer::WriteResultTables(double vx_min, double vx_max, double stage_
       SetBoolOption(table.get(), "PredictionLower", VARIANT_TRUE);
       SetBoolOption(table.get(), "PredictionUpper", VARIANT_TRUE);
     }
-    Must<IDataSession2>(QueryAs<IDataSession2>(results_session_.get())->Add(table.get()));
+    AddTable(results_session_.get(), table.get());
   }
 }
 

@@ -29,6 +29,8 @@ inline const std::vector<double> kLinearCooksDistance = {
     0.2786569432006849,  0.1180092288073384,  0.01193640910485146, 0.0917821352540403};
 // Kendall's tau of each linear residual against the next (scipy.stats.kendalltau).
 inline constexpr double kLinearResidualTau = -0.45454545454545453;
+// 0.5 x erfc(|z2| / sqrt 2) for those pairs, z2 = (S + 1) / sqrt(V), S = -25, V = 165.
+inline constexpr double kLinearProbabilityOfTau = 0.030853346118446062;
 
 // Vm = p0 + Vi (p1 + p2 h).
 inline const std::vector<double> kStageParameters = {0.07005656585772607, 0.8150112494578177,
@@ -44,6 +46,8 @@ inline const std::vector<double> kStageCooksDistance = {
     0.02504165227658019, 0.08128906811743881, 0.00138163361174169, 0.01366288063547455,
     0.09624140904934479, 0.06234427769796973, 0.06266036496359281, 0.00477525700683139};
 inline constexpr double kStageResidualTau = -0.34545454545454546;
+// S = -19, V = 165.
+inline constexpr double kStageProbabilityOfTau = 0.08056248312968568;
 
 // The linear model's 80 % prediction band at Vi = 0, 0.5 and 1.5: fitted, lower, upper.
 inline const std::vector<std::vector<double>> kLinearBand = {
