@@ -168,7 +168,7 @@ std::string NameOf(ISampleTable* table) {
 class FlowAnalyzerTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    analyzer_ = Make<IFlowAnalyzer>(CLSID_FlowAnalyzer);
+    analyzer_ = Make<IFlowAnalyzer>(statvane::kClsidFlowAnalyzer);
     ASSERT_TRUE(analyzer_);
     measurements_session_ = Make<IDataSession>(base::kClsidDataSession);
     results_session_ = Make<IDataSession>(base::kClsidDataSession);
@@ -467,7 +467,7 @@ TEST_F(FlowAnalyzerTest, RangesAreTakenInMetresAndMetresPerSecond) {
   Gaugings feet;
   feet.velocity_unit = "ft/s";
   feet.stage_unit = "ft";
-  auto other = Make<IFlowAnalyzer>(CLSID_FlowAnalyzer);
+  auto other = Make<IFlowAnalyzer>(statvane::kClsidFlowAnalyzer);
   auto ms = Make<IDataSession>(base::kClsidDataSession);
   auto rs = Make<IDataSession>(base::kClsidDataSession);
   other->put_MeasurementsDataSession(ms.get());
@@ -552,7 +552,7 @@ TEST_F(FlowAnalyzerTest, MissingTablesAndSessions) {
             S_OK);
   EXPECT_EQ(ErrorKey(), "VelocityIndexAnalysisNoMeasurementsFound");
 
-  auto bare = Make<IFlowAnalyzer>(CLSID_FlowAnalyzer);
+  auto bare = Make<IFlowAnalyzer>(statvane::kClsidFlowAnalyzer);
   EXPECT_EQ(bare->ComputeRegressions(measurements.get(), time_series_.get(), &ok), S_OK);
   std::string key, p1, p2, p3;
   bare->get_Error(&p1, &p2, &p3, &key);
@@ -625,26 +625,26 @@ TEST(KolmogorovSmirnovArraysTest, ReadsEveryValueOfBothArrays) {
 TEST(StatvaneModuleTest, ClassesAreRegisteredWithTheirIdentities) {
   CLSID clsid{};
   ASSERT_EQ(CLSIDFromProgID("Statvane.FlowAnalyzer", &clsid), S_OK);
-  EXPECT_EQ(clsid, CLSID_FlowAnalyzer);
+  EXPECT_EQ(clsid, statvane::kClsidFlowAnalyzer);
   ASSERT_EQ(CLSIDFromProgID("Statvane.FlowAnalyzer.1", &clsid), S_OK);
-  EXPECT_EQ(clsid, CLSID_FlowAnalyzer);
+  EXPECT_EQ(clsid, statvane::kClsidFlowAnalyzer);
   ASSERT_EQ(CLSIDFromProgID("Statvane.VelocityIndex", &clsid), S_OK);
-  EXPECT_EQ(clsid, CLSID_VelocityIndex);
+  EXPECT_EQ(clsid, statvane::kClsidVelocityIndex);
   ASSERT_EQ(CLSIDFromProgID("Statvane.VelocityIndex.1", &clsid), S_OK);
-  EXPECT_EQ(clsid, CLSID_VelocityIndex);
+  EXPECT_EQ(clsid, statvane::kClsidVelocityIndex);
   std::string name;
   EXPECT_EQ(registry::GetValue("TypeLib\\{97236AE2-ED03-46F6-BC5F-E4C0D9A011C3}\\1.0", "", &name),
             S_OK);
   EXPECT_EQ(name, "Statvane");
   std::string threading;
-  registry::GetValue("CLSID\\" + GuidToString(CLSID_FlowAnalyzer) + "\\InprocServer32",
+  registry::GetValue("CLSID\\" + GuidToString(statvane::kClsidFlowAnalyzer) + "\\InprocServer32",
                      "ThreadingModel", &threading);
   EXPECT_EQ(threading, "Apartment");
 }
 
 TEST(StatvaneModuleTest, DispatchIdentifiers) {
-  auto analyzer = Make<IFlowAnalyzer>(CLSID_FlowAnalyzer);
-  auto index = Make<IVelocityIndex>(CLSID_VelocityIndex);
+  auto analyzer = Make<IFlowAnalyzer>(statvane::kClsidFlowAnalyzer);
+  auto index = Make<IVelocityIndex>(statvane::kClsidVelocityIndex);
   ASSERT_TRUE(analyzer && index);
   struct Case {
     IDispatch* object;

@@ -7,9 +7,9 @@ namespace statvane {
 
 std::vector<ClassEntry> StatvaneClasses() {
   return {
-      {CLSID_FlowAnalyzer, "Statvane.FlowAnalyzer.1", "Statvane.FlowAnalyzer",
+      {kClsidFlowAnalyzer, "Statvane.FlowAnalyzer.1", "Statvane.FlowAnalyzer",
        "FlowAnalyzer Object", &FlowAnalyzer::CreateInstance},
-      {CLSID_VelocityIndex, "Statvane.VelocityIndex.1", "Statvane.VelocityIndex",
+      {kClsidVelocityIndex, "Statvane.VelocityIndex.1", "Statvane.VelocityIndex",
        "VelocityIndex Object", &VelocityIndex::CreateInstance},
   };
 }

@@ -1,6 +1,6 @@
 // The Statvane module: its class table, type library entry and the four exports of an
 // in-process server. The module object lives as long as the library is loaded.
-#include "com/module.h"
+#include "com/module_exports.h"
 #include "statvane/type_library.h"
 #include "statvane_classes.h"
 
@@ -8,24 +8,12 @@ namespace {
 
 const int kAnchor = 0;
 
-const ComModule kModule(statvane::StatvaneClasses(),
-                        TypeLibEntry{LIBID_Statvane, kStatvaneTypeLibName, kStatvaneTypeLibVersion},
-                        &kAnchor);
+const ComModule& ThisModule() {
+  static const ComModule module(
+      statvane::StatvaneClasses(),
+      TypeLibEntry{statvane::kLibidStatvane, statvane::kTypeLibName, statvane::kTypeLibVersion},
+      &kAnchor);
+  return module;
+}
 
 }  // namespace
-
-extern "C" {
-
-__attribute__((visibility("default"))) HRESULT DllGetClassObject(const CLSID& clsid, const IID& iid,
-                                                                 void** out) {
-  return kModule.GetClassObject(clsid, iid, out);
-}
-__attribute__((visibility("default"))) HRESULT DllCanUnloadNow() { return kModule.CanUnloadNow(); }
-__attribute__((visibility("default"))) HRESULT DllRegisterServer() {
-  return kModule.RegisterServer();
-}
-__attribute__((visibility("default"))) HRESULT DllUnregisterServer() {
-  return kModule.UnregisterServer();
-}
-
-}  // extern "C"

@@ -62,7 +62,7 @@ void BM_ComputeRegressions(benchmark::State& state) {
   auto measurements_session = CreateComObject<IDataSession>(base::kClsidDataSession);
   auto results_session = CreateComObject<IDataSession>(base::kClsidDataSession);
   for (auto _ : state) {
-    auto analyzer = CreateComObject<IFlowAnalyzer>(CLSID_FlowAnalyzer);
+    auto analyzer = CreateComObject<IFlowAnalyzer>(statvane::kClsidFlowAnalyzer);
     analyzer->put_MeasurementsDataSession(measurements_session.get());
     analyzer->put_ResultsDataSession(results_session.get());
     VARIANT_BOOL ok = VARIANT_FALSE;

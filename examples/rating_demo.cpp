@@ -27,8 +27,9 @@ namespace {
 template <class I>
 ComPtr<I> Create(const CLSID& clsid, const char* what) {
   ComPtr<I> p = CreateComObject<I>(clsid);
-  if (!p) throw std::runtime_error(std::string("cannot create ") + what +
-                                   " (are the libraries registered? run scripts/setup)");
+  if (!p)
+    throw std::runtime_error(std::string("cannot create ") + what +
+                             " (are the libraries registered? run scripts/setup)");
   return p;
 }
 
@@ -37,7 +38,8 @@ ComPtr<ISampleTable> MakeTable(const std::vector<std::pair<std::string, std::str
                                LONG rows) {
   auto structure = Create<ISampleStructure>(base::kClsidSampleStructure, "a sample structure");
   Check<ISampleStructure>(structure->AddKeyColumn("SampleNumber", ""));
-  for (const auto& [name, unit] : columns) Check<ISampleStructure>(structure->AddColumn(name, unit));
+  for (const auto& [name, unit] : columns)
+    Check<ISampleStructure>(structure->AddColumn(name, unit));
   auto table = Create<ISampleTable>(base::kClsidSampleTable, "a sample table");
   Check<ISampleTable>(table->SetStructure(structure.get(), "Samples"));
   ComPtr<ISampleLayout> layout;
@@ -106,8 +108,8 @@ int Run() {
   }
   const std::vector<double> stages = Values(area_table.get(), "Stage", "m");
   const std::vector<double> areas = Values(area_table.get(), "Area", "m2");
-  std::printf("Stage-area table: %zu rows from %.3f m to %.3f m\n", stages.size(),
-              stages.front(), stages.back());
+  std::printf("Stage-area table: %zu rows from %.3f m to %.3f m\n", stages.size(), stages.front(),
+              stages.back());
 
   // Thirty measurements at stages across the channel.
   const LONG n = 30;
@@ -121,11 +123,9 @@ int Run() {
     mean_v[i] = 0.05 + 0.92 * vx[i] + noise(random);
     q[i] = mean_v[i] * areas[row];
   }
-  auto measurements = MakeTable({{"VelocityX", "m/s"},
-                                 {"MeanVelocity", "m/s"},
-                                 {"Stage", "m"},
-                                 {"TotalDischarge", "m^3/s"}},
-                                n);
+  auto measurements = MakeTable(
+      {{"VelocityX", "m/s"}, {"MeanVelocity", "m/s"}, {"Stage", "m"}, {"TotalDischarge", "m^3/s"}},
+      n);
   PutValues(measurements.get(), "VelocityX", "m/s", vx);
   PutValues(measurements.get(), "MeanVelocity", "m/s", mean_v);
   PutValues(measurements.get(), "Stage", "m", stage);
@@ -136,7 +136,7 @@ int Run() {
 
   auto fitted = Create<IDataSession>(base::kClsidDataSession, "a data session");
   auto results = Create<IDataSession>(base::kClsidDataSession, "a data session");
-  auto analyzer = Create<IFlowAnalyzer>(CLSID_FlowAnalyzer, "the FlowAnalyzer");
+  auto analyzer = Create<IFlowAnalyzer>(statvane::kClsidFlowAnalyzer, "the FlowAnalyzer");
   Check<IFlowAnalyzer>(analyzer->put_MeasurementsDataSession(fitted.get()));
   Check<IFlowAnalyzer>(analyzer->put_ResultsDataSession(results.get()));
   VARIANT_BOOL ok = VARIANT_FALSE;

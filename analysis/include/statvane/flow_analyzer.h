@@ -1,6 +1,6 @@
 // FlowAnalyzer: fits the linear and stage-velocity ratings to a table of discharge
 // measurements, writes their statistics, marks the best method by Mallows' Cp and writes one
-// prediction table per method. Create it by CLSID_FlowAnalyzer ("Statvane.FlowAnalyzer").
+// prediction table per method. Create it by kClsidFlowAnalyzer ("Statvane.FlowAnalyzer").
 #pragma once
 
 #include <string>
@@ -10,7 +10,10 @@
 #include "com/guid.h"
 #include "statvane/type_library.h"
 
-inline constexpr CLSID CLSID_FlowAnalyzer = MakeGuid("{F2F53153-50DE-4B5F-B5EF-B7E4547CE643}");
+namespace statvane {
+inline constexpr CLSID kClsidFlowAnalyzer = MakeGuid("{F2F53153-50DE-4B5F-B5EF-B7E4547CE643}");
+
+}  // namespace statvane
 
 struct IFlowAnalyzer : IDispatch {
   static constexpr IID kIid = MakeGuid("{34EB2BB5-B7C3-4A3E-BFAB-2200F9F4268E}");

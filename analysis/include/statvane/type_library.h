@@ -3,6 +3,10 @@
 
 #include "com/guid.h"
 
-inline constexpr GUID LIBID_Statvane = MakeGuid("{97236AE2-ED03-46F6-BC5F-E4C0D9A011C3}");
-inline constexpr char kStatvaneTypeLibName[] = "Statvane";
-inline constexpr char kStatvaneTypeLibVersion[] = "1.0";
+namespace statvane {
+
+inline constexpr GUID kLibidStatvane = MakeGuid("{97236AE2-ED03-46F6-BC5F-E4C0D9A011C3}");
+inline constexpr char kTypeLibName[] = "Statvane";
+inline constexpr char kTypeLibVersion[] = "1.0";
+
+}  // namespace statvane

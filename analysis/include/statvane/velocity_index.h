@@ -1,5 +1,5 @@
 // VelocityIndex: the four-model velocity-index rating of one sample table, with bootstrap
-// spreads. Create it by CLSID_VelocityIndex ("Statvane.VelocityIndex"). Compute is not
+// spreads. Create it by kClsidVelocityIndex ("Statvane.VelocityIndex"). Compute is not
 // available yet and answers E_NOTIMPL.
 #pragma once
 
@@ -10,7 +10,10 @@
 #include "com/guid.h"
 #include "statvane/type_library.h"
 
-inline constexpr CLSID CLSID_VelocityIndex = MakeGuid("{689FF23D-C58F-4AE3-864B-B53252CC4A5E}");
+namespace statvane {
+inline constexpr CLSID kClsidVelocityIndex = MakeGuid("{689FF23D-C58F-4AE3-864B-B53252CC4A5E}");
+
+}  // namespace statvane
 
 struct IVelocityIndex : IDispatch {
   static constexpr IID kIid = MakeGuid("{4727C81C-3383-4630-BFF8-2D9479B495B7}");
