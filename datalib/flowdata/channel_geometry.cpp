@@ -68,7 +68,7 @@ double RoundAreaAtStage(double diameter, double stage) {
 }
 
 double EllipseAreaAtStage(double width, double height, double stage) {
-  if (!(width > 0.0) || !(height > 0.0)) return 0.0;
+  if (!(height > 0.0)) return 0.0;
   const double a = width / 2.0;
   const double b = height / 2.0;
   const double y = std::min(stage, height) - b;

@@ -58,8 +58,9 @@ double TrapezoidAreaAtStage(double top, double bottom, double depth, double stag
 double RoundAreaAtStage(double diameter, double stage);
 
 // Area of an ellipse of `width` by `height` filled to `stage` (clamped to the ellipse),
-// with the stored formula's quarter-turn constant 1.570798825. 0 for a height or width that
-// is not positive.
+// with the stored formula's quarter-turn constant 1.570798825. 0 for a height that is not
+// positive; the width only scales the area (a negative width gives a negative area, as the
+// formula does).
 double EllipseAreaAtStage(double width, double height, double stage);
 
 }  // namespace tessaronlib

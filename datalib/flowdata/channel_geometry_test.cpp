@@ -110,6 +110,9 @@ TEST(RegularShapeAreaTest, DegenerateDimensionsGiveNoArea) {
   EXPECT_EQ(TrapezoidAreaAtStage(4, 2, 0, 1), 0.0);
   EXPECT_EQ(RoundAreaAtStage(0, 1), 0.0);
   EXPECT_EQ(EllipseAreaAtStage(2, 0, 1), 0.0);
+  // The width only scales the ellipse's area, whatever its sign.
+  EXPECT_EQ(EllipseAreaAtStage(0, 2, 1), 0.0);
+  EXPECT_DOUBLE_EQ(EllipseAreaAtStage(-3, 2, 0.7), -EllipseAreaAtStage(3, 2, 0.7));
 }
 
 }  // namespace

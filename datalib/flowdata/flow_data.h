@@ -5,6 +5,7 @@
 #include <string>
 
 #include "base/collection.h"
+#include "base/sample_table.h"
 #include "base/units.h"
 #include "com/object.h"
 #include "common/object_tracker.h"
@@ -103,8 +104,11 @@ class FlowData : public DualObject<FlowData, IFlowData> {
   StageAreaEquation* Equation(LONG i) { return HasEquation(i) ? &fields_.equations[i] : nullptr; }
   void SetError(std::string key, std::string param1 = {}, std::string param2 = {},
                 std::string param3 = {});
-  // A new "Stage"/"Area" table holding `rows`.
-  HRESULT MakeTable(const StageAreaRows& rows, IDispatch** table);
+  // A new "Stage"/"Area" table without rows, and the most rows one AddSamples call can
+  // hand it (its buffer is at most 2^31 − 1 bytes).
+  HRESULT NewTable(ComPtr<ISampleTable>* table, std::size_t* max_rows);
+  // Appends `rows` to a table from NewTable and hands the table out.
+  HRESULT FillTable(ISampleTable* table, const StageAreaRows& rows, IDispatch** out);
   // The three values of a parameter collection: get builds one, put reads one.
   HRESULT GetParameters(LONG index, const char* const names[3], bool power, IDispatch** out);
   HRESULT PutParameters(LONG index, const char* const names[3], bool power, IDispatch* parameters);

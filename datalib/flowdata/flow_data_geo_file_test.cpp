@@ -307,6 +307,18 @@ TEST_F(GeoFileTest, PathsThatCannotBeUsed) {
   EXPECT_FALSE(Write(fd.get(), "no/such/folder/x.geo"));
   EXPECT_EQ(ErrorKey(fd.get(), &params), "UnableToSaveFile");
   EXPECT_EQ(params[0], "no/such/folder/x.geo");
+  // A folder in the file's place cannot be written: it stays, and nothing is left beside it.
+  EXPECT_FALSE(Write(fd.get(), "folder.geo"));
+  EXPECT_EQ(ErrorKey(fd.get()), "UnableToSaveFile");
+  EXPECT_TRUE(std::filesystem::is_directory("folder.geo"));
+  EXPECT_EQ(RegularFiles(), 0);
+  if (geteuid() != 0) {  // a file without write permission stays as it is
+    const std::string locked = testenv::WriteFile("locked.geo", "old");
+    std::filesystem::permissions(locked, std::filesystem::perms::owner_read);
+    EXPECT_FALSE(Write(fd.get(), locked));
+    EXPECT_EQ(ErrorKey(fd.get()), "UnableToSaveFile");
+    EXPECT_EQ(testenv::ReadFile(locked), "old");
+  }
   ExpectWitness(fd.get());
 }
 

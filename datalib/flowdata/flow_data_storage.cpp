@@ -41,6 +41,8 @@ HRESULT FlowData::Save(IStorage* storage, VARIANT_BOOL* result) {
   // Only a save that answered exactly S_OK counts.
   hr = SaveObjectToStorage(settings_.get(), storage, "Settings");
   if (hr != S_OK) return FAILED(hr) ? hr : S_OK;
+  // A settings object kept as a storage lets go of it, so the caller may close it.
+  if (auto persist = settings_.As<IPersistStorage>()) persist->HandsOffStorage();
   *result = VARIANT_TRUE;
   return S_OK;
 }
@@ -61,6 +63,7 @@ HRESULT FlowData::Load(IStorage* storage, VARIANT_BOOL* result) {
   settings_ = settings;
   geo_file_ = geo;
   fields_ = std::move(next);
+  if (auto persist = settings_.As<IPersistStorage>()) persist->HandsOffStorage();
   *result = VARIANT_TRUE;
   return S_OK;
 }

@@ -28,7 +28,7 @@ HRESULT PutColumn(ISampleColumns* columns, const char* name, const std::vector<d
 
 }  // namespace
 
-HRESULT FlowData::MakeTable(const StageAreaRows& rows, IDispatch** out) {
+HRESULT FlowData::NewTable(ComPtr<ISampleTable>* out, std::size_t* max_rows) {
   auto table = CreateComObject<ISampleTable>(base::kClsidSampleTable);
   auto structure = CreateComObject<ISampleStructure>(base::kClsidSampleStructure);
   if (!table || !structure) return REGDB_E_CLASSNOTREG;
@@ -38,6 +38,19 @@ HRESULT FlowData::MakeTable(const StageAreaRows& rows, IDispatch** out) {
       FAILED(hr = table->SetStructure(structure.get(), "Samples"))) {
     return hr;
   }
+  ComPtr<ISampleLayout> layout;
+  LONG row_size = 0;
+  if (FAILED(hr = table->get_Layout(layout.put()))) return hr;
+  if (!layout) return E_NOINTERFACE;
+  if (FAILED(hr = layout->get_RowSize(&row_size))) return hr;
+  if (row_size <= 0) return E_UNEXPECTED;
+  *max_rows = static_cast<std::size_t>(INT32_MAX) / static_cast<std::size_t>(row_size);
+  *out = std::move(table);
+  return S_OK;
+}
+
+HRESULT FlowData::FillTable(ISampleTable* table, const StageAreaRows& rows, IDispatch** out) {
+  HRESULT hr;
   if (rows.size() > 0) {
     ComPtr<ISampleLayout> layout;
     LONG row_size = 0;
@@ -53,14 +66,14 @@ HRESULT FlowData::MakeTable(const StageAreaRows& rows, IDispatch** out) {
       std::vector<std::uint8_t> buffer(bytes, 0);
       if (FAILED(hr = table->AddSamples(buffer.data(), static_cast<LONG>(bytes)))) return hr;
     }
-    const auto columns = table.As<ISampleColumns>();
+    ComPtr<ISampleColumns> columns = QueryAs<ISampleColumns>(table);
     if (!columns) return E_NOINTERFACE;
     if (FAILED(hr = PutColumn(columns.get(), "Stage", rows.stage)) ||
         FAILED(hr = PutColumn(columns.get(), "Area", rows.area))) {
       return hr;
     }
   }
-  *out = table.As<IDispatch>().detach();
+  *out = QueryAs<IDispatch>(table).detach();
   return S_OK;
 }
 
@@ -69,9 +82,12 @@ HRESULT FlowData::GetGeometryBasedSampleTable(IDispatch** table) {
   *table = nullptr;
   if (fields_.geometry_type == kGeometryNone) return S_OK;
   try {
-    const auto rows = GeometryRows(fields_.geometry_type, fields_.dims, fields_.points);
+    ComPtr<ISampleTable> t;
+    std::size_t max_rows = 0;
+    if (const HRESULT hr = NewTable(&t, &max_rows); FAILED(hr)) return hr;
+    const auto rows = GeometryRows(fields_.geometry_type, fields_.dims, fields_.points, max_rows);
     if (!rows) return E_OUTOFMEMORY;
-    return MakeTable(*rows, table);
+    return FillTable(t.get(), *rows, table);
   } catch (const std::bad_alloc&) {
     return E_OUTOFMEMORY;
   }
@@ -85,9 +101,12 @@ HRESULT FlowData::GetEquationBasedSampleTable(IDispatch** table) {
   HRESULT hr = AllStageAreaEquationsOk(&ok);
   if (FAILED(hr) || ok == VARIANT_FALSE) return hr;
   try {
-    const auto rows = EquationRows(fields_.equations);
+    ComPtr<ISampleTable> t;
+    std::size_t max_rows = 0;
+    if (FAILED(hr = NewTable(&t, &max_rows))) return hr;
+    const auto rows = EquationRows(fields_.equations, max_rows);
     if (!rows) return E_OUTOFMEMORY;
-    return MakeTable(*rows, table);
+    return FillTable(t.get(), *rows, table);
   } catch (const std::bad_alloc&) {
     return E_OUTOFMEMORY;
   }

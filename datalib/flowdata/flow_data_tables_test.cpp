@@ -33,6 +33,20 @@ void ExpectShape(const StageAreaRows& rows, std::size_t count, double first, dou
   EXPECT_NEAR(rows.stage.back(), last, 1e-9);
 }
 
+void AddEquation(IFlowData* fd, double lo, double hi, BYTE type, double p1, double p2, double p3) {
+  LONG n;
+  fd->get_EquationCount(&n);
+  fd->AddStageAreaEquation();
+  fd->put_EquationStageMin(n, lo);
+  fd->put_EquationStageMax(n, hi);
+  fd->put_EquationType(n, type);
+  if (type == 0) {
+    fd->PutQuadraticParameters(n, p1, p2, p3);
+  } else {
+    fd->PutPowerParameters(n, p1, p2, p3);
+  }
+}
+
 TEST(GeometryTableTest, EachGeometryType) {
   auto fd = NewFlowData();
   fd->put_DistanceUnit("ft");  // the tables are in metres whatever the distance unit
@@ -126,11 +140,18 @@ TEST(GeometryTableTest, NoTableOrNoRows) {
   LONG rows = -1;
   t->get_Count(&rows);
   EXPECT_EQ(rows, 0);
-  // A span too large for any table fails instead of exhausting memory.
+  // A span too large for a table fails before any row is computed, instead of exhausting
+  // memory: 10^9 rows fit a row count but not the table's one buffer of rows.
   fd->put_GeometryType(kGeometryRound);
-  fd->put_RoundDiameter(1e12);
+  for (double diameter : {1e12, 1e6}) {
+    fd->put_RoundDiameter(diameter);
+    ComPtr<IDispatch> huge;
+    EXPECT_EQ(fd->GetGeometryBasedSampleTable(huge.put()), E_OUTOFMEMORY) << diameter;
+    EXPECT_FALSE(huge);
+  }
+  AddEquation(fd.get(), 0, 1e6, 0, 1, 1, 0);
   ComPtr<IDispatch> huge;
-  EXPECT_EQ(fd->GetGeometryBasedSampleTable(huge.put()), E_OUTOFMEMORY);
+  EXPECT_EQ(fd->GetEquationBasedSampleTable(huge.put()), E_OUTOFMEMORY);
 }
 
 TEST(GeometryTableTest, ColumnsAndUnits) {
@@ -158,20 +179,6 @@ TEST(GeometryTableTest, ColumnsAndUnits) {
     VARIANT_BOOL valid;
     column->get_Valid(300, &valid);
     EXPECT_TRUE(IsTrue(valid));
-  }
-}
-
-void AddEquation(IFlowData* fd, double lo, double hi, BYTE type, double p1, double p2, double p3) {
-  LONG n;
-  fd->get_EquationCount(&n);
-  fd->AddStageAreaEquation();
-  fd->put_EquationStageMin(n, lo);
-  fd->put_EquationStageMax(n, hi);
-  fd->put_EquationType(n, type);
-  if (type == 0) {
-    fd->PutQuadraticParameters(n, p1, p2, p3);
-  } else {
-    fd->PutPowerParameters(n, p1, p2, p3);
   }
 }
 

@@ -38,6 +38,13 @@ void ReplacingFile::Abandon() {
 
 bool ReplacingFile::Create(const std::string& target) {
   Abandon();
+  // What could not be opened for writing in place is not replaced either: a folder, a
+  // device, a file without write permission.
+  struct stat st;
+  if (stat(target.c_str(), &st) == 0 &&
+      (!S_ISREG(st.st_mode) || access(target.c_str(), W_OK) != 0)) {
+    return false;
+  }
   target_ = target;
   fd_ = CreateUnique(target, &temp_);
   if (fd_ < 0) temp_.clear();

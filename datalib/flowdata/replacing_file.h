@@ -15,7 +15,8 @@ class ReplacingFile {
   // Removes the temporary file unless Commit succeeded.
   ~ReplacingFile();
 
-  // Creates the temporary file in the target's folder. False when it cannot be created.
+  // Creates the temporary file in the target's folder. False when it cannot be created, or
+  // when the target exists and is not a regular file that may be written.
   bool Create(const std::string& target);
   // Appends bytes. False on any write failure (the file is then abandoned).
   bool Write(std::string_view bytes);

@@ -1,9 +1,8 @@
 #include "flowdata/stage_area_equation.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
-
-#include "text/number.h"
 
 namespace tessaronlib {
 namespace {
@@ -11,7 +10,13 @@ namespace {
 // Slack above an equation's upper stage within which it still covers a stage.
 constexpr double kStageSlack = 0.00001;
 
-std::string Fixed3(double v) { return text::FormatFixed(v, 3); }
+// A number as "%.3f" shows it: '.' as the point, no grouping, and the sign kept also where
+// the value rounds to zero ("-0.000").
+std::string Fixed3(double v) {
+  char buf[400];  // 309 integer digits, a sign, a point and 3 decimals at most
+  const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, 3);
+  return ec == std::errc() ? std::string(buf, end) : std::string();
+}
 
 }  // namespace
 

@@ -114,6 +114,9 @@ TEST(EquationTextTest, Formats) {
             "Area = (2.500 x (Stage - 0.123))^1.667");
   EXPECT_EQ(EquationText(Quadratic(0, 1, -1234567.25, 0.0005, -3)),
             "Area = -1234567.250(Stage x Stage) + 0.001 x Stage + -3.000");
+  // As "%.3f" shows them: a value that rounds to zero keeps its sign.
+  EXPECT_EQ(EquationText(Quadratic(0, 1, -0.0001, -0.0, 0.0004)),
+            "Area = -0.000(Stage x Stage) + -0.000 x Stage + 0.000");
   StageAreaEquation other;
   other.type = 2;
   EXPECT_EQ(EquationText(other), "");

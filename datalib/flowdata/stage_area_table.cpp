@@ -2,17 +2,15 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 
 namespace tessaronlib {
 
-std::optional<std::size_t> StageRowCount(double lo, double hi) {
+std::optional<std::size_t> StageRowCount(double lo, double hi, std::size_t max_rows) {
   const double span = hi - lo;
   if (std::isnan(span) || !(span > 0.0)) return std::size_t{0};
   const double steps = std::round(span / kStageStep);
-  if (!(steps < static_cast<double>(std::numeric_limits<std::int32_t>::max()))) {
-    return std::nullopt;
-  }
+  // steps + 1 rows must not exceed max_rows.
+  if (!(steps < static_cast<double>(std::min(max_rows, kMaxStageRows)))) return std::nullopt;
   return static_cast<std::size_t>(steps) + 1;
 }
 
@@ -71,11 +69,12 @@ double GeometryAreaAtStage(std::int32_t type, const ChannelDimensions& dims,
 }
 
 std::optional<StageAreaRows> GeometryRows(std::int32_t type, const ChannelDimensions& dims,
-                                          std::span<const SectionPoint> points) {
+                                          std::span<const SectionPoint> points,
+                                          std::size_t max_rows) {
   StageAreaRows rows;
   const auto range = GeometryStageRange(type, dims, points);
   if (!range) return rows;
-  const auto count = StageRowCount(range->lo, range->hi);
+  const auto count = StageRowCount(range->lo, range->hi, max_rows);
   if (!count) return std::nullopt;
   rows.stage = StageSteps(range->lo, *count);
   rows.area.resize(*count);
@@ -85,7 +84,8 @@ std::optional<StageAreaRows> GeometryRows(std::int32_t type, const ChannelDimens
   return rows;
 }
 
-std::optional<StageAreaRows> EquationRows(std::span<const StageAreaEquation> sorted) {
+std::optional<StageAreaRows> EquationRows(std::span<const StageAreaEquation> sorted,
+                                          std::size_t max_rows) {
   StageAreaRows rows;
   if (sorted.empty()) return rows;
   double lo = sorted.front().stage_min;
@@ -94,7 +94,7 @@ std::optional<StageAreaRows> EquationRows(std::span<const StageAreaEquation> sor
     lo = std::min(lo, eq.stage_min);
     hi = std::max(hi, eq.stage_max);
   }
-  const auto count = StageRowCount(lo, hi);
+  const auto count = StageRowCount(lo, hi, max_rows);
   if (!count) return std::nullopt;
   rows.stage = StageSteps(lo, *count);
   rows.area.resize(*count);

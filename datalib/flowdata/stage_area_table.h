@@ -23,10 +23,14 @@ struct StageAreaRows {
   std::size_t size() const { return stage.size(); }
 };
 
+// Most rows a table can take.
+inline constexpr std::size_t kMaxStageRows = 0x7FFFFFFF;
+
 // Rows for the range lo..hi: round(span / 0.001) + 1, so that the top of the range always
-// has its row; 0 when the span is not above 0. nullopt when the count does not fit a table
-// (more than 2^31 − 1 rows, or an infinite span).
-std::optional<std::size_t> StageRowCount(double lo, double hi);
+// has its row; 0 when the span is not above 0. nullopt when the count exceeds `max_rows`
+// (or the span is infinite).
+std::optional<std::size_t> StageRowCount(double lo, double hi,
+                                         std::size_t max_rows = kMaxStageRows);
 
 // `rows` stages from lo upward, each the previous one plus 0.001.
 std::vector<double> StageSteps(double lo, std::size_t rows);
@@ -45,14 +49,16 @@ std::optional<StageRange> GeometryStageRange(std::int32_t type, const ChannelDim
 double GeometryAreaAtStage(std::int32_t type, const ChannelDimensions& dims,
                            std::span<const SectionPoint> points, double stage);
 
-// The rows of the geometry-based table; empty when the geometry gives no rows. nullopt when
-// the row count does not fit a table.
+// The rows of the geometry-based table; empty when the geometry gives no rows. nullopt,
+// before anything is computed, when there would be more than `max_rows`.
 std::optional<StageAreaRows> GeometryRows(std::int32_t type, const ChannelDimensions& dims,
-                                          std::span<const SectionPoint> points);
+                                          std::span<const SectionPoint> points,
+                                          std::size_t max_rows = kMaxStageRows);
 
 // The rows of the equation-based table from a list sorted by stage_min, over the least
-// stage_min to the greatest stage_max; stages no equation covers get area 0. nullopt when
-// the row count does not fit a table.
-std::optional<StageAreaRows> EquationRows(std::span<const StageAreaEquation> sorted);
+// stage_min to the greatest stage_max; stages no equation covers get area 0. nullopt,
+// before anything is computed, when there would be more than `max_rows`.
+std::optional<StageAreaRows> EquationRows(std::span<const StageAreaEquation> sorted,
+                                          std::size_t max_rows = kMaxStageRows);
 
 }  // namespace tessaronlib

@@ -119,6 +119,18 @@ TEST(GeometryRowsTest, NoRows) {
   EXPECT_FALSE(GeometryRows(kGeometryTrapezoid, dims, {}));
 }
 
+TEST(StageRowCountTest, RowsBeyondTheTablesCapacityAreRefused) {
+  EXPECT_EQ(StageRowCount(0, 1, 1001), 1001u);
+  EXPECT_EQ(StageRowCount(0, 1, 1000), std::nullopt);
+  ChannelDimensions dims;
+  dims.round_diameter = 1;
+  EXPECT_EQ(GeometryRows(kGeometryRound, dims, {}, 1001)->size(), 1001u);
+  EXPECT_FALSE(GeometryRows(kGeometryRound, dims, {}, 1000));
+  StageAreaEquation eq;
+  eq.stage_max = 1;
+  EXPECT_FALSE(EquationRows(std::vector{eq}, 1000));
+}
+
 StageAreaEquation Eq(double lo, double hi, std::uint8_t type, double p1, double p2, double p3) {
   StageAreaEquation eq;
   eq.stage_min = lo;
