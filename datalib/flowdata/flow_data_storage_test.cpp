@@ -181,6 +181,82 @@ ComPtr<IFlowData> LoadedFrom(ICollection* settings) {
   return fd;
 }
 
+// The names and value types of a collection's items, in order ("child" for a child).
+std::vector<std::pair<std::string, int>> Layout(ICollection* c) {
+  std::vector<std::pair<std::string, int>> items;
+  LONG n = 0;
+  c->get_Count(&n);
+  for (LONG i = 0; i < n; ++i) {
+    std::string name;
+    c->get_Name(i, &name);
+    VARIANT_BOOL is_child;
+    c->IsCollection(Variant(i), &is_child);
+    Variant v;
+    if (!IsTrue(is_child)) c->get_Item(Variant(i), &v);
+    items.emplace_back(name, IsTrue(is_child) ? -1 : v.vt());
+  }
+  return items;
+}
+
+TEST(FlowDataStorageTest, SettingsTreeLayout) {
+  auto fd = NewFlowData();
+  Fill(fd.get());
+  ComPtr<IStorage> mem;
+  CreateMemoryStorage(mem.put());
+  VARIANT_BOOL ok;
+  ASSERT_EQ(fd->Save(mem.get(), &ok), S_OK);
+  ComPtr<IDispatch> settings;
+  fd->get_Settings(settings.put());
+  using L = std::vector<std::pair<std::string, int>>;
+  EXPECT_EQ(Layout(QueryAs<ICollection>(settings.get()).get()),
+            (L{{"GeoFile", -1}, {"MinStageInMeters", VT_R8}, {"MaxStageInMeters", VT_R8}}));
+  auto geo = GeoFile(fd.get());
+  EXPECT_EQ(Layout(geo.get()), (L{{"SyncChar", VT_UI1},
+                                  {"Nbytes", VT_UI1},
+                                  {"VelocityScale", VT_R8},
+                                  {"Offset", VT_R8},
+                                  {"LevelScale", VT_R8},
+                                  {"EquationType", VT_UI1},
+                                  {"ChangeFlowSign", VT_UI1},
+                                  {"TotalVolumeUnits", VT_UI1},
+                                  {"SystemElevation", VT_R8},
+                                  {"ChannelType", VT_I4},
+                                  {"TrapezoidTop", VT_R8},
+                                  {"TrapezoidBottom", VT_R8},
+                                  {"TrapezoidDepth", VT_R8},
+                                  {"RoundDiameter", VT_R8},
+                                  {"EllipseWidth", VT_R8},
+                                  {"EllipseHeight", VT_R8},
+                                  {"Points", -1},
+                                  {"Equations", -1}}));
+  ComPtr<ICollection> points, point, equations, equation;
+  geo->get_Child(Variant("Points"), points.put());
+  EXPECT_EQ(Layout(points.get()), (L{{"", -1}, {"", -1}, {"", -1}}));
+  points->get_Child(Variant(LONG{2}), point.put());
+  EXPECT_EQ(Layout(point.get()), (L{{"x", VT_R8}, {"y", VT_R8}}));
+  EXPECT_EQ(Item(point.get(), "x"), Variant(612003.5));
+  geo->get_Child(Variant("Equations"), equations.put());
+  EXPECT_EQ(Layout(equations.get()), (L{{"", -1}, {"", -1}}));
+  equations->get_Child(Variant(LONG{1}), equation.put());
+  EXPECT_EQ(Layout(equation.get()), (L{{"MinStageInMeters", VT_R8},
+                                       {"MaxStageInMeters", VT_R8},
+                                       {"EquationType", VT_UI1},
+                                       {"QuadX2", VT_R8},
+                                       {"QuadX", VT_R8},
+                                       {"QuadC", VT_R8},
+                                       {"PowerCoeff", VT_R8},
+                                       {"PowerOffset", VT_R8},
+                                       {"PowerPower", VT_R8}}));
+  EXPECT_EQ(Item(equation.get(), "PowerOffset"), Variant(0.3));
+  EXPECT_EQ(Item(equation.get(), "EquationType"), Variant::UI1(1));
+
+  // Stored again, keys are replaced in place and the lists refilled, not appended to.
+  fd->DeletePoint(0);
+  ASSERT_EQ(fd->Save(mem.get(), &ok), S_OK);
+  EXPECT_EQ(Layout(geo.get()).size(), 18u);
+  EXPECT_EQ(Layout(points.get()).size(), 2u);
+}
+
 TEST(FlowDataStorageTest, ReadDefaults) {
   auto settings = NewCollection();
   settings->put_Item(Variant("Unrelated"), Variant(LONG{1}));
