@@ -26,7 +26,12 @@ KendallResult KendallTau(std::span<const double> x, std::span<const double> y) {
       if (product != 0) {
         ++nx;
         ++ny;
-        s += product > 0 ? 1 : -1;
+        // A pair whose product is not a number is neither concordant nor discordant.
+        if (product > 0) {
+          ++s;
+        } else if (product < 0) {
+          --s;
+        }
       } else {
         if (a1 != 0) {
           ++nx;

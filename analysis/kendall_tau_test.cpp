@@ -47,6 +47,16 @@ TEST(KendallTauTest, ConstantSeriesHasNoTau) {
   EXPECT_EQ(r.z2, 0);  // S = 0
 }
 
+TEST(KendallTauTest, PairWithAnUndefinedValueCountsInNxAndNyButNotInS) {
+  // Pairs (0,1) and (1,2) involve the NaN: their products are no number, so they count in
+  // Nx and Ny only; pair (0,2) is concordant. S = 1, Nx = Ny = 3.
+  const std::vector<double> x = {1, 2, 3};
+  const std::vector<double> y = {1, std::nan(""), 2};
+  const KendallResult r = KendallTau(x, y);
+  EXPECT_NEAR(r.tau, 1.0 / 3, 1e-15);
+  EXPECT_EQ(r.z2, 0);  // (S - 1) / sqrt(V)
+}
+
 TEST(KendallTauTest, TwoPairsKeepADefinedProbability) {
   // n = 2: the cross term of V is 0/0; it counts as 0, so z2 = 0 and the probability is
   // erfc(0).
