@@ -90,8 +90,8 @@ class FlowAnalyzer : public DualObject<FlowAnalyzer, IFlowAnalyzer> {
                         const std::string& unit_name);
   void CopyColumnSettings(ISampleTable* table, const std::string& column_name,
                           const ColumnRecord* record);
-  // Display factor and unit name of the Stage column: its display unit, else factor 1 and
-  // its storage unit.
+  // Display factor and unit name of the Stage column: those of its display unit, else of its
+  // storage unit (factor 1 when a unit's factor is not above 0).
   void StageDisplayUnit(double* factor, std::string* name);
   RatingData Data();
 

@@ -461,9 +461,12 @@ TEST_F(FlowAnalyzerTest, UndefinedValuesInAnInvalidRowStillChooseOneMethod) {
 }
 
 TEST_F(FlowAnalyzerTest, RangesAreTakenInMetresAndMetresPerSecond) {
-  // The same gaugings stored in feet: every result is the same as in metric storage.
+  // The same gaugings stored in feet: the fit, the grid and the stage range are the same as
+  // in metric storage.
   ASSERT_TRUE(Run(MakeMeasurements({}).get()));
   auto metric = TableOf(results_session_.get(), 1);
+  const auto coefficients = Numbers(
+      ChildOf(Results(TableOf(measurements_session_.get(), 1).get()).get(), "Coefficients").get());
   Gaugings feet;
   feet.velocity_unit = "ft/s";
   feet.stage_unit = "ft";
@@ -482,16 +485,31 @@ TEST_F(FlowAnalyzerTest, RangesAreTakenInMetresAndMetresPerSecond) {
   QueryAs<ISampleColumns>(metric.get())->get_Count(&metric_columns);
   QueryAs<ISampleColumns>(imperial.get())->get_Count(&imperial_columns);
   EXPECT_EQ(imperial_rows, metric_rows);
-  EXPECT_EQ(imperial_columns, metric_columns);
-  // No display unit on Stage: the levels are in its storage unit.
-  std::string metric_caption, imperial_caption;
-  Column(metric.get(), Variant(LONG{3}))->get_Caption(&metric_caption);
-  Column(imperial.get(), Variant(LONG{3}))->get_Caption(&imperial_caption);
-  EXPECT_EQ(metric_caption, "1.00 m");
-  const auto a = ValuesOf(metric.get(), Variant(LONG{3}), "m/s");
-  const auto b = ValuesOf(imperial.get(), Variant(LONG{3}), "m/s");
-  EXPECT_NEAR(a[50], b[50], 1e-6);
-  EXPECT_EQ(imperial_caption.substr(imperial_caption.size() - 2), "ft");
+  // No display unit on Stage: the levels are counted in its storage unit. In metres
+  // 1.134 .. 2.586 m gives 1, 2, 3 m; in feet 3.72 .. 8.48 ft gives 2, 4, 6, 8, 10 ft.
+  ASSERT_EQ(metric_columns, 3 + 3);
+  ASSERT_EQ(imperial_columns, 3 + 5);
+  const auto x = ValuesOf(imperial.get(), Variant("VelocityX"), "m/s");
+  ASSERT_GT(x.size(), 50u);
+  struct Level {
+    ISampleTable* table;
+    LONG column;
+    const char* caption;
+    double stage_m;
+  };
+  const Level levels[] = {{metric.get(), 3, "1.00 m", 1.0},
+                          {metric.get(), 5, "3.00 m", 3.0},
+                          {imperial.get(), 3, "2.00 ft", 2 * 0.3048},
+                          {imperial.get(), 7, "10.00 ft", 10 * 0.3048}};
+  for (const Level& l : levels) {
+    std::string caption;
+    Column(l.table, Variant(l.column))->get_Caption(&caption);
+    EXPECT_EQ(caption, l.caption);
+    const auto y = ValuesOf(l.table, Variant(l.column), "m/s");
+    EXPECT_NEAR(y[50], coefficients[0] + x[50] * (coefficients[1] + coefficients[2] * l.stage_m),
+                1e-6)
+        << l.caption;
+  }
 }
 
 TEST_F(FlowAnalyzerTest, ReportsEveryInputError) {

@@ -57,13 +57,12 @@ void FlowAnalyzer::StageDisplayUnit(double* factor, std::string* name) {
   Must<ISampleColumn>(stage_->column->get_Format(format.put()));
   ComPtr<IUnit> unit;
   Must<IColumnFormat>(format->get_DisplayUnit(unit.put()));
+  // No display unit: the levels are counted in the storage unit, whose factor turns the
+  // stage range (in m) into it (1 for "m").
+  if (!unit) Must<IColumnFormat>(format->get_Unit(unit.put()));
   *factor = 1;
-  if (!unit) {
-    // No display unit: the levels are taken in the storage unit.
-    Must<IColumnFormat>(format->get_Unit(unit.put()));
-    if (unit) Must<IUnit>(unit->get_Name(name));
-    return;
-  }
+  name->clear();
+  if (!unit) return;
   double f = 0;
   Must<IUnit>(unit->get_Factor(&f));
   if (f > 0) *factor = f;
