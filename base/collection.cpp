@@ -421,6 +421,11 @@ class Collection : public DualObject<Collection, ICollection, IPersistStream> {
     if (!node) return Fail("The collection is too deep or too large to save", E_FAIL);
     if (!IsPersistable(*node)) return Fail("The collection holds objects, which cannot be saved");
     *out = write(*node);
+    // The readers refuse larger texts; never write one that cannot be loaded again.
+    if (out->size() > CollectionLimits{}.max_file_bytes) {
+      out->clear();
+      return Fail("The collection is too large to save", E_FAIL);
+    }
     return S_OK;
   }
 

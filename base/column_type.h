@@ -9,7 +9,8 @@
 
 enum class ColumnType : std::uint8_t { kDouble = 0, kLong = 1, kDate = 2 };
 
-// "DOUBLE", "LONG" or "VariantDate", ignoring ASCII case; nullopt for anything else.
+// "DOUBLE", "LONG" or "VariantDate", ignoring ASCII case, and "" for "DOUBLE"; nullopt for
+// anything else.
 std::optional<ColumnType> ParseColumnType(std::string_view name);
 // Bytes of one value in a row buffer: 8, 4 and 8.
 std::size_t ColumnTypeSize(ColumnType type);

@@ -3,7 +3,8 @@
 #include "text/ascii.h"
 
 std::optional<ColumnType> ParseColumnType(std::string_view name) {
-  if (text::EqualsIgnoreCase(name, "DOUBLE")) return ColumnType::kDouble;
+  // Exchange files may leave a column's type out; such a column holds doubles.
+  if (name.empty() || text::EqualsIgnoreCase(name, "DOUBLE")) return ColumnType::kDouble;
   if (text::EqualsIgnoreCase(name, "LONG")) return ColumnType::kLong;
   if (text::EqualsIgnoreCase(name, "VariantDate")) return ColumnType::kDate;
   return std::nullopt;

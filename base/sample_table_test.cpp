@@ -130,6 +130,11 @@ TEST(SampleTableTest, ColumnsAreFoundByNameIgnoringCaseOrByIndex) {
   ASSERT_EQ(structure->AddColumnEx("MeanVelocity", "m/s", 1.0, "DOUBLE", 3), S_OK);
   EXPECT_EQ(structure->AddColumnEx("X", "m", 1.0, "TEXT", 1), E_INVALIDARG);
   EXPECT_EQ(structure->AddColumnEx("X", "m", 1.0, "DOUBLE", 0), E_INVALIDARG);
+  // An exchange file's column without "Unit" and "Type" comes as an untyped column of doubles.
+  ASSERT_EQ(structure->AddColumnEx("Untyped", "", 1.0, "", 1), S_OK);
+  LONG row_size = 0;
+  structure.As<ISampleLayout>()->get_RowSize(&row_size);
+  EXPECT_EQ(row_size, 5 * 8);
   auto table = Make<ISampleTable>(base::kClsidSampleTable);
   ASSERT_EQ(table->SetStructure(structure.get(), "Samples"), S_OK);
   auto columns = QueryAs<ISampleColumns>(table.get());
@@ -142,10 +147,15 @@ TEST(SampleTableTest, ColumnsAreFoundByNameIgnoringCaseOrByIndex) {
   ASSERT_EQ(columns->get_Item(Variant(1), by_index.put()), S_OK);
   ASSERT_EQ(columns->get_Item(Variant("MEANVELOCITY"), by_name.put()), S_OK);
   EXPECT_EQ(by_index.get(), by_name.get());
-  EXPECT_EQ(columns->get_Item(Variant(4), missing.put()), S_FALSE);
+  EXPECT_EQ(columns->get_Item(Variant(5), missing.put()), S_FALSE);
   EXPECT_FALSE(missing);
   EXPECT_EQ(columns->get_Item(Variant("Stage"), missing.put()), S_FALSE);
   EXPECT_FALSE(missing);
+  const std::vector<unsigned char> row(static_cast<std::size_t>(row_size), 0);
+  ASSERT_EQ(table->AddSamples(row.data(), row_size), S_OK);
+  Variant v;
+  ASSERT_EQ(testutil::Column(table.get(), "Untyped")->get_Value(0, &v), S_OK);
+  EXPECT_EQ(v.vt(), VT_R8);
 }
 
 // A table with a name, properties, a display unit, decimals, options, captions, column
@@ -403,6 +413,34 @@ TEST(SampleTableTest, StoredTableLoadsBackIdenticalAndDamageLeavesItUnchanged) {
   EXPECT_EQ(QueryAs<IPersistStream>(loaded.get())->Load(testutil::StreamOf(huge).get()),
             STG_E_READFAULT);
   EXPECT_EQ(testutil::StreamBytes(loaded.get()), bytes);
+}
+
+}  // namespace
+
+namespace {
+
+// A text longer than a load accepts makes the save fail, instead of writing a table that
+// could never be read back.
+TEST(SampleTableTest, SaveRefusesTextsThatALoadWouldRefuse) {
+  const std::string longest(std::size_t{1} << 20, 'c');
+  for (const bool too_long : {false, true}) {
+    auto table = MakeTable({{"Stage", "m"}}, 2);
+    Column(table.get(), "Stage")->put_Caption(too_long ? longest + "c" : longest);
+    ComPtr<IStream> stm;
+    ASSERT_EQ(CreateMemoryStream(stm.put()), S_OK);
+    const HRESULT saved = QueryAs<IPersistStream>(table.get())->Save(stm.get(), true);
+    if (too_long) {
+      EXPECT_TRUE(FAILED(saved));
+      continue;
+    }
+    ASSERT_EQ(saved, S_OK);
+    stm->Seek(0, STREAM_SEEK_SET, nullptr);
+    auto loaded = Make<ISampleTable>(base::kClsidSampleTable);
+    ASSERT_EQ(QueryAs<IPersistStream>(loaded.get())->Load(stm.get()), S_OK);
+    std::string caption;
+    Column(loaded.get(), "Stage")->get_Caption(&caption);
+    EXPECT_EQ(caption, longest);
+  }
 }
 
 }  // namespace

@@ -24,6 +24,10 @@ void StreamWriter::Small(const void* data, std::size_t size) {
 }
 
 void StreamWriter::Str(const std::string& s) {
+  if (s.size() > kMaxString) {
+    Fail(E_INVALIDARG);
+    return;
+  }
   U32(static_cast<std::uint32_t>(s.size()));
   Small(s.data(), s.size());
 }

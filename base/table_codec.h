@@ -10,7 +10,7 @@
 //                 i32 long option, collection properties
 //   data       := f64 x rows (storage unit), u8 mask x rows
 //   collection := u8 present, [u64 size, the collection's own stream form]
-//   str        := u32 size, bytes
+//   str        := u32 size (at most 1 MiB), bytes
 #pragma once
 
 #include <cstdint>
@@ -31,6 +31,8 @@ class StreamWriter {
   void U32(std::uint32_t v) { Small(&v, 4); }
   void I32(std::int32_t v) { Small(&v, 4); }
   void U64(std::uint64_t v) { Small(&v, 8); }
+  // A string longer than the reader takes is refused (the writer fails), so that no stream is
+  // written that cannot be read back.
   void Str(const std::string& s);
   // Writes `size` bytes straight through to the stream (after what is buffered).
   void Bulk(const void* data, std::size_t size);
@@ -41,7 +43,7 @@ class StreamWriter {
   // Flushes and answers the first failure (S_OK when every write succeeded).
   HRESULT Finish();
   // The bytes written (or counted) so far.
-  std::uint64_t count() const { return count_; }
+  std::uint64_t count() const { return count_ + buffer_.size(); }
 
  private:
   void Small(const void* data, std::size_t size);

@@ -26,9 +26,9 @@ struct ISampleStructure : IDispatch {
   virtual HRESULT AddColumn(const std::string& name, const std::string& unit) = 0;
   // Appends one "LONG" key column (the sample number).
   virtual HRESULT AddKeyColumn(const std::string& name, const std::string& unit) = 0;
-  // Appends `count` (>= 1) consecutive columns of the same name, unit and type. `scale` is the
-  // factor of the stored values; only 1.0 is supported. An unknown type, a count below 1 or
-  // another scale is E_INVALIDARG.
+  // Appends `count` (>= 1) consecutive columns of the same name, unit and type; an empty type
+  // is "DOUBLE". `scale` is the factor of the stored values; only 1.0 is supported. An unknown
+  // type, a count below 1 or another scale is E_INVALIDARG.
   virtual HRESULT AddColumnEx(const std::string& name, const std::string& unit, double scale,
                               const std::string& type, LONG count) = 0;
   // The number of columns defined so far.
