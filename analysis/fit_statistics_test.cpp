@@ -81,6 +81,35 @@ TEST(FitStatisticsTest, ThreeRowsLeaveTheStageModelNoDegreesOfFreedom) {
   EXPECT_FALSE(std::isnan(s.kendall.probability));
 }
 
+TEST(FitStatisticsTest, InfluentialRowsLowerTheLeverageFactor) {
+  // Twelve linear rows (c = 2.6, 2c = 5.2), residuals +-0.01 but one of 0.2: at row 0 it
+  // gives D = 3.404 (above c only); moved to a far row 11 (Vi = 3.0, h = 0.831) it gives
+  // D = 141.2 (above 2c as well). Cook's distances from numpy with the index-velocity
+  // leverage.
+  struct Case {
+    std::size_t outlier_row;
+    double last_vi;
+    double d;
+    int above_c, above_2c;
+    double factor;
+  };
+  const Case cases[] = {{0, 1.31, 3.40406490, 1, 0, 0.85}, {11, 3.0, 141.157438, 1, 1, 0.85 * 0.7}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.outlier_row);
+    std::vector<double> vi = td::kVelocityX;
+    vi[11] = c.last_vi;
+    std::vector<double> r;
+    for (int i = 0; i < 12; ++i) r.push_back(i % 2 ? -0.01 : 0.01);
+    r[c.outlier_row] = 0.2;
+    const FitStatistics s =
+        ComputeFitStatistics(RatingMethod::kLinear, {vi, td::kMeanVelocity, td::kStage}, r);
+    EXPECT_NEAR(s.cooks_distance[c.outlier_row], c.d, 1e-6 * c.d);
+    EXPECT_EQ(s.influential_rows, c.above_c);
+    EXPECT_EQ(s.very_influential_rows, c.above_2c);
+    EXPECT_NEAR(s.leverage_factor, c.factor, 1e-15);
+  }
+}
+
 TEST(FitStatisticsTest, ExactFitHasNoCooksDistance) {
   const std::vector<double> vi = {0.2, 0.5, 0.9, 1.2}, vm = {0.3, 0.6, 1.0, 1.3}, h(4, 1.0);
   const std::vector<double> r(4, 0.0);
