@@ -21,6 +21,13 @@ TEST(NiceStepTest, RoundsDownToOneTwoOrFiveTimesAPowerOfTen) {
   }
 }
 
+TEST(NiceStepTest, SpansNearTheTopOfTheDoubleRangeEnd) {
+  const double max = std::numeric_limits<double>::max();
+  EXPECT_NEAR(NiceStep(max, 1), 1e308, 1e295);
+  EXPECT_NEAR(NiceStep(-max, 1), 1e308, 1e295);
+  EXPECT_NEAR(NiceStep(3e307, 1), 2e307, 1e294);
+}
+
 TEST(NiceStepTest, ZeroOrUndefinedSpanAnswersZero) {
   EXPECT_EQ(NiceStep(0, 1), 0);
   EXPECT_EQ(NiceStep(5, 0), 0);
