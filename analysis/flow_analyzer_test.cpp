@@ -22,6 +22,7 @@
 #include "com/runtime.h"
 #include "kolmogorov_smirnov.h"
 #include "prediction.h"
+#include "rating_fit.h"
 #include "reference_data.h"
 #include "statvane/velocity_index.h"
 
@@ -273,9 +274,18 @@ TEST_F(FlowAnalyzerTest, FitsBothMethodsAndFillsBothSessions) {
     EXPECT_NEAR(Number(best.get(), "ProbabilityofTau"), e.probability_of_tau, 1e-12);
     const std::vector<double> leverage = ValuesOf(e.table, Variant("LeverageStat"));
     const std::vector<double> cooks = ValuesOf(e.table, Variant("CooksD"));
+    // Each copy keeps the residuals of its own method, in m/s.
+    const std::vector<double> residuals = ValuesOf(e.table, Variant("Residuals"), "m/s");
+    const RatingMethod method =
+        coefficients.size() == 2 ? RatingMethod::kLinear : RatingMethod::kStageVelocity;
     ASSERT_EQ(leverage.size(), 12u);
     ASSERT_EQ(cooks.size(), 12u);
+    ASSERT_EQ(residuals.size(), 12u);
     for (std::size_t i = 0; i < 12; ++i) {
+      EXPECT_NEAR(
+          residuals[i],
+          td::kMeanVelocity[i] - Predict(method, coefficients, td::kVelocityX[i], td::kStage[i]),
+          1e-12);
       EXPECT_NEAR(leverage[i], td::kLeverage[i], 1e-12);
       EXPECT_NEAR(cooks[i], (*e.cooks)[i], 1e-4 * (*e.cooks)[i] + 1e-9);
     }
