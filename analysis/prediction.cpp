@@ -10,7 +10,7 @@ namespace statvane {
 
 std::size_t GridRowCount(double min, double max) {
   const double rows = std::trunc((max - min) / kGridStep + 2);
-  if (!std::isfinite(min) || !std::isfinite(max) || !(rows >= 0)) return 0;
+  if (!std::isfinite(min) || !std::isfinite(max) || !(max >= min)) return 0;
   return rows >= static_cast<double>(kMaxGridRows) ? kMaxGridRows : static_cast<std::size_t>(rows);
 }
 

@@ -30,6 +30,7 @@ TEST(PredictionGridTest, HugeOrUndefinedRangesAreBounded) {
   EXPECT_EQ(GridRowCount(0, inf), 0u);
   EXPECT_EQ(GridRowCount(nan, 1), 0u);
   EXPECT_EQ(GridRowCount(1, 0), 0u);
+  EXPECT_EQ(GridRowCount(1, 0.999), 0u);
 }
 
 TEST(NiceRangeTest, RoundsTheStageScale) {
