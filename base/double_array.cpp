@@ -1,4 +1,6 @@
+#include <algorithm>
 #include <limits>
+#include <new>
 
 #include "com/error_info.h"
 #include "double_array_object.h"
@@ -14,8 +16,14 @@ HRESULT DoubleArray::Size(LONG count) {
   if (count < 0) {
     return ReportError(IDoubleArray::kIid, "negative size", E_INVALIDARG, "Base.DoubleArray");
   }
-  values_.resize(static_cast<std::size_t>(count), 0.0);
-  mask_.resize(static_cast<std::size_t>(count), 1);
+  try {
+    values_.resize(static_cast<std::size_t>(count), 0.0);
+    mask_.resize(static_cast<std::size_t>(count), 1);
+  } catch (const std::bad_alloc&) {
+    values_.resize(std::min(values_.size(), mask_.size()));
+    mask_.resize(values_.size());
+    return ReportError(IDoubleArray::kIid, "not enough memory", E_OUTOFMEMORY, "Base.DoubleArray");
+  }
   return S_OK;
 }
 

@@ -39,6 +39,11 @@ void SampleColumn::Resize(std::size_t rows) {
   mask_.resize(rows, 1);
 }
 
+void SampleColumn::Reserve(std::size_t rows) {
+  values_.reserve(rows);
+  mask_.reserve(rows);
+}
+
 ComPtr<SampleColumn> SampleColumn::Copy(bool with_rows) const {
   ComPtr<SampleColumn> c(new SampleColumn(def_, 0));
   if (with_rows) {

@@ -60,6 +60,8 @@ class SampleColumn
   MaskVector& mask() { return mask_; }
   // Grows or shrinks to `rows`; new rows are valid zeros.
   void Resize(std::size_t rows);
+  // Makes room for `rows` rows without changing the count (may throw std::bad_alloc).
+  void Reserve(std::size_t rows);
   // An independent copy: definition, caption, display unit, decimals, options and a deep
   // copy of the properties; the values and masks only when `with_rows`.
   ComPtr<SampleColumn> Copy(bool with_rows) const;

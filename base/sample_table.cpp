@@ -1,6 +1,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <new>
 
 #include "base/clsids.h"
 #include "base/collection.h"
@@ -152,6 +153,12 @@ HRESULT SampleTable::AddSamples(const void* data, LONG size) {
   }
   const auto* bytes = static_cast<const std::uint8_t*>(data);
   const std::size_t first = contents_.rows;
+  // Every column gets its room first, so running out of memory leaves the table as it was.
+  try {
+    for (const auto& c : contents_.columns) c->Reserve(first + n);
+  } catch (const std::bad_alloc&) {
+    return Fail("not enough memory for the rows", E_OUTOFMEMORY);
+  }
   std::size_t offset = 0;
   for (const auto& c : contents_.columns) {
     c->Resize(first + n);
