@@ -403,34 +403,29 @@ HRESULT VariantChangeType(Variant* dest, const Variant& src, VARTYPE vt) {
   return S_OK;
 }
 
-HRESULT VariantToLong(const Variant& v, LONG* out) {
+namespace {
+template <class T, class Get>
+HRESULT ChangeTo(const Variant& v, VARTYPE vt, T* out, Get get) {
   if (!out) return E_POINTER;
   Variant c;
-  const HRESULT hr = VariantChangeType(&c, v, VT_I4);
-  if (SUCCEEDED(hr)) *out = c.lVal();
+  const HRESULT hr = VariantChangeType(&c, v, vt);
+  if (SUCCEEDED(hr)) *out = get(c);
   return hr;
+}
+}  // namespace
+
+HRESULT VariantToLong(const Variant& v, LONG* out) {
+  return ChangeTo(v, VT_I4, out, [](const Variant& c) { return c.lVal(); });
 }
 
 HRESULT VariantToDouble(const Variant& v, double* out) {
-  if (!out) return E_POINTER;
-  Variant c;
-  const HRESULT hr = VariantChangeType(&c, v, VT_R8);
-  if (SUCCEEDED(hr)) *out = c.dblVal();
-  return hr;
+  return ChangeTo(v, VT_R8, out, [](const Variant& c) { return c.dblVal(); });
 }
 
 HRESULT VariantToString(const Variant& v, std::string* out) {
-  if (!out) return E_POINTER;
-  Variant c;
-  const HRESULT hr = VariantChangeType(&c, v, VT_BSTR);
-  if (SUCCEEDED(hr)) *out = c.bstrVal();
-  return hr;
+  return ChangeTo(v, VT_BSTR, out, [](const Variant& c) { return c.bstrVal(); });
 }
 
 HRESULT VariantToBool(const Variant& v, VARIANT_BOOL* out) {
-  if (!out) return E_POINTER;
-  Variant c;
-  const HRESULT hr = VariantChangeType(&c, v, VT_BOOL);
-  if (SUCCEEDED(hr)) *out = c.boolVal();
-  return hr;
+  return ChangeTo(v, VT_BOOL, out, [](const Variant& c) { return c.boolVal(); });
 }
