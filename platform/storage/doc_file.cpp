@@ -88,6 +88,16 @@ HRESULT SaveReplacing(const std::string& path, const Node& root, FileLock* lock)
   return S_OK;
 }
 
+// Whether a replacing file can be written beside `path`, tried the way a save makes one.
+HRESULT CanReplace(const std::string& path) {
+  std::string temp = FolderOf(path) + "/.stg-XXXXXX";
+  const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
+  if (fd < 0) return ErrnoToStg(errno);
+  ::close(fd);
+  ::unlink(temp.c_str());
+  return S_OK;
+}
+
 class DocFile : public RootFile {
  public:
   DocFile(std::string path, FileLock lock) : path_(std::move(path)), lock_(std::move(lock)) {}
@@ -149,8 +159,14 @@ HRESULT StgCreateDocfile(const std::string& path, DWORD mode, IStorage** out) {
   FileLock lock;
   HRESULT hr = FileLock::Acquire(path, LockKind::kExclusive, &lock);
   if (hr == S_OK) {
-    // The previous file stays until the new tree is committed or released.
+    // The previous file stays until the new tree is committed or released. A target that
+    // no save could replace (a folder, a folder refusing new files) fails here, since a
+    // root released uncommitted has no way left to report it.
     if (!(mode & STGM_CREATE)) return STG_E_FILEALREADYEXISTS;
+    struct stat st;
+    if (::fstat(lock.fd(), &st) != 0 || !S_ISREG(st.st_mode)) return STG_E_ACCESSDENIED;
+    hr = CanReplace(path);
+    if (hr != S_OK) return hr;
     state->dirty = true;
   } else if (hr == STG_E_FILENOTFOUND) {
     hr = SaveReplacing(path, *root, &lock);

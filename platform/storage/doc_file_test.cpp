@@ -252,6 +252,24 @@ TEST(DocFile, CreateAndOpenErrors) {
   EXPECT_FALSE(root);
 }
 
+// A root that no save could write must fail when created: released uncommitted, it would
+// otherwise lose the tree without a word.
+TEST(DocFile, CreateRefusesTargetsNoSaveCouldReplace) {
+  ComPtr<IStorage> root;
+  const std::string folder = testenv::WorkDir() + "/folder.tqdata";
+  ASSERT_TRUE(std::filesystem::create_directory(folder));
+  EXPECT_EQ(StgCreateDocfile(folder, kCreate, root.put()), STG_E_ACCESSDENIED);
+  EXPECT_FALSE(root);
+  EXPECT_TRUE(std::filesystem::is_directory(folder));
+  // An existing file in a folder that takes no new files (even for root): the kernel's
+  // process file system.
+  const std::string fixed = "/proc/version";
+  if (!std::filesystem::is_regular_file(fixed)) GTEST_SKIP() << fixed << " is missing";
+  const HRESULT hr = StgCreateDocfile(fixed, kCreate, root.put());
+  EXPECT_TRUE(FAILED(hr)) << std::hex << hr;
+  EXPECT_FALSE(root);
+}
+
 TEST(DocFile, TruncatedFilesAreRefused) {
   const std::string path = WriteTreeFile("whole.tqdata");
   const std::string whole = Slurp(path);

@@ -1,6 +1,8 @@
 // IStorage and IStream over the in-memory tree, the memory storages and the class-id helpers.
 #include <algorithm>
 #include <cstring>
+#include <new>
+#include <stdexcept>
 
 #include "com/object.h"
 #include "element_name.h"
@@ -39,6 +41,9 @@ class StreamObject : public ComObject<StreamObject, IStream> {
     if (!bytes) return STG_E_INVALIDPOINTER;
     auto& data = node_->data;
     const auto* p = static_cast<const std::uint8_t*>(bytes);
+    // Room for the whole write first, so that a stream that cannot grow stays as it was.
+    if (pos_ > data.max_size() || size > data.max_size() - pos_ || !Reserve(pos_ + size))
+      return E_OUTOFMEMORY;
     if (pos_ > data.size()) data.resize(pos_, 0);
     const std::size_t overlap = std::min(size, data.size() - pos_);
     if (overlap) std::memcpy(data.data() + pos_, p, overlap);
@@ -73,6 +78,8 @@ class StreamObject : public ComObject<StreamObject, IStream> {
 
   HRESULT SetSize(std::uint64_t size) override {
     if (!writable_) return STG_E_ACCESSDENIED;
+    if (size > node_->data.max_size() || !Reserve(static_cast<std::size_t>(size)))
+      return E_OUTOFMEMORY;
     node_->data.resize(size, 0);
     state_->dirty = true;
     return S_OK;
@@ -85,6 +92,22 @@ class StreamObject : public ComObject<StreamObject, IStream> {
   }
 
  private:
+  // Makes room for `bytes`, growing geometrically as the vector itself would; false when
+  // the memory cannot be had.
+  bool Reserve(std::size_t bytes) {
+    auto& data = node_->data;
+    if (bytes <= data.capacity()) return true;
+    try {
+      const std::size_t doubled = data.capacity() < data.max_size() / 2 ? 2 * data.capacity() : 0;
+      data.reserve(std::max(bytes, doubled));
+      return true;
+    } catch (const std::bad_alloc&) {
+      return false;
+    } catch (const std::length_error&) {
+      return false;
+    }
+  }
+
   std::shared_ptr<Node> node_;
   std::shared_ptr<TreeState> state_;
   bool writable_;

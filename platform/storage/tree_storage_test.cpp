@@ -148,6 +148,21 @@ TEST(TreeStorage, StreamReadsWritesAndSeeks) {
   EXPECT_EQ(ReadAll(stm.get()), "he");
 }
 
+TEST(TreeStorage, StreamThatCannotGrowAnswersAnErrorAndStaysAsItWas) {
+  ComPtr<IStream> stm;
+  ASSERT_EQ(CreateMemoryStream(stm.put()), S_OK);
+  ASSERT_EQ(stm->Write("kept", 4, nullptr), S_OK);
+  // Sizes beyond any address space: no memory can be had for them.
+  constexpr std::uint64_t kHuge = std::uint64_t{1} << 60;
+  ASSERT_EQ(stm->Seek(static_cast<std::int64_t>(kHuge), STREAM_SEEK_SET, nullptr), S_OK);
+  std::size_t written = 1;
+  EXPECT_EQ(stm->Write("x", 1, &written), E_OUTOFMEMORY);
+  EXPECT_EQ(written, 0u);
+  EXPECT_EQ(stm->SetSize(kHuge), E_OUTOFMEMORY);
+  EXPECT_EQ(stm->SetSize(~std::uint64_t{0}), E_OUTOFMEMORY);
+  EXPECT_EQ(ReadAll(stm.get()), "kept");
+}
+
 TEST(ClassIds, StorageAndStreamClassIds) {
   constexpr CLSID kId = MakeGuid("{00112233-4455-6677-8899-AABBCCDDEEFF}");
   ComPtr<IStream> stm;
