@@ -62,6 +62,12 @@ HRESULT FromServer(const CLSID& clsid, const IID& iid, void** out) {
   HRESULT hr = registry::GetValue(key, "", &path);
   if (FAILED(hr)) return hr;
   if (hr == S_FALSE || path.empty()) return REGDB_E_CLASSNOTREG;
+  // Registration always writes the module's absolute path. Any other would make dlopen pick
+  // a file by the working folder or the library search path: code from wherever that is.
+  if (path.front() != '/') {
+    return ReportError(IClassFactory::kIid, "server path '" + path + "' is not absolute",
+                       REGDB_E_INVALIDVALUE);
+  }
   void* handle = nullptr;
   hr = LoadModule(path, &handle);
   if (FAILED(hr)) return hr;

@@ -113,6 +113,14 @@ TEST_F(RuntimeTest, ErrorsOfCreationByClsid) {
   SetServer(kUnknownClass, "");
   EXPECT_EQ(Create(kUnknownClass), REGDB_E_CLASSNOTREG);
 
+  // A server named relative to the working folder (or the library search path) is never
+  // loaded, even when such a file is there.
+  std::filesystem::copy_file(TESSARON_TEST_MODULE, testenv::WorkDir() + "/server.so");
+  for (const char* relative : {"./server.so", "server.so"}) {
+    SetServer(kUnknownClass, relative);
+    EXPECT_EQ(Create(kUnknownClass), REGDB_E_INVALIDVALUE) << relative;
+  }
+
   // The test server knows only its own class.
   SetServer(kUnknownClass, TESSARON_TEST_MODULE);
   EXPECT_EQ(Create(kUnknownClass), CLASS_E_CLASSNOTAVAILABLE);
