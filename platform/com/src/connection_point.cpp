@@ -33,7 +33,9 @@ HRESULT ConnectionPoint::Unadvise(DWORD cookie) {
 
 void ConnectionPoint::Fire(DISPID id, std::span<Variant> args) {
   // A copy, so that sinks may advise or unadvise while the event runs; a sink removed by an
-  // earlier one in this round is not called.
+  // earlier one in this round is not called. The point keeps itself alive for the round, in
+  // case a sink releases the object that owns it.
+  const ComPtr<ConnectionPoint> self(this);
   const auto sinks = sinks_;
   for (const auto& [cookie, sink] : sinks) {
     const DWORD c = cookie;
