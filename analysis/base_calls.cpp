@@ -20,6 +20,22 @@ ComPtr<ISampleColumn> ColumnAt(ISampleTable* table, LONG index) {
   return column;
 }
 
+void CopyColumnFormat(ISampleColumn* from, ISampleColumn* to) {
+  ComPtr<ICollection> properties, properties_copy;
+  Must<ISampleColumn>(from->get_Properties(properties.put()));
+  Must<ICollection>(properties->Clone(properties_copy.put()));
+  Must<ISampleColumn>(to->putref_Properties(properties_copy.get()));
+  ComPtr<IColumnFormat> from_format, to_format;
+  Must<ISampleColumn>(from->get_Format(from_format.put()));
+  Must<ISampleColumn>(to->get_Format(to_format.put()));
+  ComPtr<IUnit> display;
+  Must<IColumnFormat>(from_format->get_DisplayUnit(display.put()));
+  Must<IColumnFormat>(to_format->putref_DisplayUnit(display.get()));
+  LONG decimals = 0;
+  Must<IColumnFormat>(from_format->get_Decimals(&decimals));
+  Must<IColumnFormat>(to_format->put_Decimals(decimals));
+}
+
 LONG RowCount(ISampleTable* table) {
   LONG rows = 0;
   Must<ISampleTable>(table->get_Count(&rows));

@@ -36,6 +36,9 @@ ComPtr<ISampleColumn> FindColumn(ISampleTable* table, const std::string& name);
 // The column at `index`; raises when there is none.
 ComPtr<ISampleColumn> ColumnAt(ISampleTable* table, LONG index);
 LONG RowCount(ISampleTable* table);
+// Gives `to` a deep copy of the property collection of `from`, its display unit and its
+// number of decimals.
+void CopyColumnFormat(ISampleColumn* from, ISampleColumn* to);
 LONG ColumnCount(ISampleTable* table);
 
 // The values of an array, writable in place (empty for an empty array).

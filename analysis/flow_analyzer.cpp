@@ -193,21 +193,7 @@ ComPtr<ISampleTable> FlowAnalyzer::CopyTableLayout(ISampleTable* table) {
   Must<ISampleTable>(table->Clone(-1, copy.put()));
   const LONG columns = ColumnCount(table);
   for (LONG i = 0; i < columns; ++i) {
-    ComPtr<ISampleColumn> from = ColumnAt(table, i);
-    ComPtr<ISampleColumn> to = ColumnAt(copy.get(), i);
-    ComPtr<ICollection> properties, properties_copy;
-    Must<ISampleColumn>(from->get_Properties(properties.put()));
-    Must<ICollection>(properties->Clone(properties_copy.put()));
-    Must<ISampleColumn>(to->putref_Properties(properties_copy.get()));
-    ComPtr<IColumnFormat> from_format, to_format;
-    Must<ISampleColumn>(from->get_Format(from_format.put()));
-    Must<ISampleColumn>(to->get_Format(to_format.put()));
-    ComPtr<IUnit> display;
-    Must<IColumnFormat>(from_format->get_DisplayUnit(display.put()));
-    Must<IColumnFormat>(to_format->putref_DisplayUnit(display.get()));
-    LONG decimals = 0;
-    Must<IColumnFormat>(from_format->get_Decimals(&decimals));
-    Must<IColumnFormat>(to_format->put_Decimals(decimals));
+    CopyColumnFormat(ColumnAt(table, i).get(), ColumnAt(copy.get(), i).get());
   }
   return copy;
 }

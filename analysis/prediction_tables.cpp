@@ -174,19 +174,7 @@ void FlowAnalyzer::CopyColumnSettings(ISampleTable* table, const std::string& co
                                       const ColumnRecord* record) {
   ComPtr<ISampleColumn> to = FindColumn(table, column_name);
   if (!to || !record) return;
-  ComPtr<ICollection> properties, properties_copy;
-  Must<ISampleColumn>(record->column->get_Properties(properties.put()));
-  Must<ICollection>(properties->Clone(properties_copy.put()));
-  Must<ISampleColumn>(to->putref_Properties(properties_copy.get()));
-  ComPtr<IColumnFormat> from_format, to_format;
-  Must<ISampleColumn>(record->column->get_Format(from_format.put()));
-  Must<ISampleColumn>(to->get_Format(to_format.put()));
-  ComPtr<IUnit> display;
-  Must<IColumnFormat>(from_format->get_DisplayUnit(display.put()));
-  Must<IColumnFormat>(to_format->putref_DisplayUnit(display.get()));
-  LONG decimals = 0;
-  Must<IColumnFormat>(from_format->get_Decimals(&decimals));
-  Must<IColumnFormat>(to_format->put_Decimals(decimals));
+  CopyColumnFormat(record->column.get(), to.get());
 }
 
 }  // namespace statvane

@@ -1,4 +1,4 @@
-// The class tables of the library's parts; module.cpp joins them into one module.
+// The class tables of the library's parts, and the whole library's table (module.cpp).
 #pragma once
 
 #include <vector>
@@ -8,3 +8,6 @@
 std::vector<ClassEntry> CollectionClasses();  // collection.cpp
 std::vector<ClassEntry> UnitClasses();        // units.cpp
 std::vector<ClassEntry> DataModelClasses();   // data_model_classes.cpp
+
+// Every class of the library, the parts' tables joined in this order.
+std::vector<ClassEntry> BaseClasses();

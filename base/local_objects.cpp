@@ -11,9 +11,7 @@ namespace {
 const std::unordered_map<CLSID, CreateFunction>& CreateFunctions() {
   static const auto* functions = [] {
     auto* map = new std::unordered_map<CLSID, CreateFunction>;
-    for (auto&& list : {CollectionClasses(), UnitClasses(), DataModelClasses()}) {
-      for (const ClassEntry& e : list) map->emplace(e.clsid, e.create);
-    }
+    for (const ClassEntry& e : BaseClasses()) map->emplace(e.clsid, e.create);
     return map;
   }();
   return *functions;

@@ -79,10 +79,9 @@ int main(int argc, char** argv) {
   CoInitialize();
   // Base and Statvane classes are served from this process, as the installed libraries
   // would serve them.
-  std::vector<ClassEntry> classes = CollectionClasses();
-  for (auto&& list : {UnitClasses(), DataModelClasses(), statvane::StatvaneClasses()}) {
-    classes.insert(classes.end(), list.begin(), list.end());
-  }
+  std::vector<ClassEntry> classes = BaseClasses();
+  const std::vector<ClassEntry> statvane_classes = statvane::StatvaneClasses();
+  classes.insert(classes.end(), statvane_classes.begin(), statvane_classes.end());
   RegisterClassObjects(classes);
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;

@@ -94,11 +94,7 @@ BENCHMARK(BM_EquationTable)->Unit(benchmark::kMillisecond);
 int main(int argc, char** argv) {
   CoInitialize();
   // The Base classes are served from this process, as the installed library would serve them.
-  std::vector<ClassEntry> classes = CollectionClasses();
-  for (auto&& list : {UnitClasses(), DataModelClasses()}) {
-    classes.insert(classes.end(), list.begin(), list.end());
-  }
-  RegisterClassObjects(classes);
+  RegisterClassObjects(BaseClasses());
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();
