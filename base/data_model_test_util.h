@@ -16,6 +16,7 @@
 #include "base/units.h"
 #include "com/runtime.h"
 #include "storage/storage.h"
+#include "testing/persisted_bytes.h"
 
 namespace testutil {
 
@@ -63,25 +64,18 @@ inline bool Valid(ISampleColumn* c, LONG row) {
   return v != VARIANT_FALSE;
 }
 
-// The object's stream form, for comparing two objects exactly.
-inline std::string StreamBytes(IUnknown* object) {
-  ComPtr<IStream> stm;
-  EXPECT_EQ(CreateMemoryStream(stm.put()), S_OK);
-  EXPECT_EQ(QueryAs<IPersistStream>(object)->Save(stm.get(), true), S_OK);
-  STATSTG st;
-  stm->Stat(&st);
-  std::string bytes(st.size, '\0');
-  stm->Seek(0, STREAM_SEEK_SET, nullptr);
-  stm->Read(bytes.data(), bytes.size(), nullptr);
-  return bytes;
+// The name of a column's display unit; empty when it has none.
+inline std::string DisplayUnitName(ISampleColumn* column) {
+  ComPtr<IColumnFormat> format;
+  EXPECT_EQ(column->get_Format(format.put()), S_OK);
+  ComPtr<IUnit> display;
+  format->get_DisplayUnit(display.put());
+  std::string name;
+  if (display) display->get_Name(&name);
+  return name;
 }
 
-inline ComPtr<IStream> StreamOf(const std::string& bytes) {
-  ComPtr<IStream> stm;
-  EXPECT_EQ(CreateMemoryStream(stm.put()), S_OK);
-  stm->Write(bytes.data(), bytes.size(), nullptr);
-  stm->Seek(0, STREAM_SEEK_SET, nullptr);
-  return stm;
-}
+using testenv::StreamBytes;
+using testenv::StreamOf;
 
 }  // namespace testutil

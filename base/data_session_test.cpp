@@ -7,6 +7,7 @@
 namespace {
 
 using testutil::Column;
+using testutil::DisplayUnitName;
 using testutil::Make;
 using testutil::MakeTable;
 using testutil::Valid;
@@ -196,14 +197,7 @@ TEST(DataSessionStorageTest, SessionSavedToACompoundFileReadsBackIdentical) {
   EXPECT_EQ(ValueIn(velocity.get(), 4000), 0.1 * std::sin(4000));
   EXPECT_FALSE(Valid(velocity.get(), 17));
   EXPECT_TRUE(Valid(velocity.get(), 18));
-  ComPtr<IColumnFormat> format;
-  Column(working.get(), "Stage")->get_Format(format.put());
-  ComPtr<IUnit> display;
-  format->get_DisplayUnit(display.put());
-  ASSERT_TRUE(display);
-  std::string unit;
-  display->get_Name(&unit);
-  EXPECT_EQ(unit, "ft");
+  EXPECT_EQ(DisplayUnitName(Column(working.get(), "Stage").get()), "ft");
   ComPtr<ICollection> info, tessaron, parameters;
   loaded->get_Info(info.put());
   info->get_Child(Variant("TessaronInformation"), tessaron.put());

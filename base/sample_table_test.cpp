@@ -7,6 +7,7 @@
 namespace {
 
 using testutil::Column;
+using testutil::DisplayUnitName;
 using testutil::Make;
 using testutil::MakeTable;
 using testutil::Valid;
@@ -224,14 +225,7 @@ TEST(SampleTableTest, CloneWithZeroCopiesTheColumnsOnly) {
   props->get_Count(&items);
   EXPECT_EQ(items, 0);
   // The columns keep their units and formats.
-  ComPtr<IColumnFormat> format;
-  Column(copy.get(), "Stage")->get_Format(format.put());
-  ComPtr<IUnit> display;
-  format->get_DisplayUnit(display.put());
-  ASSERT_TRUE(display);
-  std::string unit;
-  display->get_Name(&unit);
-  EXPECT_EQ(unit, "ft");
+  EXPECT_EQ(DisplayUnitName(Column(copy.get(), "Stage").get()), "ft");
   EXPECT_EQ(table->Clone(5, copy.put()), E_INVALIDARG);
 }
 

@@ -15,6 +15,7 @@
 #include "base/sample_table.h"
 #include "com/runtime.h"
 #include "common/storage_persistence.h"
+#include "testing/persisted_bytes.h"
 #include "testing/test_env.h"
 
 namespace {
@@ -70,17 +71,7 @@ ComPtr<IDataSession> Session() {
   return ComPtr<IDataSession>(session.get());
 }
 
-std::string StreamForm(IUnknown* object) {
-  ComPtr<IStream> stm;
-  EXPECT_EQ(CreateMemoryStream(stm.put()), S_OK);
-  EXPECT_EQ(QueryAs<IPersistStream>(object)->Save(stm.get(), true), S_OK);
-  STATSTG st;
-  stm->Stat(&st);
-  std::string bytes(st.size, '\0');
-  stm->Seek(0, STREAM_SEEK_SET, nullptr);
-  stm->Read(bytes.data(), bytes.size(), nullptr);
-  return bytes;
-}
+using testenv::StreamBytes;
 
 ComPtr<IStorage> Create(IStorage* parent, const std::string& name) {
   ComPtr<IStorage> s;
@@ -116,16 +107,16 @@ TEST(RatingTree, CollectionsAndSessionReadBackIdentical) {
   ASSERT_EQ(StgOpenStorage(path, STGM_READ | STGM_SHARE_DENY_WRITE, root.put()), S_OK);
   auto settings_back = LoadObjectFromStorage(root.get(), "Settings").As<ICollection>();
   ASSERT_TRUE(settings_back);
-  EXPECT_EQ(StreamForm(settings_back.get()), StreamForm(settings.get()));
+  EXPECT_EQ(StreamBytes(settings_back.get()), StreamBytes(settings.get()));
   auto flow = Open(root.get(), "FlowData");
   auto flow_back = LoadObjectFromStorage(flow.get(), "Settings").As<ICollection>();
   ASSERT_TRUE(flow_back);
-  EXPECT_EQ(StreamForm(flow_back.get()), StreamForm(flow_settings.get()));
+  EXPECT_EQ(StreamBytes(flow_back.get()), StreamBytes(flow_settings.get()));
   auto pages = Open(root.get(), "DataPages");
   auto source = Open(Open(Open(pages.get(), "Stage-Area").get(), "SourceData").get(), "00001.csv");
   auto session_back = LoadObjectFromStorage(source.get(), "DataSession").As<IDataSession>();
   ASSERT_TRUE(session_back);
-  EXPECT_EQ(StreamForm(session_back.get()), StreamForm(session.get()));
+  EXPECT_EQ(StreamBytes(session_back.get()), StreamBytes(session.get()));
   LONG raw = 0;
   session_back->get_RawCount(&raw);
   EXPECT_EQ(raw, 1);

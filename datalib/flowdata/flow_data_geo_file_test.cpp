@@ -8,6 +8,7 @@
 
 #include "flowdata/flow_data_test_util.h"
 #include "keslib/collection_tree.h"
+#include "keslib/tree_bytes_test_util.h"
 #include "testing/test_env.h"
 
 namespace tessaronlib {
@@ -18,21 +19,11 @@ using testing::IsTrue;
 using testing::NewCollection;
 using testing::NewFlowData;
 
-std::string U32(std::uint32_t v) {
-  std::string s;
-  for (int i = 0; i < 4; ++i) s.push_back(static_cast<char>(v >> (8 * i)));
-  return s;
-}
-std::string U16(std::uint16_t v) {
-  return {static_cast<char>(v & 0xFF), static_cast<char>(v >> 8)};
-}
-std::string Str(const std::string& text) { return U32(text.size() + 1) + text + '\0'; }
-std::string Value(const std::string& name, std::uint16_t vt, const std::string& text) {
-  return Str(name) + '\0' + U16(vt) + Str(text);
-}
-std::string Child(const std::string& name, const std::string& tree) {
-  return Str(name) + '\x01' + tree + U16(0) + Str("");
-}
+using keslib_bytes::Child;
+using keslib_bytes::Str;
+using keslib_bytes::U16;
+using keslib_bytes::U32;
+using keslib_bytes::Value;
 
 bool Write(IFlowData* fd, const std::string& path) {
   VARIANT_BOOL ok = VARIANT_FALSE;

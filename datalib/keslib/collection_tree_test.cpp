@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "keslib/tree_bytes_test_util.h"
+
 namespace KesLib {
 namespace {
 
@@ -12,19 +14,10 @@ std::span<const std::uint8_t> Bytes(const std::string& s) {
   return {reinterpret_cast<const std::uint8_t*>(s.data()), s.size()};
 }
 
-// Little-endian pieces of a hand-written binary form.
-std::string U32(std::uint32_t v) {
-  std::string s;
-  for (int i = 0; i < 4; ++i) s.push_back(static_cast<char>(v >> (8 * i)));
-  return s;
-}
-std::string U16(std::uint16_t v) {
-  return {static_cast<char>(v & 0xFF), static_cast<char>(v >> 8)};
-}
-std::string Str(const std::string& text) { return U32(text.size() + 1) + text + '\0'; }
-std::string ValueItem(const std::string& name, std::uint16_t vt, const std::string& text) {
-  return Str(name) + '\0' + U16(vt) + Str(text);
-}
+using keslib_bytes::Str;
+using keslib_bytes::U16;
+using keslib_bytes::U32;
+using keslib_bytes::Value;
 
 bool Read(CollectionRef* tree, const std::string& bytes) {
   auto in = Bytes(bytes);
@@ -116,15 +109,15 @@ TEST(CollectionTreeFormatTest, ByteLayout) {
   tree.AppendChild("C", child);
   std::string bytes;
   ASSERT_TRUE(tree.WriteTree(&bytes));
-  const std::string expected = U32(2) + ValueItem("Offset", 5, "2.5") + Str("C") + '\x01' + U32(1) +
-                               ValueItem("x", 3, "3") + U16(0) + Str("");
+  const std::string expected = U32(2) + Value("Offset", 5, "2.5") + Str("C") + '\x01' + U32(1) +
+                               Value("x", 3, "3") + U16(0) + Str("");
   EXPECT_EQ(bytes, expected);
 }
 
 TEST(CollectionTreeFormatTest, ReadsHandWrittenForms) {
   // Any non-zero hasChild byte means a child; a negative count reads as no items; the text
   // ends at its first NUL; the last byte of a string is its terminator whatever it holds.
-  const std::string bytes = U32(4) + ValueItem("Top", 5, "-0.125") + Str("Kid") + '\x07' +
+  const std::string bytes = U32(4) + Value("Top", 5, "-0.125") + Str("Kid") + '\x07' +
                             U32(0xFFFFFFFF) + U16(0) + Str("") + U32(6) +
                             std::string("Cut\0xy", 6) + '\0' + U16(8) + U32(4) + "abcZ" + U32(0) +
                             '\0' + U16(17) + Str("255");
@@ -154,15 +147,15 @@ TEST(CollectionTreeFormatTest, RefusesDamage) {
     EXPECT_FALSE(Read(&tree, valid.substr(0, n))) << n;
   }
   const std::string damaged[] = {
-      U32(0x7FFFFFFF),                            // count beyond the bytes
-      U32(3) + ValueItem("a", 5, "1"),            // fewer items than counted
-      U32(1) + U32(0x7FFFFFF0) + "abc",           // name longer than the rest
-      U32(1) + U32(0x80000000) + "abcdefghijk",   // negative length
-      U32(1) + ValueItem("a", 5, "one"),          // not a number
-      U32(1) + ValueItem("a", 5, "1,5"),          // not a number here
-      U32(1) + ValueItem("a", 9, "0"),            // no text form
-      U32(1) + ValueItem("a", 0x4005, "1"),       // unknown type
-      U32(1) + ValueItem("a", 3, "99999999999"),  // overflows its type
+      U32(0x7FFFFFFF),                           // count beyond the bytes
+      U32(3) + Value("a", 5, "1"),               // fewer items than counted
+      U32(1) + U32(0x7FFFFFF0) + "abc",          // name longer than the rest
+      U32(1) + U32(0x80000000) + "abcdefghijk",  // negative length
+      U32(1) + Value("a", 5, "one"),             // not a number
+      U32(1) + Value("a", 5, "1,5"),             // not a number here
+      U32(1) + Value("a", 9, "0"),               // no text form
+      U32(1) + Value("a", 0x4005, "1"),          // unknown type
+      U32(1) + Value("a", 3, "99999999999"),     // overflows its type
   };
   for (const std::string& bytes : damaged) {
     CollectionRef tree;
