@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "base/clsids.h"
+#include "base/type_library.h"
 #include "kolmogorov_smirnov.h"
 
 namespace statvane {

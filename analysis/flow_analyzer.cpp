@@ -1,10 +1,11 @@
+#include "flow_analyzer_object.h"
+
 #include <cmath>
 #include <new>
 #include <stdexcept>
 
 #include "base_calls.h"
 #include "best_method.h"
-#include "flow_analyzer_object.h"
 
 const DispatchTable<IFlowAnalyzer>& GetDispatchTable(IFlowAnalyzer*) {
   static const DispatchTable<IFlowAnalyzer> table{

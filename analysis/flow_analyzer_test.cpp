@@ -10,12 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "base/clsids.h"
 #include "base/collection.h"
 #include "base/data_session.h"
 #include "base/double_array.h"
 #include "base/sample_structure.h"
 #include "base/sample_table.h"
+#include "base/type_library.h"
 #include "base/units.h"
 #include "base_calls.h"
 #include "com/registry.h"

@@ -1,11 +1,12 @@
 // The prediction tables of a FlowAnalyzer run: one per fitted method, in the results session.
+#include "flow_analyzer_object.h"
+
 #include <vector>
 
-#include "base/clsids.h"
+#include "base/type_library.h"
 #include "base/units.h"
 #include "base_calls.h"
 #include "column_statistics.h"
-#include "flow_analyzer_object.h"
 #include "prediction.h"
 #include "text/number.h"
 

@@ -1,7 +1,7 @@
-#include "statvane_classes.h"
-
 #include "flow_analyzer_object.h"
 #include "velocity_index_object.h"
+
+#include "statvane/statvane_classes.h"
 
 namespace statvane {
 

@@ -1,6 +1,7 @@
-#include "base/clsids.h"
-#include "com/runtime.h"
 #include "velocity_index_object.h"
+
+#include "base/type_library.h"
+#include "com/runtime.h"
 
 const DispatchTable<IVelocityIndex>& GetDispatchTable(IVelocityIndex*) {
   static const DispatchTable<IVelocityIndex> table{

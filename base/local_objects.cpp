@@ -2,9 +2,11 @@
 
 #include <unordered_map>
 
-#include "base/clsids.h"
+#include "base/base_classes.h"
+#include "base/type_library.h"
 #include "base/units.h"
-#include "class_lists.h"
+
+namespace base {
 
 namespace {
 
@@ -32,3 +34,5 @@ IUnitManager* SharedUnitManager() {
   static IUnitManager* const manager = CreateLocal<IUnitManager>(base::kClsidUnitManager).detach();
   return manager;
 }
+
+}  // namespace base

@@ -8,6 +8,8 @@
 
 struct IUnitManager;
 
+namespace base {
+
 // Creates `clsid` from the library's class tables and answers it as IUnknown in *out;
 // CLASS_E_CLASSNOTAVAILABLE for a class the library does not have.
 HRESULT CreateLocalInstance(const CLSID& clsid, IUnknown** out);
@@ -23,3 +25,5 @@ ComPtr<I> CreateLocal(const CLSID& clsid) {
 // The one unit manager of the process (created on first use, kept to the end); null when
 // it cannot be created.
 IUnitManager* SharedUnitManager();
+
+}  // namespace base

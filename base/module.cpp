@@ -1,21 +1,13 @@
-// The Base library's module: its class table and the four exports of an in-process server.
-#include "class_lists.h"
+// libbase.so: the four exports of an in-process server over the library's class table.
+#include "base/base_classes.h"
 #include "com/module_exports.h"
-
-std::vector<ClassEntry> BaseClasses() {
-  std::vector<ClassEntry> classes = CollectionClasses();
-  for (auto&& list : {UnitClasses(), DataModelClasses()}) {
-    classes.insert(classes.end(), list.begin(), list.end());
-  }
-  return classes;
-}
 
 namespace {
 
 const int kAnchor = 0;
 
 const ComModule& ThisModule() {
-  static const ComModule module(BaseClasses(), std::nullopt, &kAnchor);
+  static const ComModule module(base::BaseClasses(), std::nullopt, &kAnchor);
   return module;
 }
 

@@ -6,15 +6,13 @@
 #include <cmath>
 #include <vector>
 
-#include "base/clsids.h"
 #include "base/data_session.h"
 #include "base/double_array.h"
 #include "base/sample_structure.h"
 #include "base/sample_table.h"
-#include "class_lists.h"
+#include "base/type_library.h"
 #include "com/runtime.h"
 #include "statvane/flow_analyzer.h"
-#include "statvane_classes.h"
 
 namespace {
 
@@ -74,19 +72,3 @@ void BM_ComputeRegressions(benchmark::State& state) {
 BENCHMARK(BM_ComputeRegressions)->Arg(40)->Arg(500)->Arg(5000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-int main(int argc, char** argv) {
-  CoInitialize();
-  // Base and Statvane classes are served from this process, as the installed libraries
-  // would serve them.
-  std::vector<ClassEntry> classes = BaseClasses();
-  const std::vector<ClassEntry> statvane_classes = statvane::StatvaneClasses();
-  classes.insert(classes.end(), statvane_classes.begin(), statvane_classes.end());
-  RegisterClassObjects(classes);
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  CoUninitialize();
-  return 0;
-}

@@ -1,6 +1,8 @@
 // The data model at full size: a data session of 1,000,000 rows by 6 double columns saved
 // to and loaded from a compound file, beside plain buffered file I/O of the same bytes; and
 // a whole 1,000,000-row column read in another unit, beside a plain copy of its values.
+#include "base/data_session.h"
+
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -9,9 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "base/clsids.h"
-#include "base/data_session.h"
-#include "local_objects.h"
+#include "base/type_library.h"
+#include "com/runtime.h"
 #include "storage/storage.h"
 
 namespace {
@@ -22,9 +23,9 @@ constexpr int kColumns = 6;
 constexpr std::size_t kBytes = std::size_t{kRows} * kColumns * (sizeof(double) + 1);
 
 ComPtr<ISampleTable> MakeTable() {
-  auto structure = CreateLocal<ISampleStructure>(base::kClsidSampleStructure);
+  auto structure = CreateComObject<ISampleStructure>(base::kClsidSampleStructure);
   structure->AddColumnEx("Value", "m", 1.0, "DOUBLE", kColumns);
-  auto table = CreateLocal<ISampleTable>(base::kClsidSampleTable);
+  auto table = CreateComObject<ISampleTable>(base::kClsidSampleTable);
   table->SetStructure(structure.get(), "Samples");
   std::vector<double> rows(std::size_t{kRows} * kColumns);
   for (std::size_t i = 0; i < rows.size(); ++i) rows[i] = static_cast<double>(i) * 0.25;
@@ -33,7 +34,7 @@ ComPtr<ISampleTable> MakeTable() {
 }
 
 ComPtr<IDataSession2> MakeSession() {
-  auto session = CreateLocal<IDataSession2>(base::kClsidDataSession);
+  auto session = CreateComObject<IDataSession2>(base::kClsidDataSession);
   session->Add(MakeTable().get());
   return session;
 }
@@ -70,7 +71,7 @@ void BM_DataSessionLoad(benchmark::State& state) {
     root->OpenStream("DataSession", STGM_READ | STGM_SHARE_EXCLUSIVE, stm.put());
     CLSID clsid;
     ReadClassStm(stm.get(), &clsid);
-    auto session = CreateLocal<IPersistStream>(clsid);
+    auto session = CreateComObject<IPersistStream>(clsid);
     if (session->Load(stm.get()) != S_OK) std::abort();
     benchmark::DoNotOptimize(session.get());
   }
@@ -149,5 +150,3 @@ BENCHMARK(BM_PlainCopyOfAColumn)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GetValuesInAnotherUnit)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-BENCHMARK_MAIN();

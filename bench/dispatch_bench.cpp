@@ -99,5 +99,3 @@ void BM_PropertyGetString(benchmark::State& state) {
 BENCHMARK(BM_PropertyGetString);
 
 }  // namespace
-
-BENCHMARK_MAIN();

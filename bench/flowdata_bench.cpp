@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "base/sample_table.h"
-#include "class_lists.h"
 #include "com/runtime.h"
-#include "flowdata/flow_data.h"
 #include "flowdata/stage_area_table.h"
+#include "tessaronlib/flow_data.h"
+#include "tessaronlib/type_library.h"
 
 namespace {
 
@@ -33,7 +33,7 @@ std::vector<SectionPoint> Section() {
   return pts;
 }
 
-ComPtr<IFlowData> NewFlowData() { return tessaronlib::FlowData::Create<IFlowData>(); }
+ComPtr<IFlowData> NewFlowData() { return CreateComObject<IFlowData>(tessaronlib::kClsidFlowData); }
 
 void CheckRows(IDispatch* table, benchmark::State& state) {
   LONG rows = 0;
@@ -90,15 +90,3 @@ BENCHMARK(BM_IrregularGeometryRowsOnly)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EquationTable)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-int main(int argc, char** argv) {
-  CoInitialize();
-  // The Base classes are served from this process, as the installed library would serve them.
-  RegisterClassObjects(BaseClasses());
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  CoUninitialize();
-  return 0;
-}

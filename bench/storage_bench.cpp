@@ -1,5 +1,7 @@
 // Saving and loading a table of 1,000,000 rows by 6 doubles (48 MB) as one stream of a
 // compound file, beside plain buffered file I/O of the same bytes.
+#include "storage/storage.h"
+
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -7,8 +9,6 @@
 #include <fstream>
 #include <string>
 #include <vector>
-
-#include "storage/storage.h"
 
 namespace {
 
@@ -95,5 +95,3 @@ BENCHMARK(BM_PlainFileRead)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CompoundFileLoad)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-BENCHMARK_MAIN();

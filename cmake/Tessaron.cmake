@@ -40,13 +40,14 @@ function(tessaron_fuzz name)
 endfunction()
 
 # tessaron_bench(<name> SOURCES <files...> LIBS <targets...>)
+# A Google Benchmark executable with the shared entry point of bench/bench_main.cpp.
 function(tessaron_bench name)
   if(NOT TESSARON_BENCH OR TESSARON_FUZZ)
     return()
   endif()
   cmake_parse_arguments(B "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${B_SOURCES})
-  target_link_libraries(${name} PRIVATE ${B_LIBS} benchmark::benchmark)
+  target_link_libraries(${name} PRIVATE ${B_LIBS} bench_main)
 endfunction()
 
 # tessaron_com_module(<target>)

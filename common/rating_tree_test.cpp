@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "base/clsids.h"
 #include "base/collection.h"
 #include "base/data_session.h"
 #include "base/sample_structure.h"
 #include "base/sample_table.h"
+#include "base/type_library.h"
 #include "com/runtime.h"
 #include "common/storage_persistence.h"
 #include "testing/persisted_bytes.h"

@@ -2,7 +2,7 @@
 
 #include <set>
 
-#include "base/clsids.h"
+#include "base/type_library.h"
 #include "com/runtime.h"
 
 namespace {

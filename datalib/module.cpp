@@ -1,7 +1,8 @@
-// libtessaronlib.so: the class table of the TessaronLib library and its four exports.
+// libtessaronlib.so: the four exports of an in-process server over the library's class
+// table and type library.
 #include "com/module_exports.h"
-#include "flowdata/flow_data.h"
-#include "tessaronlib/class_ids.h"
+#include "tessaronlib/tessaronlib_classes.h"
+#include "tessaronlib/type_library.h"
 
 namespace {
 
@@ -9,10 +10,7 @@ const int kAnchor = 0;
 
 const ComModule& ThisModule() {
   static const ComModule module(
-      {
-          ClassEntry{tessaronlib::kClsidFlowData, "TessaronLib.FlowData.1", "TessaronLib.FlowData",
-                     "FlowData Class", &tessaronlib::FlowData::CreateInstance},
-      },
+      tessaronlib::TessaronLibClasses(),
       TypeLibEntry{tessaronlib::kLibidTessaronLib, tessaronlib::kTypeLibName,
                    tessaronlib::kTypeLibVersion},
       &kAnchor);

@@ -10,17 +10,17 @@
 #include <string>
 #include <vector>
 
-#include "base/clsids.h"
 #include "base/collection.h"
 #include "base/data_session.h"
 #include "base/double_array.h"
 #include "base/sample_structure.h"
 #include "base/sample_table.h"
+#include "base/type_library.h"
 #include "com/error_info.h"
 #include "com/runtime.h"
 #include "statvane/flow_analyzer.h"
-#include "tessaronlib/class_ids.h"
 #include "tessaronlib/flow_data.h"
+#include "tessaronlib/type_library.h"
 
 namespace {
 

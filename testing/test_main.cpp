@@ -2,11 +2,11 @@
 // before main, and COM is initialised for the one thread.
 #include <gtest/gtest.h>
 
-#include "com/runtime.h"
-#include "testing/test_env.h"
-
 #include <cstdio>
 #include <string_view>
+
+#include "com/runtime.h"
+#include "testing/test_env.h"
 
 #ifndef TESSARON_TEST_MODULES
 #define TESSARON_TEST_MODULES ""

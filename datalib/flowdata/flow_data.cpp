@@ -1,9 +1,9 @@
 // FlowData: fields, units, points and equations. The tables, checks and texts are in
 // flow_data_tables.cpp, the settings and storage in flow_data_storage.cpp, the geo file in
 // flow_data_geo_file.cpp.
-#include "flowdata/flow_data.h"
+#include "flowdata/flow_data_object.h"
 
-#include "base/clsids.h"
+#include "base/type_library.h"
 #include "com/runtime.h"
 #include "flowdata/channel_geometry.h"
 

@@ -1,5 +1,6 @@
 // FlowData's geo-file members: the "GeoFile" settings tree written to and read from a file.
-#include "flowdata/flow_data.h"
+#include "flowdata/flow_data_object.h"
+
 #include "flowdata/flow_data_settings.h"
 #include "flowdata/geo_file_format.h"
 #include "flowdata/geo_points.h"

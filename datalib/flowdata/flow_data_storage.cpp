@@ -1,10 +1,11 @@
 // FlowData's settings collection, its storage, and the members that move values through
 // other Base objects (sample tables, parameter collections).
-#include "base/clsids.h"
+#include "flowdata/flow_data_object.h"
+
 #include "base/sample_table.h"
+#include "base/type_library.h"
 #include "com/runtime.h"
 #include "common/storage_persistence.h"
-#include "flowdata/flow_data.h"
 #include "flowdata/flow_data_settings.h"
 #include "text/ascii.h"
 

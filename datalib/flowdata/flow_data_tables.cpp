@@ -1,11 +1,12 @@
 // FlowData's stage-area tables, checks and texts: the COM side of the numerical core.
+#include "flowdata/flow_data_object.h"
+
 #include <cstring>
 #include <new>
 
-#include "base/clsids.h"
 #include "base/sample_table.h"
+#include "base/type_library.h"
 #include "com/runtime.h"
-#include "flowdata/flow_data.h"
 #include "flowdata/stage_area_table.h"
 
 namespace tessaronlib {

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "base/clsids.h"
 #include "base/collection.h"
 #include "base/sample_table.h"
+#include "base/type_library.h"
 #include "base/units.h"
 #include "com/runtime.h"
 #include "flowdata/stage_area_table.h"

@@ -1,6 +1,6 @@
 #include "flowdata/tree_conversion.h"
 
-#include "base/clsids.h"
+#include "base/type_library.h"
 #include "com/runtime.h"
 
 namespace tessaronlib {

@@ -1,9 +1,9 @@
 // Reads arbitrary bytes as a tree and, when they read, writes the tree out and reads that.
+#include "keslib/collection_tree.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
-
-#include "keslib/collection_tree.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   KesLib::CollectionRef tree;

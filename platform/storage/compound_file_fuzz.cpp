@@ -1,9 +1,9 @@
 // Reads arbitrary bytes as a compound file: must answer an error or a tree, never crash,
 // hang or allocate beyond a small multiple of the input.
+#include "compound_file.h"
+
 #include <cstddef>
 #include <cstdint>
-
-#include "compound_file.h"
 
 namespace {
 

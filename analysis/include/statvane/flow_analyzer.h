@@ -10,11 +10,6 @@
 #include "com/guid.h"
 #include "statvane/type_library.h"
 
-namespace statvane {
-inline constexpr CLSID kClsidFlowAnalyzer = MakeGuid("{F2F53153-50DE-4B5F-B5EF-B7E4547CE643}");
-
-}  // namespace statvane
-
 struct IFlowAnalyzer : IDispatch {
   static constexpr IID kIid = MakeGuid("{34EB2BB5-B7C3-4A3E-BFAB-2200F9F4268E}");
 

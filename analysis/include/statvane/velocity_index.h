@@ -10,11 +10,6 @@
 #include "com/guid.h"
 #include "statvane/type_library.h"
 
-namespace statvane {
-inline constexpr CLSID kClsidVelocityIndex = MakeGuid("{689FF23D-C58F-4AE3-864B-B53252CC4A5E}");
-
-}  // namespace statvane
-
 struct IVelocityIndex : IDispatch {
   static constexpr IID kIid = MakeGuid("{4727C81C-3383-4630-BFF8-2D9479B495B7}");
 

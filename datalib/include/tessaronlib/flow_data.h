@@ -14,82 +14,82 @@
 #include "com/dispatch.h"
 #include "com/dispatch_table.h"
 #include "storage/storage.h"
-#include "tessaronlib/class_ids.h"
+#include "tessaronlib/type_library.h"
 
 struct IFlowData : IDispatch {
-  static constexpr IID kIid = tessaronlib::kIidIFlowData;
+  static constexpr IID kIid = MakeGuid("{731848A6-4748-4968-97BF-E1A4875F8770}");
 
-  // 1. x and y of point `index` (distance unit); `unit` is not used.
+  // dispid 1. x and y of point `index` (distance unit); `unit` is not used.
   virtual HRESULT GetPoint(LONG index, const std::string& unit, double* x, double* y) = 0;
-  // 2. The number of section points.
+  // dispid 2. The number of section points.
   virtual HRESULT get_PointCount(LONG* out) = 0;
-  // 3. The extent of the geometry in metres: the points' for an irregular section with
+  // dispid 3. The extent of the geometry in metres: the points' for an irregular section with
   // points, 0 up to the dimensions for the regular shapes, else 0, 1, 0, 1.
   virtual HRESULT GetGeometryMinMax(double* x_min, double* x_max, double* y_min, double* y_max) = 0;
-  // 5, 6. The lowest and highest stage the rating accepts, metres (-1 when new).
+  // dispids 5, 6. The lowest and highest stage the rating accepts, metres (-1 when new).
   virtual HRESULT get_MinStage(double* out) = 0;
   virtual HRESULT put_MinStage(double value) = 0;
   virtual HRESULT get_MaxStage(double* out) = 0;
   virtual HRESULT put_MaxStage(double value) = 0;
-  // 7. Writes the geo file `path` (replacing it only once complete). FALSE with
+  // dispid 7. Writes the geo file `path` (replacing it only once complete). FALSE with
   // "UnableToSaveFile" or "UnableToWriteFile"; FALSE without an error for an empty path.
   virtual HRESULT WriteToGeoFile(const std::string& path, VARIANT_BOOL* result) = 0;
-  // 8. Reads the geo file `path` into the geometry, equations and flow equation; the stage
+  // dispid 8. Reads the geo file `path` into the geometry, equations and flow equation; the stage
   // limits return to the values last stored in the settings. FALSE with "UnableToOpenFile"
   // or "UnableToReadFile" (nothing changed); FALSE without an error for an empty path.
   virtual HRESULT ReadFromGeoFile(const std::string& path, VARIANT_BOOL* result) = 0;
-  // 9. FALSE, with "AllSectionPointsMustBeInOrder", when some point's x is less than the
+  // dispid 9. FALSE, with "AllSectionPointsMustBeInOrder", when some point's x is less than the
   // previous point's.
   virtual HRESULT CheckPoints(VARIANT_BOOL* result) = 0;
-  // 10. TRUE for point 0 and for a point whose x exceeds the previous point's.
+  // dispid 10. TRUE for point 0 and for a point whose x exceeds the previous point's.
   virtual HRESULT IsPointOk(LONG index, VARIANT_BOOL* result) = 0;
-  // 11. Inserts a copy of point `index` before it; at or past the end appends (0, 0); a
+  // dispid 11. Inserts a copy of point `index` before it; at or past the end appends (0, 0); a
   // negative index changes nothing.
   virtual HRESULT InsertPoint(LONG index) = 0;
-  // 12. Removes point `index`.
+  // dispid 12. Removes point `index`.
   virtual HRESULT DeletePoint(LONG index) = 0;
-  // 13, 14. x or y of point `index` (distance unit).
+  // dispids 13, 14. x or y of point `index` (distance unit).
   virtual HRESULT get_PointX(LONG index, double* out) = 0;
   virtual HRESULT put_PointX(LONG index, double value) = 0;
   virtual HRESULT get_PointY(LONG index, double* out) = 0;
   virtual HRESULT put_PointY(LONG index, double value) = 0;
-  // 15, 16. The stage range of equation `index` (distance unit).
+  // dispids 15, 16. The stage range of equation `index` (distance unit).
   virtual HRESULT get_EquationStageMin(LONG index, double* out) = 0;
   virtual HRESULT put_EquationStageMin(LONG index, double value) = 0;
   virtual HRESULT get_EquationStageMax(LONG index, double* out) = 0;
   virtual HRESULT put_EquationStageMax(LONG index, double value) = 0;
-  // 17. The type of equation `index`: 0 quadratic, 1 power (any value is stored).
+  // dispid 17. The type of equation `index`: 0 quadratic, 1 power (any value is stored).
   virtual HRESULT get_EquationType(LONG index, BYTE* out) = 0;
   virtual HRESULT put_EquationType(LONG index, BYTE value) = 0;
-  // 18, 19. Area = A·S² + B·S + C of equation `index` (as stored).
+  // dispids 18, 19. Area = A·S² + B·S + C of equation `index` (as stored).
   virtual HRESULT PutQuadraticParameters(LONG index, double a, double b, double c) = 0;
   virtual HRESULT GetQuadraticParameters(LONG index, double* a, double* b, double* c) = 0;
-  // 20, 21. Area = ((S − offset)·coeff)^power of equation `index` (as stored).
+  // dispids 20, 21. Area = ((S − offset)·coeff)^power of equation `index` (as stored).
   virtual HRESULT PutPowerParameters(LONG index, double coeff, double offset, double power) = 0;
   virtual HRESULT GetPowerParameters(LONG index, double* coeff, double* offset, double* power) = 0;
-  // 22. Appends an equation: 0..0, quadratic 1, 1, 0, power 1, 0, 1.
+  // dispid 22. Appends an equation: 0..0, quadratic 1, 1, 0, power 1, 0, 1.
   virtual HRESULT AddStageAreaEquation() = 0;
-  // 23. Removes equation `index`.
+  // dispid 23. Removes equation `index`.
   virtual HRESULT DeleteStageAreaEquation(LONG index) = 0;
-  // 24. The number of equations.
+  // dispid 24. The number of equations.
   virtual HRESULT get_EquationCount(LONG* out) = 0;
-  // 25. The equation as text, "Area = …" with three decimals; empty for an unknown type.
+  // dispid 25. The equation as text, "Area = …" with three decimals; empty for an unknown type.
   virtual HRESULT get_EquationString(LONG index, std::string* out) = 0;
-  // 26. Checks equation `index`, recording the last failing key (parameter 1 its number
+  // dispid 26. Checks equation `index`, recording the last failing key (parameter 1 its number
   // from 1): "EquationErrorMinMaxStage", "EquationErrorPowerCoefficient",
   // "EquationErrorPowerOffset", "EquationErrorPowerPower". TRUE out of range.
   virtual HRESULT StageAreaEquationOk(LONG index, VARIANT_BOOL* result) = 0;
-  // 27. Sorts the equations by their lower stage (equal ones keep their order; the new order
+  // dispid 27. Sorts the equations by their lower stage (equal ones keep their order; the new order
   // stays), checks each, then that each starts where the previous ends
   // ("EquationErrorContinuousStageLimits"). TRUE with no equations.
   virtual HRESULT AllStageAreaEquationsOk(VARIANT_BOOL* result) = 0;
-  // 28. A new sample table of "Stage" (m) and "Area" (m2) every 0.001 m over the geometry's
+  // dispid 28. A new sample table of "Stage" (m) and "Area" (m2) every 0.001 m over the geometry's
   // stage range (no rows when it has none); null when the geometry type is -1.
   virtual HRESULT GetGeometryBasedSampleTable(IDispatch** table) = 0;
-  // 29. -1 none, 0 irregular, 1 trapezoid, 2 round, 3 ellipse; any value is stored.
+  // dispid 29. -1 none, 0 irregular, 1 trapezoid, 2 round, 3 ellipse; any value is stored.
   virtual HRESULT get_GeometryType(LONG* out) = 0;
   virtual HRESULT put_GeometryType(LONG value) = 0;
-  // 30-35. Channel dimensions (distance unit).
+  // dispids 30 to 35. Channel dimensions (distance unit).
   virtual HRESULT get_RoundDiameter(double* out) = 0;
   virtual HRESULT put_RoundDiameter(double value) = 0;
   virtual HRESULT get_EllipseWidth(double* out) = 0;
@@ -102,50 +102,50 @@ struct IFlowData : IDispatch {
   virtual HRESULT put_TrapezoidBottom(double value) = 0;
   virtual HRESULT get_TrapezoidDepth(double* out) = 0;
   virtual HRESULT put_TrapezoidDepth(double value) = 0;
-  // 36. As 28 from the equations (after AllStageAreaEquationsOk); null when there are none
+  // dispid 36. As 28 from the equations (after AllStageAreaEquationsOk); null when there are none
   // or they fail the checks.
   virtual HRESULT GetEquationBasedSampleTable(IDispatch** table) = 0;
-  // 37. The settings collection (as the last store or load left it); put holds the given
+  // dispid 37. The settings collection (as the last store or load left it); put holds the given
   // collection (E_NOINTERFACE for another object, null is E_POINTER).
   virtual HRESULT get_Settings(IDispatch** out) = 0;
   virtual HRESULT put_Settings(IDispatch* settings) = 0;
-  // 38. Stores the fields into the settings and the settings as "Settings" in `storage`.
+  // dispid 38. Stores the fields into the settings and the settings as "Settings" in `storage`.
   // FALSE without a storage.
   virtual HRESULT Save(IStorage* storage, VARIANT_BOOL* result) = 0;
-  // 39. Loads the settings from "Settings" of `storage` and the fields from them. FALSE,
+  // dispid 39. Loads the settings from "Settings" of `storage` and the fields from them. FALSE,
   // with nothing changed, without a storage or a loadable "Settings".
   virtual HRESULT Load(IStorage* storage, VARIANT_BOOL* result) = 0;
-  // 40. "Stage-Area Equations".
+  // dispid 40. "Stage-Area Equations".
   virtual HRESULT GetStageAreaEquationSummary(std::string* out) = 0;
-  // 41. "Geometry: " and "Irregular", "Trapezoid", "Round", "Ellipse" or "None".
+  // dispid 41. "Geometry: " and "Irregular", "Trapezoid", "Round", "Ellipse" or "None".
   virtual HRESULT GetGeometrySummary(std::string* out) = 0;
-  // 42. Removes every equation; TRUE.
+  // dispid 42. Removes every equation; TRUE.
   virtual HRESULT ResetEquations(VARIANT_BOOL* result) = 0;
-  // 43. Sets the geometry type to -1 (points and dimensions stay); TRUE.
+  // dispid 43. Sets the geometry type to -1 (points and dimensions stay); TRUE.
   virtual HRESULT ResetGeometry(VARIANT_BOOL* result) = 0;
-  // 44. TRUE.
+  // dispid 44. TRUE.
   virtual HRESULT IsGeometryOk(VARIANT_BOOL* result) = 0;
-  // 45. The error key of the last error and its three parameters; empty before any.
+  // dispid 45. The error key of the last error and its three parameters; empty before any.
   virtual HRESULT get_Error(std::string* param1, std::string* param2, std::string* param3,
                             std::string* key) = 0;
-  // 46. Sets x and y of point `index` (distance unit); `unit` is not used.
+  // dispid 46. Sets x and y of point `index` (distance unit); `unit` is not used.
   virtual HRESULT PutPoint(LONG index, const std::string& unit, double x, double y) = 0;
-  // 47. The distance unit's name; put makes the unit of that name current (values stored
+  // dispid 47. The distance unit's name; put makes the unit of that name current (values stored
   // stay; only what the converting members show changes). A name that does not convert
   // from "m" is E_INVALIDARG and changes nothing.
   virtual HRESULT get_DistanceUnit(std::string* out) = 0;
   virtual HRESULT put_DistanceUnit(const std::string& unit) = 0;
-  // 48. A new collection "Power1", "Power2", "Power3" (coeff, offset, power) of equation
+  // dispid 48. A new collection "Power1", "Power2", "Power3" (coeff, offset, power) of equation
   // `index`, null out of range; put reads them back (0.0 for a missing key).
   virtual HRESULT get_PowerParameters(LONG index, IDispatch** out) = 0;
   virtual HRESULT put_PowerParameters(LONG index, IDispatch* parameters) = 0;
-  // 49. As 48 with "Quad1", "Quad2", "Quad3" (A, B, C).
+  // dispid 49. As 48 with "Quad1", "Quad2", "Quad3" (A, B, C).
   virtual HRESULT get_QuadraticParameters(LONG index, IDispatch** out) = 0;
   virtual HRESULT put_QuadraticParameters(LONG index, IDispatch* parameters) = 0;
-  // 50. Replaces the points by the "X" and "Y" columns (in m) of a sample table, row by
+  // dispid 50. Replaces the points by the "X" and "Y" columns (in m) of a sample table, row by
   // row. FALSE, with the points kept, recording "NoPointColumnsFound" or "NoSamplesFound".
   virtual HRESULT PutIrregularSampleTable(IDispatch* table, VARIANT_BOOL* result) = 0;
-  // 51. Sets the flow equation's velocity scale, offset and level scale, and its type to 2.
+  // dispid 51. Sets the flow equation's velocity scale, offset and level scale, and its type to 2.
   virtual HRESULT PutFlowEquation(double velocity_scale, double offset, double level_scale) = 0;
 };
 

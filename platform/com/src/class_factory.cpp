@@ -1,5 +1,20 @@
 #include "com/class_factory.h"
 
+#include "com/object.h"
+
+namespace com_detail {
+namespace {
+long g_live_objects = 0;
+}  // namespace
+
+void ObjectCreated() { ++g_live_objects; }
+void ObjectDestroyed() {
+  if (g_live_objects > 0) --g_live_objects;
+}
+long LiveObjects() { return g_live_objects; }
+
+}  // namespace com_detail
+
 HRESULT ClassFactory::CreateInstance(IUnknown* outer, const IID& iid, void** out) {
   if (!out) return E_POINTER;
   *out = nullptr;
@@ -11,9 +26,9 @@ HRESULT ClassFactory::CreateInstance(IUnknown* outer, const IID& iid, void** out
 HRESULT ClassFactory::LockServer(bool lock) {
   // A lock keeps the module loaded as a live object would.
   if (lock) {
-    ++com_detail::g_live_objects;
-  } else if (com_detail::g_live_objects > 0) {
-    --com_detail::g_live_objects;
+    com_detail::ObjectCreated();
+  } else {
+    com_detail::ObjectDestroyed();
   }
   return S_OK;
 }

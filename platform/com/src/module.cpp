@@ -65,7 +65,7 @@ HRESULT ComModule::GetClassObject(const CLSID& clsid, const IID& iid, void** out
   return CLASS_E_CLASSNOTAVAILABLE;
 }
 
-HRESULT ComModule::CanUnloadNow() const { return com_detail::g_live_objects == 0 ? S_OK : S_FALSE; }
+HRESULT ComModule::CanUnloadNow() const { return com_detail::LiveObjects() == 0 ? S_OK : S_FALSE; }
 
 HRESULT ComModule::RegisterServer() const {
   const std::string path = ModulePath(anchor_);

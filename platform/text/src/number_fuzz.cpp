@@ -1,12 +1,12 @@
 // The number grammar on arbitrary text: it never crashes, a whole number reads the same from
 // the start of the text, and the shortest form of what it reads reads back the same.
+#include "text/number.h"
+
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <string_view>
-
-#include "text/number.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view s(reinterpret_cast<const char*>(data), size);

@@ -17,8 +17,8 @@ class ComPtr {
   ComPtr(const ComPtr& o) : ComPtr(o.p_) {}
   ComPtr(ComPtr&& o) noexcept : p_(std::exchange(o.p_, nullptr)) {}
   template <class U>
-    requires std::is_convertible_v<U*, T*>
-  ComPtr(const ComPtr<U>& o) : ComPtr(static_cast<T*>(o.get())) {}
+  requires std::is_convertible_v<U*, T*> ComPtr(const ComPtr<U>& o)
+      : ComPtr(static_cast<T*>(o.get())) {}
   ~ComPtr() { reset(); }
 
   ComPtr& operator=(const ComPtr& o) {

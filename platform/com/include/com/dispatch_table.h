@@ -114,7 +114,7 @@ struct Param<I*, std::enable_if_t<kIsInterface<I>>> {
   ComPtr<I> value;
   HRESULT Load(const Variant& v) {
     if (v.vt() == VT_EMPTY || v.vt() == VT_NULL) return S_OK;
-    IUnknown* p = v.vt() == VT_DISPATCH ? static_cast<IUnknown*>(v.pdispVal())
+    IUnknown* p = v.vt() == VT_DISPATCH  ? static_cast<IUnknown*>(v.pdispVal())
                   : v.vt() == VT_UNKNOWN ? v.punkVal()
                                          : nullptr;
     if (v.vt() != VT_DISPATCH && v.vt() != VT_UNKNOWN) return DISP_E_TYPEMISMATCH;
@@ -281,10 +281,18 @@ class DispatchTable {
       if (fresh) entries_.push_back(Entry{m.name, m.id});
       Entry& e = entries_[it->second];
       switch (m.kind) {
-        case com_detail::DispKind::kMethod: e.method = m.thunk; break;
-        case com_detail::DispKind::kGet: e.get = m.thunk; break;
-        case com_detail::DispKind::kPut: e.put = m.thunk; break;
-        case com_detail::DispKind::kPutRef: e.putref = m.thunk; break;
+        case com_detail::DispKind::kMethod:
+          e.method = m.thunk;
+          break;
+        case com_detail::DispKind::kGet:
+          e.get = m.thunk;
+          break;
+        case com_detail::DispKind::kPut:
+          e.put = m.thunk;
+          break;
+        case com_detail::DispKind::kPutRef:
+          e.putref = m.thunk;
+          break;
       }
       names_.try_emplace(com_detail::LowerAscii(m.name), m.id);
     }

@@ -15,7 +15,7 @@
 
 struct ClassEntry {
   CLSID clsid;
-  std::string progid;                     // "Lib.Class.1"; empty for none
+  std::string progid;                      // "Lib.Class.1"; empty for none
   std::string version_independent_progid;  // "Lib.Class"; empty for none
   std::string description;
   CreateFunction create;

@@ -10,8 +10,11 @@
 #include "com/dispatch_table.h"
 
 namespace com_detail {
-// Objects alive in the process; a module may unload only when none are.
-inline long g_live_objects = 0;
+// The count of objects alive in the process, kept by the one runtime; a module may unload
+// only when it is 0.
+void ObjectCreated();
+void ObjectDestroyed();
+long LiveObjects();
 }  // namespace com_detail
 
 // `Primary` answers for IUnknown (and IDispatch when it is a dual interface); each of
@@ -38,7 +41,7 @@ class ComObject : public Primary, public Others... {
   template <class I = Primary, class... Args>
   static ComPtr<I> Create(Args&&... args) {
     ComPtr<Derived> obj(new Derived(std::forward<Args>(args)...));
-    if constexpr (requires(Derived& d) { d.FinalConstruct(); }) {
+    if constexpr (requires(Derived & d) { d.FinalConstruct(); }) {
       if (FAILED(obj->FinalConstruct())) return nullptr;
     }
     return QueryAs<I>(static_cast<Primary*>(obj.get()));
@@ -49,7 +52,7 @@ class ComObject : public Primary, public Others... {
     if (!out) return E_POINTER;
     *out = nullptr;
     ComPtr<Derived> obj(new Derived());
-    if constexpr (requires(Derived& d) { d.FinalConstruct(); }) {
+    if constexpr (requires(Derived & d) { d.FinalConstruct(); }) {
       const HRESULT hr = obj->FinalConstruct();
       if (FAILED(hr)) return hr;
     }
@@ -57,8 +60,8 @@ class ComObject : public Primary, public Others... {
   }
 
  protected:
-  ComObject() { ++com_detail::g_live_objects; }
-  ~ComObject() override { --com_detail::g_live_objects; }
+  ComObject() { com_detail::ObjectCreated(); }
+  ~ComObject() override { com_detail::ObjectDestroyed(); }
   ComObject(const ComObject&) = delete;
   ComObject& operator=(const ComObject&) = delete;
 
@@ -71,8 +74,7 @@ class ComObject : public Primary, public Others... {
       if (iid == IDispatch::kIid) return static_cast<Primary*>(this);
     }
     void* found = nullptr;
-    ((found = found ? found : (iid == Others::kIid ? static_cast<Others*>(this) : nullptr)),
-     ...);
+    ((found = found ? found : (iid == Others::kIid ? static_cast<Others*>(this) : nullptr)), ...);
     return found ? found : QueryExtraInterface(iid);
   }
 

@@ -1,0 +1,237 @@
+#include <cmath>
+#include <filesystem>
+
+#include "com/error_info.h"
+#include "data_model/data_model_test_util.h"
+
+namespace {
+
+using testutil::Column;
+using testutil::DisplayUnitName;
+using testutil::Make;
+using testutil::MakeTable;
+using testutil::Valid;
+using testutil::ValueIn;
+
+ComPtr<ISampleTable> Table(IDataSession* session, const Variant& key) {
+  ComPtr<ISampleTable> t;
+  session->get_Item(key, t.put());
+  return t;
+}
+
+LONG Count(IDataSession* session) {
+  LONG n = -1;
+  session->get_Count(&n);
+  return n;
+}
+
+class DataSessionTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    session_ = Make<IDataSession2>(base::kClsidDataSession);
+    ASSERT_TRUE(session_);
+  }
+  ComPtr<IDataSession2> session_;
+};
+
+TEST_F(DataSessionTest, TablesAreFoundByIndexOrNameAndMissingOnesAreNull) {
+  auto a = MakeTable({{"Stage", "m"}}, 1);
+  auto b = MakeTable({{"Stage", "m"}}, 2);
+  a->put_Name("LinearRegression");
+  b->put_Name("StageVelocityRegression");
+  ASSERT_EQ(session_->Add(a.get()), S_OK);
+  ASSERT_EQ(session_->Add(b.get()), S_OK);
+  EXPECT_EQ(session_->Add(nullptr), E_INVALIDARG);
+  EXPECT_EQ(Table(session_.get(), Variant(1)).get(), b.get());
+  EXPECT_EQ(Table(session_.get(), Variant("stagevelocityregression")).get(), b.get());
+  EXPECT_FALSE(Table(session_.get(), Variant(2)));
+  EXPECT_FALSE(Table(session_.get(), Variant(-1)));
+  EXPECT_FALSE(Table(session_.get(), Variant("Other")));
+  ComPtr<ISampleTable> raw;
+  EXPECT_EQ(session_->get_RawItem(0, raw.put()), S_FALSE);
+  EXPECT_FALSE(raw);
+}
+
+TEST_F(DataSessionTest, EmptyingRemovesTableZeroPerTableThenClears) {
+  for (int i = 0; i < 3; ++i) session_->Add(MakeTable({}, i).get());
+  session_->AddRaw(MakeTable({}, 1).get());
+  ComPtr<ICollection> info;
+  session_->get_Info(info.put());
+  info->put_Item(Variant("UseData"), Variant::FromVariantBool(VARIANT_TRUE));
+
+  const LONG n = Count(session_.get());
+  ASSERT_EQ(n, 3);
+  for (LONG i = 0; i < n; ++i) ASSERT_EQ(session_->Remove(0), S_OK);
+  EXPECT_EQ(session_->Remove(0), S_FALSE);
+  ASSERT_EQ(session_->Clear(), S_OK);
+
+  EXPECT_EQ(Count(session_.get()), 0);
+  LONG raw = -1;
+  session_->get_RawCount(&raw);
+  EXPECT_EQ(raw, 0);
+  ComPtr<ICollection> fresh;
+  session_->get_Info(fresh.put());
+  LONG items = -1;
+  fresh->get_Count(&items);
+  EXPECT_EQ(items, 0);
+  // A collection held elsewhere is left as it was.
+  info->get_Count(&items);
+  EXPECT_EQ(items, 1);
+}
+
+TEST_F(DataSessionTest, InformationIsHeldItself) {
+  auto info = Make<ICollection>(base::kClsidCollection);
+  ASSERT_EQ(session_->putref_Info(info.get()), S_OK);
+  ComPtr<ICollection> got;
+  session_->get_Info(got.put());
+  EXPECT_EQ(got.get(), info.get());
+}
+
+TEST_F(DataSessionTest, SourceProcessorRebuildsWorkingTableZeroFromTheRawTable) {
+  auto processor = Make<ISourceProcessor>(base::kClsidSourceProcessor);
+  EXPECT_EQ(processor->Process(session_.get()), E_INVALIDARG);
+  EXPECT_EQ(Count(session_.get()), 0);
+
+  auto raw = MakeTable({{"Stage", "m"}, {"MeanVelocity", "m/s"}}, 3);
+  auto stage = Column(raw.get(), "Stage");
+  for (LONG r = 0; r < 3; ++r) stage->put_Value(r, Variant(1.0 + r));
+  stage->put_Valid(1, VARIANT_FALSE);
+  session_->AddRaw(raw.get());
+  auto other = MakeTable({}, 1);
+  session_->Add(MakeTable({}, 7).get());
+  session_->Add(other.get());
+
+  ASSERT_EQ(processor->Process(session_.get()), S_OK);
+  ASSERT_EQ(Count(session_.get()), 2);
+  auto working = Table(session_.get(), Variant(0));
+  ASSERT_TRUE(working);
+  EXPECT_NE(working.get(), raw.get());
+  EXPECT_EQ(testutil::StreamBytes(working.get()), testutil::StreamBytes(raw.get()));
+  EXPECT_EQ(Table(session_.get(), Variant(1)).get(), other.get());
+
+  // Transforming the working table leaves the raw values alone.
+  Column(working.get(), "Stage")->put_Value(0, Variant(50.0));
+  EXPECT_EQ(ValueIn(stage.get(), 0), 1.0);
+  // Processing again starts over from the raw table.
+  ASSERT_EQ(processor->Process(session_.get()), S_OK);
+  EXPECT_EQ(ValueIn(Column(Table(session_.get(), Variant(0)).get(), "Stage").get(), 0), 1.0);
+  EXPECT_FALSE(Valid(Column(Table(session_.get(), Variant(0)).get(), "Stage").get(), 1));
+}
+
+// A session as the pages keep one: a raw table of a few thousand rows, its working table with
+// display settings, and an information collection with nested children.
+ComPtr<IDataSession2> FilledSession() {
+  auto session = Make<IDataSession2>(base::kClsidDataSession);
+  const LONG rows = 4321;
+  auto raw = MakeTable({{"Stage", "m"}, {"MeanVelocity", "m/s"}, {"TotalDischarge", "cms"}}, rows);
+  auto stage = Column(raw.get(), "Stage");
+  auto velocity = Column(raw.get(), "MeanVelocity");
+  auto time = Column(raw.get(), "Time");
+  auto number = Column(raw.get(), "SampleNumber");
+  for (LONG r = 0; r < rows; ++r) {
+    number->put_Value(r, Variant(r + 1));
+    time->put_Value(r, Variant::Date(44000.0 + r / 96.0));
+    stage->put_Value(r, Variant(1.0 + 0.001 * r));
+    velocity->put_Value(r, Variant(0.1 * std::sin(r)));
+    if (r % 17 == 0) velocity->put_Valid(r, VARIANT_FALSE);
+  }
+  raw->put_Name("Samples");
+  session->AddRaw(raw.get());
+  Make<ISourceProcessor>(base::kClsidSourceProcessor)->Process(session.get());
+  auto working = Table(session.get(), Variant(0));
+  ComPtr<IColumnFormat> format;
+  Column(working.get(), "Stage")->get_Format(format.put());
+  format->put_DisplayUnitName("ft");
+  format->put_Decimals(2);
+
+  ComPtr<ICollection> info, tessaron, parameters;
+  session->get_Info(info.put());
+  info->put_Item(Variant("FileName"), Variant("00001.csv"));
+  info->put_Item(Variant("Group"), Variant(3));
+  info->put_Item(Variant("UseData"), Variant::FromVariantBool(VARIANT_TRUE));
+  info->GetOrAddChild("TessaronInformation", tessaron.put());
+  tessaron->GetOrAddChild("Parameters", parameters.put());
+  parameters->put_Item(Variant("SystemElevation"), Variant(101.25));
+  parameters->put_Item(Variant(""), Variant("unnamed"));
+  return session;
+}
+
+TEST(DataSessionStorageTest, SessionSavedToACompoundFileReadsBackIdentical) {
+  auto session = FilledSession();
+  const std::string before = testutil::StreamBytes(session.get());
+  const std::string path = (std::filesystem::current_path() / "rating.tqdata").string();
+  {
+    ComPtr<IStorage> root, page;
+    ASSERT_EQ(
+        StgCreateDocfile(path, STGM_CREATE | STGM_READWRITE | STGM_SHARE_EXCLUSIVE, root.put()),
+        S_OK);
+    ASSERT_EQ(root->CreateStorage("SourceData", 0x1011, page.put()), S_OK);
+    ComPtr<IStream> stm;
+    ASSERT_EQ(page->CreateStream("DataSession", 0x1011, stm.put()), S_OK);
+    CLSID clsid;
+    QueryAs<IPersist>(session.get())->GetClassID(&clsid);
+    ASSERT_EQ(WriteClassStm(stm.get(), clsid), S_OK);
+    ASSERT_EQ(QueryAs<IPersistStream>(session.get())->Save(stm.get(), true), S_OK);
+    ASSERT_EQ(root->Commit(), S_OK);
+  }
+  ComPtr<IStorage> root, page;
+  ASSERT_EQ(StgOpenStorage(path, STGM_READ | STGM_SHARE_EXCLUSIVE, root.put()), S_OK);
+  ASSERT_EQ(root->OpenStorage("SourceData", 0x10, page.put()), S_OK);
+  ComPtr<IStream> stm;
+  ASSERT_EQ(page->OpenStream("DataSession", 0x10, stm.put()), S_OK);
+  CLSID clsid;
+  ASSERT_EQ(ReadClassStm(stm.get(), &clsid), S_OK);
+  EXPECT_EQ(clsid, base::kClsidDataSession);
+  auto loaded = CreateComObject<IDataSession>(clsid);
+  ASSERT_TRUE(loaded);
+  ASSERT_EQ(QueryAs<IPersistStream>(loaded.get())->Load(stm.get()), S_OK);
+
+  EXPECT_EQ(testutil::StreamBytes(loaded.get()), before);
+  // Spot checks through the interfaces, beside the byte comparison.
+  auto working = Table(loaded.get(), Variant(0));
+  ASSERT_TRUE(working);
+  LONG rows = 0;
+  working->get_Count(&rows);
+  EXPECT_EQ(rows, 4321);
+  auto velocity = Column(working.get(), "MeanVelocity");
+  EXPECT_EQ(ValueIn(velocity.get(), 4000), 0.1 * std::sin(4000));
+  EXPECT_FALSE(Valid(velocity.get(), 17));
+  EXPECT_TRUE(Valid(velocity.get(), 18));
+  EXPECT_EQ(DisplayUnitName(Column(working.get(), "Stage").get()), "ft");
+  ComPtr<ICollection> info, tessaron, parameters;
+  loaded->get_Info(info.put());
+  info->get_Child(Variant("TessaronInformation"), tessaron.put());
+  ASSERT_TRUE(tessaron);
+  tessaron->get_Child(Variant("Parameters"), parameters.put());
+  ASSERT_TRUE(parameters);
+  Variant elevation;
+  parameters->get_Item(Variant("SystemElevation"), &elevation);
+  EXPECT_EQ(elevation.dblVal(), 101.25);
+}
+
+TEST(DataSessionStorageTest, DamagedStreamFailsAndLeavesTheSessionUnchanged) {
+  auto small = Make<IDataSession2>(base::kClsidDataSession);
+  small->AddRaw(MakeTable({{"Stage", "m"}}, 3).get());
+  small->Add(MakeTable({{"Stage", "m"}}, 2).get());
+  ComPtr<ICollection> info;
+  small->get_Info(info.put());
+  info->put_Item(Variant("Caption"), Variant("Gauge"));
+  const std::string bytes = testutil::StreamBytes(small.get());
+
+  auto target = FilledSession();
+  const std::string kept = testutil::StreamBytes(target.get());
+  auto persist = QueryAs<IPersistStream>(target.get());
+  for (std::size_t cut = 0; cut < bytes.size(); ++cut) {
+    ASSERT_EQ(persist->Load(testutil::StreamOf(bytes.substr(0, cut)).get()), STG_E_READFAULT)
+        << cut;
+  }
+  std::string flipped = bytes;
+  flipped[0] ^= 0x20;
+  EXPECT_EQ(persist->Load(testutil::StreamOf(flipped).get()), STG_E_READFAULT);
+  EXPECT_TRUE(GetErrorInfo().has_value());
+  EXPECT_EQ(testutil::StreamBytes(target.get()), kept);
+  ASSERT_EQ(persist->Load(testutil::StreamOf(bytes).get()), S_OK);
+  EXPECT_EQ(testutil::StreamBytes(target.get()), bytes);
+}
+
+}  // namespace

@@ -1,0 +1,460 @@
+#include "data_model/double_array_object.h"
+#include "data_model/sample_column_object.h"
+
+#include <cmath>
+#include <cstdio>
+#include <limits>
+
+#include "base/collection.h"
+#include "base/type_library.h"
+#include "base/units.h"
+#include "com/error_info.h"
+#include "local_objects.h"
+#include "text/automation_date.h"
+#include "text/number.h"
+
+namespace base {
+
+namespace {
+
+constexpr char kSource[] = "Base.SampleColumn";
+
+HRESULT Fail(const std::string& what, HRESULT hr = E_INVALIDARG) {
+  return ReportError(ISampleColumn::kIid, what, hr, kSource);
+}
+
+std::string DateText(double date) {
+  const auto parts = text::PartsFromDate(date);
+  if (!parts) return text::FormatShortest(date);
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", parts->year, parts->month,
+                parts->day, parts->hour, parts->minute, static_cast<int>(parts->second));
+  return buf;
+}
+
+}  // namespace
+
+SampleColumn::SampleColumn(ColumnDef def, std::size_t rows)
+    : def_(std::move(def)), values_(rows, 0.0), mask_(rows, 1) {}
+
+void SampleColumn::Resize(std::size_t rows) {
+  values_.resize(rows, 0.0);
+  mask_.resize(rows, 1);
+}
+
+void SampleColumn::Reserve(std::size_t rows) {
+  values_.reserve(rows);
+  mask_.reserve(rows);
+}
+
+ComPtr<SampleColumn> SampleColumn::Copy(bool with_rows) const {
+  ComPtr<SampleColumn> c(new SampleColumn(def_, 0));
+  if (with_rows) {
+    c->values_ = values_;
+    c->mask_ = mask_;
+  }
+  c->caption_ = caption_;
+  c->display_unit_ = display_unit_;
+  c->to_display_ = to_display_;
+  c->from_display_ = from_display_;
+  c->decimals_ = decimals_;
+  c->bool_option_ = bool_option_;
+  c->long_option_ = long_option_;
+  if (properties_) properties_->Clone(c->properties_.put());
+  return c;
+}
+
+std::string SampleColumn::DisplayUnitName() const { return UnitName(display_unit_.get()); }
+
+void SampleColumn::Restore(std::string caption, const std::string& display_unit, LONG decimals,
+                           bool bool_option, LONG long_option, ComPtr<ICollection> properties) {
+  caption_ = std::move(caption);
+  if (!display_unit.empty() && FAILED(put_DisplayUnitName(display_unit))) {
+    GetErrorInfo();  // a unit no longer known is dropped, not an error of the load
+  }
+  decimals_ = decimals;
+  bool_option_ = bool_option;
+  long_option_ = long_option;
+  properties_ = std::move(properties);
+}
+
+HRESULT SampleColumn::CheckRow(LONG row) const {
+  if (row < 0 || static_cast<std::size_t>(row) >= values_.size()) {
+    return Fail("row " + std::to_string(row) + " out of range");
+  }
+  return S_OK;
+}
+
+HRESULT SampleColumn::ConversionsFor(const std::string& unit, Conversion* to, Conversion* from) {
+  if (unit.empty() || unit == def_.unit) {
+    *to = *from = Conversion{};
+    return S_OK;
+  }
+  if (!cache_valid_ || unit != cached_unit_) {
+    Conversion t, f;
+    if (!FindConversion(def_.unit, unit, &t) || !FindConversion(unit, def_.unit, &f)) {
+      return Fail("column \"" + def_.name + "\" in \"" + def_.unit + "\" does not convert into \"" +
+                  unit + "\"");
+    }
+    cached_unit_ = unit;
+    cached_to_ = t;
+    cached_from_ = f;
+    cache_valid_ = true;
+  }
+  *to = cached_to_;
+  *from = cached_from_;
+  return S_OK;
+}
+
+Variant SampleColumn::Present(double stored, const Conversion& to) const {
+  const double v = to.Apply(stored);
+  switch (def_.type) {
+    case ColumnType::kLong: {
+      const double r = std::nearbyint(v);
+      if (r >= std::numeric_limits<LONG>::min() && r <= std::numeric_limits<LONG>::max()) {
+        return Variant(static_cast<LONG>(r));
+      }
+      return Variant(v);
+    }
+    case ColumnType::kDate:
+      return Variant::Date(v);
+    case ColumnType::kDouble:
+      break;
+  }
+  return Variant(v);
+}
+
+HRESULT SampleColumn::Store(LONG row, const Variant& value, const Conversion& from) {
+  double v = 0.0;
+  if (def_.type == ColumnType::kDate) {
+    // Dates also come as text ("YYYY-MM-DD HH:MM:SS") or as plain numbers.
+    Variant date;
+    if (const HRESULT hr = VariantChangeType(&date, value, VT_DATE); FAILED(hr)) {
+      return Fail("value does not convert to a date", hr);
+    }
+    v = date.date();
+  } else if (value.vt() == VT_DATE) {
+    v = value.date();
+  } else if (const HRESULT hr = VariantToDouble(value, &v); FAILED(hr)) {
+    return Fail("value does not convert to a number", hr);
+  }
+  v = from.Apply(v);
+  if (def_.type == ColumnType::kLong) {
+    v = std::trunc(v);
+    if (!(v >= std::numeric_limits<LONG>::min() && v <= std::numeric_limits<LONG>::max())) {
+      return Fail("value out of the 32-bit range", DISP_E_OVERFLOW);
+    }
+  }
+  values_[row] = v;
+  return S_OK;
+}
+
+std::string SampleColumn::TextOf(double presented) const {
+  switch (def_.type) {
+    case ColumnType::kDate:
+      return DateText(presented);
+    case ColumnType::kLong:
+      return text::FormatFixed(std::nearbyint(presented), 0);
+    case ColumnType::kDouble:
+      break;
+  }
+  return text::FormatFixed(presented, decimals_);
+}
+
+HRESULT SampleColumn::get_Name(std::string* out) {
+  if (!out) return E_POINTER;
+  *out = def_.name;
+  return S_OK;
+}
+
+HRESULT SampleColumn::get_Caption(std::string* out) {
+  if (!out) return E_POINTER;
+  *out = caption_;
+  return S_OK;
+}
+
+HRESULT SampleColumn::put_Caption(const std::string& caption) {
+  caption_ = caption;
+  return S_OK;
+}
+
+HRESULT SampleColumn::get_Format(IColumnFormat** out) {
+  if (!out) return E_POINTER;
+  *out = this;
+  AddRef();
+  return S_OK;
+}
+
+HRESULT SampleColumn::get_Properties(ICollection** out) {
+  if (!out) return E_POINTER;
+  *out = nullptr;
+  if (!properties_) {
+    properties_ = CreateLocal<ICollection>(base::kClsidCollection);
+    if (!properties_) return Fail("cannot create the property collection", E_OUTOFMEMORY);
+  }
+  return properties_.CopyTo(out);
+}
+
+HRESULT SampleColumn::putref_Properties(ICollection* properties) {
+  properties_ = properties;  // null: a new empty one is made on the next get
+  return S_OK;
+}
+
+HRESULT SampleColumn::get_Count(LONG* out) {
+  if (!out) return E_POINTER;
+  *out = static_cast<LONG>(values_.size());
+  return S_OK;
+}
+
+HRESULT SampleColumn::get_Value(LONG row, Variant* out) {
+  if (!out) return E_POINTER;
+  if (const HRESULT hr = CheckRow(row); FAILED(hr)) return hr;
+  *out = Present(values_[row], to_display_);
+  return S_OK;
+}
+
+HRESULT SampleColumn::put_Value(LONG row, const Variant& value) {
+  if (const HRESULT hr = CheckRow(row); FAILED(hr)) return hr;
+  return Store(row, value, from_display_);
+}
+
+HRESULT SampleColumn::get_ValueIn(LONG row, const std::string& unit, Variant* out) {
+  if (!out) return E_POINTER;
+  if (const HRESULT hr = CheckRow(row); FAILED(hr)) return hr;
+  Conversion to, from;
+  if (const HRESULT hr = ConversionsFor(unit, &to, &from); FAILED(hr)) return hr;
+  *out = Present(values_[row], to);
+  return S_OK;
+}
+
+HRESULT SampleColumn::put_ValueIn(LONG row, const std::string& unit, const Variant& value) {
+  if (const HRESULT hr = CheckRow(row); FAILED(hr)) return hr;
+  Conversion to, from;
+  if (const HRESULT hr = ConversionsFor(unit, &to, &from); FAILED(hr)) return hr;
+  return Store(row, value, from);
+}
+
+HRESULT SampleColumn::get_Valid(LONG row, VARIANT_BOOL* out) {
+  if (!out) return E_POINTER;
+  if (const HRESULT hr = CheckRow(row); FAILED(hr)) return hr;
+  *out = ToVariantBool(mask_[row] & 1);
+  return S_OK;
+}
+
+HRESULT SampleColumn::put_Valid(LONG row, VARIANT_BOOL valid) {
+  if (const HRESULT hr = CheckRow(row); FAILED(hr)) return hr;
+  mask_[row] = valid != VARIANT_FALSE ? (mask_[row] | 1) : (mask_[row] & ~1);
+  return S_OK;
+}
+
+HRESULT SampleColumn::get_Text(LONG row, std::string* out) {
+  if (!out) return E_POINTER;
+  if (const HRESULT hr = CheckRow(row); FAILED(hr)) return hr;
+  *out = TextOf(to_display_.Apply(values_[row]));
+  return S_OK;
+}
+
+HRESULT SampleColumn::GetValues(const std::string& unit, IDoubleArray** out) {
+  if (!out) return E_POINTER;
+  *out = nullptr;
+  Conversion to, from;
+  if (const HRESULT hr = ConversionsFor(unit, &to, &from); FAILED(hr)) return hr;
+  const std::size_t n = values_.size();
+  DoubleVector values(n);
+  const double* src = values_.data();
+  double* dst = values.data();
+  if (to.IsIdentity()) {
+    std::copy(src, src + n, dst);
+  } else {
+    const double s = to.scale, o = to.offset;
+    for (std::size_t i = 0; i < n; ++i) dst[i] = src[i] * s + o;
+  }
+  ComPtr<DoubleArray> array(new DoubleArray(std::move(values), mask_));
+  *out = static_cast<IDoubleArray2*>(array.detach());
+  return S_OK;
+}
+
+HRESULT SampleColumn::PutValues(const std::string& unit, IDoubleArray* values) {
+  if (!values) return Fail("no value array", E_POINTER);
+  LONG count = 0;
+  double* data = nullptr;
+  BYTE* mask = nullptr;
+  if (FAILED(values->get_Count(&count)) || FAILED(values->DataPtr(&data)) ||
+      FAILED(values->MaskPtr(&mask))) {
+    return Fail("the value array cannot be read");
+  }
+  const std::size_t n = values_.size();
+  if (static_cast<std::size_t>(count) != n) {
+    return Fail("the array has " + std::to_string(count) + " values for " + std::to_string(n) +
+                " rows");
+  }
+  Conversion to, from;
+  if (const HRESULT hr = ConversionsFor(unit, &to, &from); FAILED(hr)) return hr;
+  if (n == 0) return S_OK;
+  double* dst = values_.data();
+  if (from.IsIdentity()) {
+    std::copy(data, data + n, dst);
+  } else {
+    const double s = from.scale, o = from.offset;
+    for (std::size_t i = 0; i < n; ++i) dst[i] = data[i] * s + o;
+  }
+  if (def_.type == ColumnType::kLong) {
+    for (std::size_t i = 0; i < n; ++i) dst[i] = std::trunc(dst[i]);
+  }
+  std::copy(mask, mask + n, mask_.data());
+  return S_OK;
+}
+
+HRESULT SampleColumn::SetMaskRange(LONG first, LONG count, BYTE set_bits, BYTE keep_bits) {
+  const std::int64_t end = std::int64_t{first} + count;
+  if (first < 0 || count < 0 || end > static_cast<std::int64_t>(mask_.size())) {
+    return Fail("mask range outside the rows");
+  }
+  for (std::int64_t i = first; i < end; ++i) {
+    mask_[i] = static_cast<std::uint8_t>((mask_[i] & keep_bits) | set_bits);
+  }
+  return S_OK;
+}
+
+HRESULT SampleColumn::get_BoolOption(VARIANT_BOOL* out) {
+  if (!out) return E_POINTER;
+  *out = ToVariantBool(bool_option_);
+  return S_OK;
+}
+
+HRESULT SampleColumn::put_BoolOption(VARIANT_BOOL value) {
+  bool_option_ = value != VARIANT_FALSE;
+  return S_OK;
+}
+
+HRESULT SampleColumn::get_LongOption(LONG* out) {
+  if (!out) return E_POINTER;
+  *out = long_option_;
+  return S_OK;
+}
+
+HRESULT SampleColumn::put_LongOption(LONG value) {
+  long_option_ = value;
+  return S_OK;
+}
+
+HRESULT SampleColumn::GetMinMax(LONG first, LONG count, double* min, double* max) {
+  if (!min || !max) return E_POINTER;
+  const std::int64_t n = static_cast<std::int64_t>(values_.size());
+  const std::int64_t lo_row = std::max<std::int64_t>(first, 0);
+  const std::int64_t hi_row = std::min<std::int64_t>(std::int64_t{first} + count, n);
+  double lo = std::numeric_limits<double>::infinity();
+  double hi = -lo;
+  bool any = false;
+  for (std::int64_t i = lo_row; i < hi_row; ++i) {
+    if (!(mask_[i] & 1)) continue;
+    any = true;
+    lo = std::min(lo, values_[i]);
+    hi = std::max(hi, values_[i]);
+  }
+  *min = any ? lo : 0.0;
+  *max = any ? hi : 0.0;
+  return any ? S_OK : S_FALSE;
+}
+
+HRESULT SampleColumn::get_Unit(IUnit** out) {
+  if (!out) return E_POINTER;
+  *out = nullptr;
+  ComPtr<IUnit> unit = FindUnit(def_.unit);
+  if (!unit) return Fail("no unit manager", E_FAIL);
+  *out = unit.detach();
+  return S_OK;
+}
+
+HRESULT SampleColumn::get_DisplayUnit(IUnit** out) {
+  if (!out) return E_POINTER;
+  return display_unit_.CopyTo(out);
+}
+
+HRESULT SampleColumn::putref_DisplayUnit(IUnit* unit) {
+  if (!unit) {
+    display_unit_ = nullptr;
+    to_display_ = from_display_ = Conversion{};
+    return S_OK;
+  }
+  const std::string name = UnitName(unit);
+  Conversion to, from;
+  if (!FindConversion(def_.unit, name, &to) || !FindConversion(name, def_.unit, &from)) {
+    return ReportError(
+        IColumnFormat::kIid,
+        "column \"" + def_.name + "\" in \"" + def_.unit + "\" cannot be shown in \"" + name + "\"",
+        E_INVALIDARG, kSource);
+  }
+  display_unit_ = unit;
+  to_display_ = to;
+  from_display_ = from;
+  return S_OK;
+}
+
+HRESULT SampleColumn::put_DisplayUnitName(const std::string& name) {
+  ComPtr<IUnit> unit = FindUnit(name);
+  if (!unit) return ReportError(IColumnFormat::kIid, "no unit manager", E_FAIL, kSource);
+  return putref_DisplayUnit(unit.get());
+}
+
+HRESULT SampleColumn::get_Decimals(LONG* out) {
+  if (!out) return E_POINTER;
+  *out = decimals_;
+  return S_OK;
+}
+
+HRESULT SampleColumn::put_Decimals(LONG decimals) {
+  if (decimals < 0 || decimals > 30) {
+    return ReportError(IColumnFormat::kIid, "decimals outside 0 to 30", E_INVALIDARG, kSource);
+  }
+  decimals_ = decimals;
+  return S_OK;
+}
+
+}  // namespace base
+
+const DispatchTable<ISampleColumn>& GetDispatchTable(ISampleColumn*) {
+  static const DispatchTable<ISampleColumn> table{
+      DispGet<&ISampleColumn::get_Name>("Name", 1),
+      DispGet<&ISampleColumn::get_Caption>("Caption", 2),
+      DispPut<&ISampleColumn::put_Caption>("Caption", 2),
+      DispGet<&ISampleColumn::get_Format>("Format", 3),
+      DispGet<&ISampleColumn::get_Properties>("Properties", 4),
+      DispPutRef<&ISampleColumn::putref_Properties>("Properties", 4),
+      DispGet<&ISampleColumn::get_Count>("Count", 5),
+      DispGet<&ISampleColumn::get_Value>("Value", 6),
+      DispPut<&ISampleColumn::put_Value>("Value", 6),
+      DispGet<&ISampleColumn::get_ValueIn>("ValueIn", 7),
+      DispPut<&ISampleColumn::put_ValueIn>("ValueIn", 7),
+      DispGet<&ISampleColumn::get_Valid>("Valid", 8),
+      DispPut<&ISampleColumn::put_Valid>("Valid", 8),
+      DispGet<&ISampleColumn::get_Text>("Text", 9),
+      DispMethod<&ISampleColumn::GetValues>("GetValues", 10),
+      DispMethod<&ISampleColumn::PutValues>("PutValues", 11),
+      DispMethod<&ISampleColumn::SetMaskRange>("SetMaskRange", 12),
+      DispGet<&ISampleColumn::get_BoolOption>("BoolOption", 13),
+      DispPut<&ISampleColumn::put_BoolOption>("BoolOption", 13),
+      DispGet<&ISampleColumn::get_LongOption>("LongOption", 14),
+      DispPut<&ISampleColumn::put_LongOption>("LongOption", 14),
+  };
+  return table;
+}
+
+const DispatchTable<ISampleColumn2>& GetDispatchTable(ISampleColumn2*) {
+  static const DispatchTable<ISampleColumn2> table{
+      DispMethod<&ISampleColumn2::GetMinMax>("GetMinMax", 100),
+  };
+  return table;
+}
+
+const DispatchTable<IColumnFormat>& GetDispatchTable(IColumnFormat*) {
+  static const DispatchTable<IColumnFormat> table{
+      DispGet<&IColumnFormat::get_Unit>("Unit", 200),
+      DispGet<&IColumnFormat::get_DisplayUnit>("DisplayUnit", 201),
+      DispPutRef<&IColumnFormat::putref_DisplayUnit>("DisplayUnit", 201),
+      DispPut<&IColumnFormat::put_DisplayUnitName>("DisplayUnitName", 202),
+      DispGet<&IColumnFormat::get_Decimals>("Decimals", 203),
+      DispPut<&IColumnFormat::put_Decimals>("Decimals", 203),
+  };
+  return table;
+}

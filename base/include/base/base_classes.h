@@ -1,0 +1,15 @@
+// The class table of the Base library: every creatable class with its CLSID, ProgIDs and
+// creation function. The library's exports serve it; a program that links the library's
+// code itself (a benchmark, a fuzz target) registers it with RegisterClassObjects.
+#pragma once
+
+#include <vector>
+
+#include "com/module.h"
+
+namespace base {
+
+// Collections, then units, then the data model.
+std::vector<ClassEntry> BaseClasses();
+
+}  // namespace base
