@@ -1,11 +1,9 @@
 #include "flow_analyzer_object.h"
 
 #include <cmath>
-#include <new>
-#include <stdexcept>
 
-#include "base_calls.h"
 #include "best_method.h"
+#include "common/base_calls.h"
 
 const DispatchTable<IFlowAnalyzer>& GetDispatchTable(IFlowAnalyzer*) {
   static const DispatchTable<IFlowAnalyzer> table{
@@ -18,6 +16,8 @@ const DispatchTable<IFlowAnalyzer>& GetDispatchTable(IFlowAnalyzer*) {
 }
 
 namespace statvane {
+
+using namespace base_calls;
 
 namespace {
 
@@ -54,20 +54,12 @@ HRESULT FlowAnalyzer::ComputeRegressions(IDispatch* pMeasurementsSampleTable,
   *pbResult = VARIANT_FALSE;
   measurements_ = QueryAs<ISampleTable>(pMeasurementsSampleTable);
   time_series_ = QueryAs<ISampleTable>(pTimeSeriesSampleTable);
-  try {
+  const HRESULT hr = ComBoundary(IFlowAnalyzer::kIid, "Statvane.FlowAnalyzer", [&] {
     *pbResult = ToVariantBool(Run());
     return S_OK;
-  } catch (const ComError& e) {
-    ReleaseColumnRecords();
-    return ReportError(IFlowAnalyzer::kIid, e.description(), e.hr(), "Statvane.FlowAnalyzer");
-  } catch (const std::bad_alloc&) {
-    ReleaseColumnRecords();
-    return ReportError(IFlowAnalyzer::kIid, "out of memory", E_OUTOFMEMORY,
-                       "Statvane.FlowAnalyzer");
-  } catch (const std::exception& e) {
-    ReleaseColumnRecords();
-    return ReportError(IFlowAnalyzer::kIid, e.what(), E_FAIL, "Statvane.FlowAnalyzer");
-  }
+  });
+  if (FAILED(hr)) ReleaseColumnRecords();
+  return hr;
 }
 
 bool FlowAnalyzer::Run() {
@@ -79,7 +71,7 @@ bool FlowAnalyzer::Run() {
     return false;
   }
   for (ColumnRecord* r : {mean_velocity_, velocity_x_, stage_}) {
-    r->statistics = DescriptiveStatistics(Values(r), ArrayMask(r->values.get()));
+    r->statistics = DescriptiveStatistics(Values(r), ArrayMask(r->values.get()).data());
   }
   AddTable(measurements_session_.get(), CopyTableLayout(measurements_.get()).get());
   if (!(mean_velocity_->statistics.variance > 0)) {
@@ -144,11 +136,11 @@ bool FlowAnalyzer::LoadTables() {
 
   // Residuals are shown in the unit of the velocities they are taken from.
   ComPtr<IColumnFormat> mv_format, residual_format;
-  Must<ISampleColumn>(mean_velocity_->column->get_Format(mv_format.put()));
-  Must<ISampleColumn>(residuals_->column->get_Format(residual_format.put()));
+  Check<ISampleColumn>(mean_velocity_->column->get_Format(mv_format.put()));
+  Check<ISampleColumn>(residuals_->column->get_Format(residual_format.put()));
   ComPtr<IUnit> display;
-  Must<IColumnFormat>(mv_format->get_DisplayUnit(display.put()));
-  Must<IColumnFormat>(residual_format->putref_DisplayUnit(display.get()));
+  Check<IColumnFormat>(mv_format->get_DisplayUnit(display.put()));
+  Check<IColumnFormat>(residual_format->putref_DisplayUnit(display.get()));
   return true;
 }
 
@@ -161,16 +153,16 @@ bool FlowAnalyzer::AddOutputColumn(const std::string& name, const std::string& u
       ReleaseColumnRecords();
       return false;
     }
-    Must<ISampleTable>(measurements_->AddColumn(name, unit, column.put()));
+    Check<ISampleTable>(measurements_->AddColumn(name, unit, column.put()));
     if (!column) throw ComError(E_FAIL, ISampleTable::kIid, "cannot add column " + name);
     const LONG rows = RowCount(measurements_.get());
-    if (rows > 0) Must<ISampleColumn>(column->SetMaskRange(0, rows, 1, 254));
+    if (rows > 0) Check<ISampleColumn>(column->SetMaskRange(0, rows, 1, 254));
   }
   auto record = std::make_unique<ColumnRecord>();
   record->name = name;
   record->unit = unit;
   record->column = column;
-  Must<ISampleColumn>(column->GetValues(unit, record->values.put()));
+  Check<ISampleColumn>(column->GetValues(unit, record->values.put()));
   if (!record->values) throw ComError(E_FAIL, ISampleColumn::kIid, "no values for " + name);
   records_.push_back(std::move(record));
   return true;
@@ -191,7 +183,7 @@ void FlowAnalyzer::ReleaseColumnRecords() {
 
 ComPtr<ISampleTable> FlowAnalyzer::CopyTableLayout(ISampleTable* table) {
   ComPtr<ISampleTable> copy;
-  Must<ISampleTable>(table->Clone(-1, copy.put()));
+  Check<ISampleTable>(table->Clone(-1, copy.put()));
   const LONG columns = ColumnCount(table);
   for (LONG i = 0; i < columns; ++i) {
     CopyColumnFormat(ColumnAt(table, i).get(), ColumnAt(copy.get(), i).get());
@@ -218,8 +210,8 @@ void FlowAnalyzer::RunRegressions(LONG n) {
 
 void FlowAnalyzer::FitMethod(RatingMethod method) {
   ComPtr<ICollection> properties;
-  Must<ISampleTable>(measurements_->get_Properties(properties.put()));
-  Must<ICollection>(properties->Clear());
+  Check<ISampleTable>(measurements_->get_Properties(properties.put()));
+  Check<ICollection>(properties->Clear());
 
   FlushResiduals();
   const RatingData data = Data();
@@ -231,12 +223,12 @@ void FlowAnalyzer::FitMethod(RatingMethod method) {
 
   WriteCoefficients(method, fit.parameters);
   FlushResiduals();
-  Must<ISampleTable>(measurements_->put_Name(std::string(MethodName(method))));
+  Check<ISampleTable>(measurements_->put_Name(std::string(MethodName(method))));
   AddTable(measurements_session_.get(), CopyTableLayout(measurements_.get()).get());
 }
 
 void FlowAnalyzer::FlushResiduals() {
-  Must<ISampleColumn>(residuals_->column->PutValues("m/s", residuals_->values.get()));
+  Check<ISampleColumn>(residuals_->column->PutValues("m/s", residuals_->values.get()));
 }
 
 void FlowAnalyzer::WriteCoefficients(RatingMethod method, const std::vector<double>& parameters) {
@@ -245,7 +237,7 @@ void FlowAnalyzer::WriteCoefficients(RatingMethod method, const std::vector<doub
   const FitStatistics fit = ComputeFitStatistics(method, data, residuals);
 
   ComPtr<ICollection> properties;
-  Must<ISampleTable>(measurements_->get_Properties(properties.put()));
+  Check<ISampleTable>(measurements_->get_Properties(properties.put()));
   ComPtr<ICollection> results = Child(properties.get(), "AnalysisResults");
   ComPtr<ICollection> coefficients = Child(results.get(), "Coefficients");
   ComPtr<ICollection> spread = Child(results.get(), "CoeffStdDev");
@@ -257,8 +249,8 @@ void FlowAnalyzer::WriteCoefficients(RatingMethod method, const std::vector<doub
   std::span<double> cooks = ArrayData(cooks_distance_->values.get());
   std::copy(fit.leverage.begin(), fit.leverage.end(), leverage.begin());
   std::copy(fit.cooks_distance.begin(), fit.cooks_distance.end(), cooks.begin());
-  Must<ISampleColumn>(leverage_->column->PutValues(leverage_->unit, leverage_->values.get()));
-  Must<ISampleColumn>(
+  Check<ISampleColumn>(leverage_->column->PutValues(leverage_->unit, leverage_->values.get()));
+  Check<ISampleColumn>(
       cooks_distance_->column->PutValues(cooks_distance_->unit, cooks_distance_->values.get()));
 
   reference_mse_ = LowerReferenceMse(reference_mse_, fit.mse);
@@ -298,21 +290,21 @@ void FlowAnalyzer::WriteFitStatistics(ICollection* node, const FitBlock& block,
 
 void FlowAnalyzer::ChooseBestMethod(LONG n) {
   LONG tables = 0;
-  Must<IDataSession>(measurements_session_->get_Count(&tables));
+  Check<IDataSession>(measurements_session_->get_Count(&tables));
   if (tables <= 0) return;
   std::vector<ComPtr<ICollection>> best_fit_nodes;
   std::vector<MethodScore> scores;
   for (LONG i = 0; i < tables; ++i) {
     ComPtr<ISampleTable> table;
-    Must<IDataSession>(measurements_session_->get_Item(Variant(i), table.put()));
+    Check<IDataSession>(measurements_session_->get_Item(Variant(i), table.put()));
     ComPtr<ICollection> properties;
-    Must<ISampleTable>(table->get_Properties(properties.put()));
+    Check<ISampleTable>(table->get_Properties(properties.put()));
     ComPtr<ICollection> results = Child(properties.get(), "AnalysisResults");
     LONG parameters = 0;
-    Must<ICollection>(Child(results.get(), "Coefficients")->get_Count(&parameters));
+    Check<ICollection>(Child(results.get(), "Coefficients")->get_Count(&parameters));
     ComPtr<ICollection> node = Child(results.get(), "BestFit");
     Variant mse_value;
-    Must<ICollection>(node->GetValue(Variant("MeanSquareError"), Variant(1.0), &mse_value));
+    Check<ICollection>(node->GetValue(Variant("MeanSquareError"), Variant(1.0), &mse_value));
     double mse = 1.0;
     if (FAILED(VariantToDouble(mse_value, &mse))) mse = 1.0;
     scores.push_back({parameters, mse});
@@ -329,10 +321,10 @@ bool FlowAnalyzer::ColumnRange(const ColumnRecord* record, const std::string& un
                                double* max) {
   if (!record || !record->column) return false;
   ComPtr<IDoubleArray> values;
-  Must<ISampleColumn>(record->column->GetValues(unit, values.put()));
+  Check<ISampleColumn>(record->column->GetValues(unit, values.put()));
   ComPtr<IDoubleArray2> values2 = values.As<IDoubleArray2>();
   if (!values2) throw ComError(E_NOINTERFACE, IDoubleArray2::kIid, "no range of values");
-  Must<IDoubleArray2>(values2->GetMinMax(min, max));
+  Check<IDoubleArray2>(values2->GetMinMax(min, max));
   const double span = *max - *min;
   *min -= 0.05 * span;
   *max += 0.05 * span;

@@ -5,24 +5,26 @@
 
 #include "base/type_library.h"
 #include "base/units.h"
-#include "base_calls.h"
 #include "column_statistics.h"
+#include "common/base_calls.h"
 #include "prediction.h"
 #include "text/number.h"
 
 namespace statvane {
 
+using namespace base_calls;
+
 namespace {
 
 std::vector<double> Coefficients(ICollection* coefficients) {
   LONG count = 0;
-  Must<ICollection>(coefficients->get_Count(&count));
+  Check<ICollection>(coefficients->get_Count(&count));
   std::vector<double> values;
   for (LONG i = 0; i < count; ++i) {
     Variant v;
-    Must<ICollection>(coefficients->get_Item(Variant(i), &v));
+    Check<ICollection>(coefficients->get_Item(Variant(i), &v));
     double d = 0;
-    Must<ICollection>(VariantToDouble(v, &d));
+    Check<ICollection>(VariantToDouble(v, &d));
     values.push_back(d);
   }
   return values;
@@ -30,12 +32,12 @@ std::vector<double> Coefficients(ICollection* coefficients) {
 
 void PutColumn(ISampleTable* table, LONG index, std::span<const double> values) {
   ComPtr<IDoubleArray> array = MakeArray(values);
-  Must<ISampleColumn>(ColumnAt(table, index)->PutValues("m/s", array.get()));
+  Check<ISampleColumn>(ColumnAt(table, index)->PutValues("m/s", array.get()));
 }
 
 LONG IndexOf(ISampleTable* table, const std::string& name) {
   LONG index = -1;
-  Must<ISampleColumns>(QueryAs<ISampleColumns>(table)->IndexOf(name, &index));
+  Check<ISampleColumns>(QueryAs<ISampleColumns>(table)->IndexOf(name, &index));
   return index;
 }
 
@@ -43,31 +45,31 @@ LONG IndexOf(ISampleTable* table, const std::string& name) {
 void AppendRows(ISampleTable* table, LONG row_size, std::size_t rows) {
   if (rows == 0 || row_size <= 0) return;
   std::vector<unsigned char> zeros(rows * static_cast<std::size_t>(row_size), 0);
-  Must<ISampleTable>(table->AddSamples(zeros.data(), static_cast<LONG>(zeros.size())));
+  Check<ISampleTable>(table->AddSamples(zeros.data(), static_cast<LONG>(zeros.size())));
 }
 
 void SetBoolOption(ISampleTable* table, const std::string& name, VARIANT_BOOL value) {
   ComPtr<ISampleColumn> column = FindColumn(table, name);
-  if (column) Must<ISampleColumn>(column->put_BoolOption(value));
+  if (column) Check<ISampleColumn>(column->put_BoolOption(value));
 }
 
 }  // namespace
 
 void FlowAnalyzer::StageDisplayUnit(double* factor, std::string* name) {
   ComPtr<IColumnFormat> format;
-  Must<ISampleColumn>(stage_->column->get_Format(format.put()));
+  Check<ISampleColumn>(stage_->column->get_Format(format.put()));
   ComPtr<IUnit> unit;
-  Must<IColumnFormat>(format->get_DisplayUnit(unit.put()));
+  Check<IColumnFormat>(format->get_DisplayUnit(unit.put()));
   // No display unit: the levels are counted in the storage unit, whose factor turns the
   // stage range (in m) into it (1 for "m").
-  if (!unit) Must<IColumnFormat>(format->get_Unit(unit.put()));
+  if (!unit) Check<IColumnFormat>(format->get_Unit(unit.put()));
   *factor = 1;
   name->clear();
   if (!unit) return;
   double f = 0;
-  Must<IUnit>(unit->get_Factor(&f));
+  Check<IUnit>(unit->get_Factor(&f));
   if (f > 0) *factor = f;
-  Must<IUnit>(unit->get_Name(name));
+  Check<IUnit>(unit->get_Name(name));
 }
 
 void FlowAnalyzer::WriteResultTables(double vx_min, double vx_max, double stage_min,
@@ -78,31 +80,32 @@ void FlowAnalyzer::WriteResultTables(double vx_min, double vx_max, double stage_
   const StageLevels levels = NiceRange(factor, stage_min, stage_max);
 
   LONG tables = 0;
-  Must<IDataSession>(measurements_session_->get_Count(&tables));
+  Check<IDataSession>(measurements_session_->get_Count(&tables));
   for (LONG i = 0; i < tables; ++i) {
     ComPtr<ISampleTable> fitted;
-    Must<IDataSession>(measurements_session_->get_Item(Variant(i), fitted.put()));
+    Check<IDataSession>(measurements_session_->get_Item(Variant(i), fitted.put()));
     std::string name;
-    Must<ISampleTable>(fitted->get_Name(&name));
+    Check<ISampleTable>(fitted->get_Name(&name));
     ComPtr<ICollection> properties;
-    Must<ISampleTable>(fitted->get_Properties(properties.put()));
+    Check<ISampleTable>(fitted->get_Properties(properties.put()));
     ComPtr<ICollection> coefficients =
         Child(Child(properties.get(), "AnalysisResults").get(), "Coefficients");
 
     const bool linear = name == "LinearRegression";
-    ComPtr<ISampleTable> table = CreateBase<ISampleTable>(base::kClsidSampleTable);
-    ComPtr<ISampleStructure> structure = CreateBase<ISampleStructure>(base::kClsidSampleStructure);
+    ComPtr<ISampleTable> table = base_calls::Create<ISampleTable>(base::kClsidSampleTable);
+    ComPtr<ISampleStructure> structure =
+        base_calls::Create<ISampleStructure>(base::kClsidSampleStructure);
     for (const char* column : {"VelocityX", "PredictionLower", "PredictionUpper"}) {
-      Must<ISampleStructure>(structure->AddColumnEx(column, "m/s", 1.0, "DOUBLE", 1));
+      Check<ISampleStructure>(structure->AddColumnEx(column, "m/s", 1.0, "DOUBLE", 1));
     }
-    Must<ISampleStructure>(
+    Check<ISampleStructure>(
         structure->AddColumnEx("MeanVelocity", "m/s", 1.0, "DOUBLE", linear ? 1 : levels.count));
-    Must<ISampleTable>(table->SetStructure(structure.get(), "Samples"));
+    Check<ISampleTable>(table->SetStructure(structure.get(), "Samples"));
     ComPtr<ISampleLayout> layout;
-    Must<ISampleTable>(table->get_Layout(layout.put()));
+    Check<ISampleTable>(table->get_Layout(layout.put()));
     LONG row_size = 0;
-    Must<ISampleLayout>(layout->get_RowSize(&row_size));
-    Must<ISampleTable>(table->put_Name(name));
+    Check<ISampleLayout>(layout->get_RowSize(&row_size));
+    Check<ISampleTable>(table->put_Name(name));
 
     CopyColumnSettings(table.get(), "VelocityX", velocity_x_);
     CopyColumnSettings(table.get(), "MeanVelocity", mean_velocity_);
@@ -133,12 +136,12 @@ bool FlowAnalyzer::WritePredictionBands(ISampleTable* table, LONG row_size, ISam
 
   // s^2 is the linear fit's own mean square error, from its results tree.
   ComPtr<ICollection> properties;
-  Must<ISampleTable>(fitted->get_Properties(properties.put()));
+  Check<ISampleTable>(fitted->get_Properties(properties.put()));
   ComPtr<ICollection> best_fit = Child(Child(properties.get(), "AnalysisResults").get(), "BestFit");
   Variant mse_value;
-  Must<ICollection>(best_fit->GetValue(Variant("MeanSquareError"), Variant(0.0), &mse_value));
+  Check<ICollection>(best_fit->GetValue(Variant("MeanSquareError"), Variant(0.0), &mse_value));
   double mse = 0;
-  Must<ICollection>(VariantToDouble(mse_value, &mse));
+  Check<ICollection>(VariantToDouble(mse_value, &mse));
 
   // Mean and Sxx over every row, the rows the fit used.
   const ColumnStatistics vi = DescriptiveStatistics(ArrayData(velocity_x_->values.get()));
@@ -164,7 +167,7 @@ bool FlowAnalyzer::WriteStageCurves(ISampleTable* table, LONG row_size, ICollect
   for (int j = 0; j < levels.count; ++j) {
     const double h = level / factor;
     PutColumn(table, first + j, StageCurve(grid, c[0], c[1], c[2], h));
-    Must<ISampleColumn>(
+    Check<ISampleColumn>(
         ColumnAt(table, first + j)->put_Caption(text::FormatFixed(level, 2) + " " + unit_name));
     level += levels.step;
   }

@@ -1,6 +1,7 @@
 // Error information that travels beside a failing HRESULT, and the caller-side exception.
 #pragma once
 
+#include <new>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -41,4 +42,21 @@ void ThrowIfFailed(HRESULT hr, const IID& iid);
 template <class I>
 void Check(HRESULT hr) {
   if (FAILED(hr)) ThrowIfFailed(hr, IidOf<I>());
+}
+
+// The boundary of a member whose work calls raising helpers: runs `body` (which answers the
+// member's HRESULT) and turns what it raises into the member's answer, with error information
+// for the member's interface `iid` and `source`: a ComError gives its HRESULT and description,
+// std::bad_alloc E_OUTOFMEMORY, any other exception E_FAIL with its text.
+template <class Body>
+HRESULT ComBoundary(const IID& iid, const char* source, Body&& body) {
+  try {
+    return body();
+  } catch (const ComError& e) {
+    return ReportError(iid, e.description(), e.hr(), source);
+  } catch (const std::bad_alloc&) {
+    return ReportError(iid, "out of memory", E_OUTOFMEMORY, source);
+  } catch (const std::exception& e) {
+    return ReportError(iid, e.what(), E_FAIL, source);
+  }
 }

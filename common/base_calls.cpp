@@ -1,0 +1,204 @@
+#include "common/base_calls.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+
+#include "base/type_library.h"
+
+namespace base_calls {
+
+ComPtr<ISampleTable> MakeTable(std::span<const ColumnSpec> columns, LONG rows) {
+  auto structure = Create<ISampleStructure>(base::kClsidSampleStructure);
+  for (const ColumnSpec& c : columns) {
+    if (c.name == "SampleNumber" && c.type == "LONG") {
+      Check<ISampleStructure>(structure->AddKeyColumn(c.name, c.unit));
+    } else {
+      Check<ISampleStructure>(structure->AddColumnEx(c.name, c.unit, 1.0, c.type, 1));
+    }
+  }
+  auto table = Create<ISampleTable>(base::kClsidSampleTable);
+  Check<ISampleTable>(table->SetStructure(structure.get(), "Samples"));
+  if (rows > 0) AddRows(table.get(), rows);
+  return table;
+}
+
+ComPtr<ISampleTable> MakeTable(std::initializer_list<ColumnSpec> columns, LONG rows) {
+  return MakeTable(std::span<const ColumnSpec>(columns.begin(), columns.size()), rows);
+}
+
+void AddRows(ISampleTable* table, std::int64_t rows) {
+  if (rows <= 0) return;
+  ComPtr<ISampleLayout> layout;
+  Check<ISampleTable>(table->get_Layout(layout.put()));
+  if (!layout) throw ComError(E_NOINTERFACE, ISampleLayout::kIid, "the table has no layout");
+  LONG row_size = 0;
+  Check<ISampleLayout>(layout->get_RowSize(&row_size));
+  if (row_size <= 0) throw ComError(E_INVALIDARG, ISampleTable::kIid, "the table has no columns");
+  constexpr std::int64_t kMaxBytes = std::numeric_limits<LONG>::max();
+  if (rows > kMaxBytes / row_size) {
+    throw ComError(E_OUTOFMEMORY, ISampleTable::kIid, "too many rows for one table call");
+  }
+  const std::vector<std::uint8_t> zeros(static_cast<std::size_t>(rows * row_size), 0);
+  Check<ISampleTable>(table->AddSamples(zeros.data(), static_cast<LONG>(zeros.size())));
+}
+
+LONG RowCount(ISampleTable* table) {
+  LONG rows = 0;
+  Check<ISampleTable>(table->get_Count(&rows));
+  return rows;
+}
+
+LONG ColumnCount(ISampleTable* table) {
+  LONG count = 0;
+  Check<ISampleColumns>(Require<ISampleColumns>(table)->get_Count(&count));
+  return count;
+}
+
+ComPtr<ISampleColumn> FindColumn(ISampleTable* table, const std::string& name) {
+  ComPtr<ISampleColumn> column;
+  Check<ISampleColumns>(Require<ISampleColumns>(table)->get_Item(Variant(name), column.put()));
+  return column;
+}
+
+ComPtr<ISampleColumn> RequireColumn(ISampleTable* table, const std::string& name) {
+  ComPtr<ISampleColumn> column = FindColumn(table, name);
+  if (!column) throw ComError(E_INVALIDARG, ISampleColumns::kIid, "no column \"" + name + "\"");
+  return column;
+}
+
+ComPtr<ISampleColumn> ColumnAt(ISampleTable* table, LONG index) {
+  ComPtr<ISampleColumn> column;
+  Check<ISampleColumns>(Require<ISampleColumns>(table)->get_Item(Variant(index), column.put()));
+  if (!column) throw ComError(E_INVALIDARG, ISampleColumns::kIid, "no column at that index");
+  return column;
+}
+
+std::string ColumnName(ISampleColumn* column) {
+  std::string name;
+  Check<ISampleColumn>(column->get_Name(&name));
+  return name;
+}
+
+ColumnData ReadColumn(ISampleColumn* column, const std::string& unit) {
+  ColumnData d;
+  Check<ISampleColumn>(column->GetValues(unit, d.array.put()));
+  if (!d.array) throw ComError(E_POINTER, ISampleColumn::kIid, "the column gave no values");
+  d.values = ArrayData(d.array.get());
+  d.mask = ArrayMask(d.array.get());
+  return d;
+}
+
+void WriteColumn(ISampleColumn* column, std::span<const double> values, std::span<const BYTE> mask,
+                 const std::string& unit) {
+  ComPtr<IDoubleArray> array = MakeArray(values, mask);
+  Check<ISampleColumn>(column->PutValues(unit, array.get()));
+}
+
+ComPtr<IDoubleArray> MakeArray(std::span<const double> values, std::span<const BYTE> mask) {
+  if (!mask.empty() && mask.size() != values.size()) {
+    throw ComError(E_INVALIDARG, IDoubleArray::kIid, "values and mask differ in size");
+  }
+  if (values.size() > static_cast<std::size_t>(std::numeric_limits<LONG>::max())) {
+    throw ComError(E_OUTOFMEMORY, IDoubleArray::kIid, "too many values for one array");
+  }
+  auto array = Create<IDoubleArray>(base::kClsidDoubleArray);
+  Check<IDoubleArray>(array->Size(static_cast<LONG>(values.size())));
+  if (values.empty()) return array;
+  std::memcpy(ArrayData(array.get()).data(), values.data(), values.size_bytes());
+  if (!mask.empty()) std::memcpy(ArrayMask(array.get()).data(), mask.data(), mask.size());
+  return array;
+}
+
+std::span<double> ArrayData(IDoubleArray* values) {
+  LONG count = 0;
+  double* data = nullptr;
+  Check<IDoubleArray>(values->get_Count(&count));
+  Check<IDoubleArray>(values->DataPtr(&data));
+  if (!data || count <= 0) return {};
+  return {data, static_cast<std::size_t>(count)};
+}
+
+std::span<BYTE> ArrayMask(IDoubleArray* values) {
+  LONG count = 0;
+  BYTE* mask = nullptr;
+  Check<IDoubleArray>(values->get_Count(&count));
+  Check<IDoubleArray>(values->MaskPtr(&mask));
+  if (!mask || count <= 0) return {};
+  return {mask, static_cast<std::size_t>(count)};
+}
+
+void CopyColumnFormat(ISampleColumn* from, ISampleColumn* to) {
+  ComPtr<ICollection> properties, properties_copy;
+  Check<ISampleColumn>(from->get_Properties(properties.put()));
+  Check<ICollection>(properties->Clone(properties_copy.put()));
+  Check<ISampleColumn>(to->putref_Properties(properties_copy.get()));
+  ComPtr<IColumnFormat> from_format, to_format;
+  Check<ISampleColumn>(from->get_Format(from_format.put()));
+  Check<ISampleColumn>(to->get_Format(to_format.put()));
+  ComPtr<IUnit> display;
+  Check<IColumnFormat>(from_format->get_DisplayUnit(display.put()));
+  Check<IColumnFormat>(to_format->putref_DisplayUnit(display.get()));
+  LONG decimals = 0;
+  Check<IColumnFormat>(from_format->get_Decimals(&decimals));
+  Check<IColumnFormat>(to_format->put_Decimals(decimals));
+}
+
+LONG TableCount(IDataSession* session) {
+  LONG count = 0;
+  Check<IDataSession>(session->get_Count(&count));
+  return count;
+}
+
+ComPtr<ISampleTable> TableAt(IDataSession* session, LONG index) {
+  ComPtr<ISampleTable> table;
+  Check<IDataSession>(session->get_Item(Variant(index), table.put()));
+  return table;
+}
+
+void AddTable(IDataSession* session, ISampleTable* table) {
+  ComPtr<IDataSession2> session2 = QueryAs<IDataSession2>(session);
+  if (!session2) throw ComError(E_NOINTERFACE, IDataSession2::kIid, "the session takes no tables");
+  Check<IDataSession2>(session2->Add(table));
+}
+
+void EmptySession(IDataSession* session) {
+  for (LONG i = TableCount(session); i > 0; --i) Check<IDataSession>(session->Remove(0));
+  Check<IDataSession>(session->Clear());
+}
+
+ComPtr<ICollection> Child(ICollection* parent, const std::string& name) {
+  ComPtr<ICollection> child;
+  Check<ICollection>(parent->GetOrAddChild(name, child.put()));
+  if (!child) throw ComError(E_POINTER, ICollection::kIid, "no child \"" + name + "\"");
+  return child;
+}
+
+ComPtr<ICollection> FindChild(ICollection* parent, const std::string& name) {
+  ComPtr<ICollection> child;
+  Check<ICollection>(parent->get_Child(Variant(name), child.put()));
+  return child;
+}
+
+void Put(ICollection* c, const std::string& name, const Variant& value) {
+  Check<ICollection>(c->put_Item(Variant(name), value));
+}
+
+void Append(ICollection* c, const Variant& value) {
+  Check<ICollection>(c->put_Item(Variant(""), value));
+}
+
+Variant Get(ICollection* c, const std::string& name, const Variant& default_value) {
+  Variant v;
+  Check<ICollection>(c->GetValue(Variant(name), default_value, &v));
+  return v;
+}
+
+Variant Peek(ICollection* c, const Variant& key) {
+  Variant v;
+  Check<ICollection>(c->get_Item(key, &v));
+  return v;
+}
+
+}  // namespace base_calls
