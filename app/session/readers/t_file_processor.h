@@ -1,0 +1,59 @@
+// CTFileProcessor: the reader of "T File" text files. A T file describes one discharge
+// measurement as ensembles of six header lines (types 3 to 8) and bin lines, after three
+// file header lines (types 0 to 2); it becomes a table of one row: the measurement's start
+// time (of the first ensemble), its duration and its partial and total discharges (of the
+// last complete ensemble). The layout is in docs/formats.md, "T file".
+//
+// Open reads the file in one pass and keeps only the file header, the first and the last
+// complete ensemble: memory does not grow with the file. The reader gives no information
+// collection.
+#pragma once
+
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "session/readers/t_file_records.h"
+#include "session/readers/template_processor.h"
+
+namespace tessaron {
+
+class RegularFile;
+
+class CTFileProcessor : public ITemplateProcessor {
+ public:
+  // Forgets the ensembles, zeroes the file header and clears the English flag.
+  void Reset() noexcept override;
+  // False with "UnableToOpenFile" (the path) when `path` is no regular file that can be
+  // read; the reader is then neither reset nor given the path. Otherwise the reader is
+  // reset, takes the path and reads: false with "InvalidDataOnLine" (line number, the
+  // line's text) at a header line of the wrong token count or with an integer beyond 32
+  // bits, or with "NoValidDataFound" when no ensemble begins or, without such a line,
+  // none is complete. Progress: whole percentages of the bytes read.
+  bool Open(const std::string& path, IProgressSink* progress) noexcept override;
+  // The table of one row; null with "NoValidDataFound" unless the last Open answered true.
+  // The progress sink is not used.
+  ComPtr<ISampleTable> GetSampleTable(IProgressSink* progress) noexcept override;
+  // Null: T files carry no information collection.
+  ComPtr<ICollection> GetInformation() noexcept override;
+
+  // Stores the tokens of a header line of type `type` (0 to 8) into `header` (type 2) or
+  // `ensemble` (3 to 8), setting the English flag when a type-8 unit text is exactly "ft".
+  // Types 0 and 1 are not read. False for a wrong token count, an integer beyond 32 bits
+  // or a type above 8.
+  bool ParseHeaderLine(const std::vector<std::string_view>& tokens, int type, TFileHeader* header,
+                       TFileEnsemble* ensemble);
+  // Zeroes `bin` and, with exactly 13 tokens, stores them; false for another count.
+  static bool ParseBinLine(const std::vector<std::string_view>& tokens, TFileBin* bin);
+
+ private:
+  bool ReadLines(RegularFile& file, IProgressSink* progress);
+
+  TFileHeader header_;
+  std::optional<TFileEnsemble> first_;  // the first complete ensemble: its time
+  std::optional<TFileEnsemble> last_;   // the last complete ensemble: everything else
+  bool english_ = false;                // a unit text "ft": feet, ft/s and ft^3/s
+  bool opened_ = false;                 // the last Open answered true
+};
+
+}  // namespace tessaron
