@@ -189,8 +189,10 @@ TEST_F(TFileTest, EnsemblesBinsAndBadLines) {
       {"truncated after a type-3 line", CrLf(first_lines(two, 11)), "42"},
       {"truncated in the first ensemble", CrLf(first_lines(two, 8)), "", no_data},
       {"a last line without CR LF is not taken", CrLf(first_lines(two, 8)) + two[8], "", no_data},
-      {"a line of 1024 bytes ends the reading",
-       CrLf(first_lines(two, 10)) + CrLf({std::string(1500, '1')}) + CrLf(two), "42"},
+      {"a line of 1022 bytes and its CR LF fill one block",
+       CrLf(with(two, 0, std::string(1022, '1'))), "43"},
+      {"a line of 1023 bytes ends the reading",
+       CrLf(first_lines(two, 10)) + CrLf({std::string(1023, '1')}) + CrLf(two), "42"},
       {"lines ended by LF only",
        [&] {
          std::string s;
