@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
+#include <random>
 #include <vector>
 
 #include "distributions.h"
@@ -67,6 +69,43 @@ TEST(KendallTauTest, TwoPairsKeepADefinedProbability) {
   EXPECT_EQ(r.z2, 0);
   EXPECT_DOUBLE_EQ(r.probability, ComplementaryErrorFunction(0));
   EXPECT_FALSE(std::isnan(r.probability));
+}
+
+TEST(KendallTauTest, ManyTiedPairsGiveAZeroScore) {
+  // Ten pairs tied in y only outweigh the six rows in V (V < 0); S = 5 would otherwise take
+  // the square root of a negative number.
+  const std::vector<double> x = {1, 2, 3, 4, 5, 6};
+  const std::vector<double> y = {0, 0, 0, 0, 0, 1};
+  const KendallResult r = KendallTau(x, y);
+  EXPECT_NEAR(r.tau, 5 / std::sqrt(15.0 * 5), 1e-15);
+  EXPECT_EQ(r.z2, 0);
+  EXPECT_DOUBLE_EQ(r.probability, ComplementaryErrorFunction(0));
+}
+
+TEST(KendallTauTest, SortedCountEqualsThePairwiseCount) {
+  // Values drawn from few levels, so that ties in x, in y and in both are common; the same
+  // scratch serves series of every length.
+  std::mt19937 rng(20240611);
+  KendallScratch scratch;
+  for (int n : {0, 1, 2, 3, 5, 8, 17, 64, 200, 513}) {
+    for (int levels : {2, 5, 40}) {
+      std::uniform_int_distribution<int> level(0, levels - 1);
+      std::vector<double> x(n), y(n);
+      for (int i = 0; i < n; ++i) {
+        x[i] = 0.25 * level(rng) - 1;
+        y[i] = i % 7 == 0 ? x[i] : 0.5 * level(rng);
+      }
+      SCOPED_TRACE(::testing::Message() << "n " << n << " levels " << levels);
+      EXPECT_EQ(CountKendall(x, y, scratch), CountKendallPairs(x, y));
+    }
+  }
+  // Signed zeros are one value. With an infinite value, a pair tied in y has the product
+  // inf x 0, no number: it counts in Ny as well, as pair by pair.
+  const std::vector<double> x = {0.0, -0.0, 1, 2, std::numeric_limits<double>::infinity()};
+  const std::vector<double> y = {3, 3, -0.0, 0.0, 3};
+  EXPECT_EQ(CountKendall(std::span(x).first(4), std::span(y).first(4), scratch),
+            CountKendallPairs(std::span(x).first(4), std::span(y).first(4)));
+  EXPECT_EQ(CountKendall(x, y, scratch), CountKendallPairs(x, y));
 }
 
 }  // namespace
