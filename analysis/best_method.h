@@ -14,6 +14,17 @@ inline constexpr double kInitialReferenceMse = 99999.9;
 // below the reference, else the reference unchanged.
 double LowerReferenceMse(double reference, double mse);
 
+// Mallows' Cp = factor (mse - reference) / reference + p, the factor being n - p in the usual
+// form; an MSE equal to the reference gives p exactly (also for a zero reference).
+double MallowsCp(double factor, int p, double mse, double reference);
+
+// The index of the best of several fitted models from their Cp and MSE (same order, not
+// empty): the strictly lowest finite Cp, so the earlier model wins a tie. When the reference
+// is not positive (an exact fit) or no Cp is finite, the lowest MSE, again the earlier on
+// ties, and the first model when no MSE is a number.
+std::size_t ChooseLowestCp(std::span<const double> mallows_cp, std::span<const double> mse,
+                           double reference);
+
 struct MethodScore {
   int parameters = 0;  // p', the number of coefficients
   double mse = 0;      // its mean square error
@@ -24,11 +35,8 @@ struct BestMethodChoice {
   std::size_t best = 0;            // index of the chosen method
 };
 
-// Cp = (n - p')(MSE' - reference)/reference + p' per method (p' exactly for an MSE equal to
-// the reference). The best is the strictly lowest finite Cp, so the earlier method wins a
-// tie. When the reference is not positive (an exact fit) or no Cp is finite, the best is the
-// lowest MSE, again the earlier on ties, and the first method when no MSE is a number.
-// `methods` must not be empty.
+// MallowsCp with the factor n - p' per method, and the best by ChooseLowestCp. `methods` must
+// not be empty.
 BestMethodChoice ChooseBestMethod(std::span<const MethodScore> methods, double reference,
                                   std::size_t n);
 

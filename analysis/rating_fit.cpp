@@ -32,11 +32,6 @@ int Residuals(void* user, int m, int /*n*/, const double* x, double* fvec, int /
   return 1;
 }
 
-double Slope(double rise, double run) {
-  const double s = rise / run;
-  return run != 0 && std::isfinite(s) ? s : 0.0;
-}
-
 // d(model)/d(parameter) at one row: the row of the Jacobian up to its sign.
 void Gradient(RatingMethod method, double vi, double h, double* g) {
   g[0] = 1;
@@ -51,6 +46,11 @@ std::string_view MethodName(RatingMethod method) {
 }
 
 int ParameterCount(RatingMethod method) { return method == RatingMethod::kLinear ? 2 : 3; }
+
+double InitialSlope(double rise, double run) {
+  const double s = rise / run;
+  return run != 0 && std::isfinite(s) ? s : 0.0;
+}
 
 SolverOptions SolverOptions::For(RatingMethod method) {
   SolverOptions o;
@@ -67,46 +67,70 @@ std::vector<double> InitialGuess(RatingMethod method, const ColumnStatistics& ve
                                  const ColumnStatistics& mean_velocity,
                                  const ColumnStatistics& stage) {
   const double vm_span = mean_velocity.max - mean_velocity.min;
-  const double p1 = Slope(vm_span, velocity_x.max - velocity_x.min);
+  const double p1 = InitialSlope(vm_span, velocity_x.max - velocity_x.min);
   const double p0 = mean_velocity.min - p1 * velocity_x.min;
   if (method == RatingMethod::kLinear) return {p0, p1};
-  return {p0, p1, Slope(vm_span, stage.max - stage.min)};
+  return {p0, p1, InitialSlope(vm_span, stage.max - stage.min)};
+}
+
+void SolverWorkspace::Reserve(std::size_t m, std::size_t n) {
+  const auto limit = static_cast<std::size_t>(std::numeric_limits<int>::max());
+  if (n == 0 || m > limit / (n + 1)) {
+    throw std::length_error("least squares: too many rows for the solver");
+  }
+  const std::size_t size = m * n + 5 * n + m;
+  if (work_.size() < size) work_.resize(size);
+  if (pivots_.size() < n) pivots_.resize(n);
+}
+
+int SolveLeastSquares(ResidualFunction f, void* user, int m, int n, double* x, double* fvec,
+                      const SolverOptions& options, SolverWorkspace& workspace, int* nfev) {
+  int evaluations = 0;
+  int info = 0;
+  if (m < n) {
+    f(user, m, n, x, fvec, 1);
+    evaluations = 1;
+  } else if (m > 0) {
+    workspace.Reserve(static_cast<std::size_t>(m), static_cast<std::size_t>(n));
+    double* diag = workspace.work();
+    double* qtf = diag + n;
+    double* wa1 = qtf + n;
+    double* wa2 = wa1 + n;
+    double* wa3 = wa2 + n;
+    double* wa4 = wa3 + n;
+    double* fjac = wa4 + m;
+    info = lmdif(f, user, m, n, x, fvec, options.ftol, options.xtol, options.gtol, options.maxfev,
+                 options.epsfcn, diag, options.mode, options.factor, options.nprint, &evaluations,
+                 fjac, m, workspace.pivots(), qtf, wa1, wa2, wa3, wa4);
+  }
+  if (nfev) *nfev = evaluations;
+  return info;
+}
+
+int SolveRatingModel(RatingMethod method, const RatingData& data, std::span<double> parameters,
+                     std::span<double> residuals, const SolverOptions& options,
+                     SolverWorkspace& workspace, int* nfev) {
+  const std::size_t rows = data.velocity_x.size();
+  if (data.mean_velocity.size() != rows || data.stage.size() != rows || residuals.size() != rows ||
+      parameters.size() != static_cast<std::size_t>(ParameterCount(method))) {
+    throw std::invalid_argument("rating fit: inputs of different lengths");
+  }
+  if (rows > static_cast<std::size_t>(std::numeric_limits<int>::max())) {
+    throw std::length_error("rating fit: too many rows for the solver");
+  }
+  ResidualContext ctx{method, &data};
+  return SolveLeastSquares(&Residuals, &ctx, static_cast<int>(rows), ParameterCount(method),
+                           parameters.data(), residuals.data(), options, workspace, nfev);
 }
 
 FitSummary FitRatingModel(RatingMethod method, const RatingData& data,
                           std::span<const double> initial, std::span<double> residuals,
                           const SolverOptions& options) {
-  const std::size_t rows = data.velocity_x.size();
-  const int p = ParameterCount(method);
-  if (data.mean_velocity.size() != rows || data.stage.size() != rows || residuals.size() != rows ||
-      initial.size() != static_cast<std::size_t>(p)) {
-    throw std::invalid_argument("rating fit: inputs of different lengths");
-  }
-  if (rows > static_cast<std::size_t>(std::numeric_limits<int>::max() / (p + 1))) {
-    throw std::length_error("rating fit: too many rows for the solver");
-  }
-  const int m = static_cast<int>(rows);
   FitSummary summary;
   summary.parameters.assign(initial.begin(), initial.end());
-  if (m == 0) return summary;
-
-  // diag, qtf, wa1, wa2, wa3 (p each), wa4 (m), then fjac (m x p, leading dimension m).
-  const std::size_t up = static_cast<std::size_t>(p);
-  std::vector<double> work(rows * up + 5 * up + rows, 0.0);
-  std::vector<int> ipvt(up, 0);
-  double* diag = work.data();
-  double* qtf = diag + p;
-  double* wa1 = qtf + p;
-  double* wa2 = wa1 + p;
-  double* wa3 = wa2 + p;
-  double* wa4 = wa3 + p;
-  double* fjac = wa4 + m;
-
-  ResidualContext ctx{method, &data};
-  summary.info = lmdif(&Residuals, &ctx, m, p, summary.parameters.data(), residuals.data(),
-                       options.ftol, options.xtol, options.gtol, options.maxfev, options.epsfcn,
-                       diag, options.mode, options.factor, options.nprint, &summary.nfev, fjac, m,
-                       ipvt.data(), qtf, wa1, wa2, wa3, wa4);
+  SolverWorkspace workspace;
+  summary.info = SolveRatingModel(method, data, summary.parameters, residuals, options, workspace,
+                                  &summary.nfev);
   return summary;
 }
 

@@ -2,6 +2,7 @@
 // Levenberg-Marquardt solver (lmdif, forward-difference Jacobian).
 #pragma once
 
+#include <cstddef>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -53,12 +54,52 @@ struct FitSummary {
 double Predict(RatingMethod method, std::span<const double> parameters, double velocity_x,
                double stage);
 
+// rise / run as the starting slope of a fit; 0 over a zero span or when the quotient is not
+// finite.
+double InitialSlope(double rise, double run);
+
 // The starting point: p1 = span(Vm) / span(Vi), p0 = min(Vm) - p1 min(Vi) and, for the
-// stage model, p2 = span(Vm) / span(h), each span max - min of the given statistics. A slope
-// over a zero or undefined span is 0.
+// stage model, p2 = span(Vm) / span(h), each span max - min of the given statistics and each
+// slope an InitialSlope.
 std::vector<double> InitialGuess(RatingMethod method, const ColumnStatistics& velocity_x,
                                  const ColumnStatistics& mean_velocity,
                                  const ColumnStatistics& stage);
+
+// lmdif's residual function: fvec[i] for the m rows at the n parameters x; answers 1 (go on).
+using ResidualFunction = int (*)(void* user, int m, int n, const double* x, double* fvec,
+                                 int iflag);
+
+// The work arrays of lmdif for m functions in n variables: m n + 5 n + m doubles (diag, qtf,
+// wa1, wa2, wa3, wa4, then fjac with leading dimension m) and n pivots. Sized from m and n at
+// each solve and kept, so a series of solves allocates only when it meets more rows.
+class SolverWorkspace {
+ public:
+  // Grows the arrays to hold a solve of `m` functions in `n` variables; raises
+  // std::length_error when lmdif's int indexing cannot address them.
+  void Reserve(std::size_t m, std::size_t n);
+
+  double* work() { return work_.data(); }
+  int* pivots() { return pivots_.data(); }
+
+ private:
+  std::vector<double> work_;
+  std::vector<int> pivots_;
+};
+
+// One lmdif run (forward-difference Jacobian) from `x` on m functions in n variables, `user`
+// handed to `f`. x receives the solution and fvec (m values) the residuals there. With fewer
+// functions than variables lmdif cannot run: x stays as given, fvec receives the residuals at
+// x, and the answer is info 0. Answers lmdif's info; `nfev` (optional) its evaluation count.
+int SolveLeastSquares(ResidualFunction f, void* user, int m, int n, double* x, double* fvec,
+                      const SolverOptions& options, SolverWorkspace& workspace,
+                      int* nfev = nullptr);
+
+// As FitRatingModel, in place: `parameters` hold the starting point and receive the fit;
+// the work arrays come from `workspace`. Answers lmdif's info; `nfev` (optional) its
+// evaluation count.
+int SolveRatingModel(RatingMethod method, const RatingData& data, std::span<double> parameters,
+                     std::span<double> residuals, const SolverOptions& options,
+                     SolverWorkspace& workspace, int* nfev = nullptr);
 
 // Fits `method` to every row of `data`, starting from `initial`. lmdif writes the residual
 // Vm - model of each row straight into `residuals` (size of the data). The solver's return
