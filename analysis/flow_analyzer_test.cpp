@@ -698,14 +698,17 @@ TEST(StatvaneModuleTest, DispatchIdentifiers) {
   ASSERT_EQ(analyzer->Invoke(1, DISPATCH_PROPERTYGET, args, &result), S_OK);
   EXPECT_EQ(result.vt(), VT_BSTR);
   EXPECT_EQ(args[0].vt(), VT_BSTR);
-  // VelocityIndex holds a sample table and settings from the start; Compute is not built.
+  // VelocityIndex holds a sample table and settings from the start; Compute through dispatch
+  // answers FALSE for that table without rows.
   ComPtr<IDispatch> table, settings;
   EXPECT_EQ(index->get_SampleTable(table.put()), S_OK);
   EXPECT_TRUE(QueryAs<ISampleTable>(table.get()));
   EXPECT_EQ(index->get_Settings(settings.put()), S_OK);
   EXPECT_TRUE(QueryAs<ICollection>(settings.get()));
-  VARIANT_BOOL ok = VARIANT_TRUE;
-  EXPECT_EQ(index->Compute(&ok), E_NOTIMPL);
+  std::vector<Variant> none;
+  ASSERT_EQ(index->Invoke(2, DISPATCH_METHOD, none, &result), S_OK);
+  EXPECT_EQ(result.vt(), VT_BOOL);
+  EXPECT_EQ(result.boolVal(), VARIANT_FALSE);
 }
 
 }  // namespace
