@@ -1,0 +1,149 @@
+// VelocityIndex::Compute on 40, 200, 1,000 and 5,000 gaugings through its COM members, and
+// the parts of one Compute apart: one fit of the four models (14 lmdif solves; a Compute runs
+// 21 of them, 294 solves), one Kendall's tau of successive residuals (a Compute takes 84),
+// counted by sorting and, for comparison, pair by pair, and the buffers one bootstrap
+// allocates.
+//
+// Notes (RelWithDebInfo, a loaded 8-core development machine, one thread):
+//   Compute: 40 rows ~22 ms, 200 ~84 ms, 1,000 ~305 ms, 5,000 ~1,660 ms.
+//   At 5,000 rows a Compute is bound by the solver. By profile: lmdif and its helpers with
+//   the residual functions ~95.5 % (a fit of the four models takes ~52 ms on the table and
+//   ~70 ms on a resample, whose repeated rows make the solves longer); the 84 Kendall's tau
+//   ~3.4 % (~0.56 ms each); allocation ~0.1 % (a bootstrap's buffers ~0.11 ms); the COM
+//   side's binding, checks and tree below that. Counted pair by pair, one Kendall's tau takes
+//   ~42 ms, and the 84 of a Compute ~3.5 s, twice the solves.
+#include "statvane/velocity_index.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <vector>
+
+#include "base/sample_table.h"
+#include "com/runtime.h"
+#include "common/base_calls.h"
+#include "kendall_tau.h"
+#include "random15.h"
+#include "velocity_bootstrap.h"
+#include "velocity_index_seed.h"
+#include "velocity_models.h"
+
+namespace {
+
+using namespace statvane;
+
+// Gaugings over 0.5 .. 3 m of stage whose stage-velocity relation changes at 1.8 m, with a
+// small scatter.
+struct Gaugings {
+  std::vector<double> vx, vm, h;
+  explicit Gaugings(int rows) : vx(rows), vm(rows), h(rows) {
+    Random15 random(3);
+    for (int i = 0; i < rows; ++i) {
+      h[i] = 0.5 + 2.5 * std::fabs(std::sin(0.37 * i + 0.2));
+      vx[i] = 0.2 + 0.4 * h[i] + 0.3 * std::fabs(std::sin(1.7 * i));
+      const double scatter = 0.01 * (random.Next() / 32767.0 - 0.5);
+      vm[i] = (h[i] < 1.8 ? 0.05 + vx[i] * (0.80 + 0.02 * h[i])
+                          : 0.05 + vx[i] * (1.376 - 0.30 * h[i])) +
+              scatter;
+    }
+  }
+  RatingData Rows() const { return {vx, vm, h}; }
+};
+
+ComPtr<ISampleTable> MakeTable(const Gaugings& g) {
+  using namespace base_calls;
+  auto table = base_calls::MakeTable(
+      {{"VelocityX", "m/s"}, {"MeanVelocity", "m/s"}, {"Stage", "m"}, {"TotalDischarge", "cms"}},
+      static_cast<LONG>(g.vx.size()));
+  WriteColumn(RequireColumn(table.get(), "VelocityX").get(), g.vx);
+  WriteColumn(RequireColumn(table.get(), "MeanVelocity").get(), g.vm);
+  WriteColumn(RequireColumn(table.get(), "Stage").get(), g.h);
+  return table;
+}
+
+void BM_Compute(benchmark::State& state) {
+  const int rows = static_cast<int>(state.range(0));
+  auto table = MakeTable(Gaugings(rows));
+  auto index = CreateComObject<IVelocityIndex>(kClsidVelocityIndex);
+  QueryAs<IVelocityIndexSeed>(index.get())->SetBootstrapSeed(1);
+  index->put_SampleTable(table.get());
+  for (auto _ : state) {
+    VARIANT_BOOL ok = VARIANT_FALSE;
+    index->Compute(&ok);
+    if (ok != VARIANT_TRUE) state.SkipWithError("the run failed");
+  }
+  state.SetItemsProcessed(state.iterations() * rows);
+}
+BENCHMARK(BM_Compute)->Arg(40)->Arg(200)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond);
+
+// One fit of the four models to the gaugings (second argument 0) or to a resample of them
+// drawn as a bootstrap round draws it (1): repeated rows make the solves longer.
+void BM_FourModelFit(benchmark::State& state) {
+  const auto rows = static_cast<std::size_t>(state.range(0));
+  Gaugings g(static_cast<int>(rows));
+  if (state.range(1) == 1) {
+    const Gaugings all = g;
+    Random15 random(1);
+    for (std::size_t i = 0; i < rows; ++i) {
+      const std::size_t j = ResampleIndex(random.Next(), rows);
+      g.vx[i] = all.vx[j];
+      g.vm[i] = all.vm[j];
+      g.h[i] = all.h[j];
+    }
+  }
+  FourModelFitter fitter;
+  ModelFits fits;
+  for (auto _ : state) {
+    fitter.Fit(g.Rows(), fits);
+    benchmark::DoNotOptimize(fits.coefficients.data());
+  }
+}
+BENCHMARK(BM_FourModelFit)->Args({5000, 0})->Args({5000, 1})->Unit(benchmark::kMillisecond);
+
+// Successive residuals of the stage-velocity fit of the gaugings.
+std::vector<double> Residuals(int rows) {
+  const Gaugings g(rows);
+  FourModelFitter fitter;
+  ModelFits fits;
+  fitter.Fit(g.Rows(), fits);
+  return {fits.residuals.begin() + rows, fits.residuals.begin() + 2 * rows};
+}
+
+void BM_KendallTau(benchmark::State& state) {
+  const auto r = Residuals(static_cast<int>(state.range(0)));
+  const std::span<const double> all(r);
+  KendallScratch scratch;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(KendallTau(all.first(r.size() - 1), all.subspan(1), scratch));
+  }
+}
+BENCHMARK(BM_KendallTau)->Arg(5000)->Unit(benchmark::kMicrosecond);
+
+void BM_KendallPairwise(benchmark::State& state) {
+  const auto r = Residuals(static_cast<int>(state.range(0)));
+  const std::span<const double> all(r);
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(CountKendallPairs(all.first(r.size() - 1), all.subspan(1)));
+  }
+}
+BENCHMARK(BM_KendallPairwise)->Arg(5000)->Unit(benchmark::kMillisecond);
+
+// The buffers one bootstrap holds for n rows: the resample (3 n), the fits' and the final
+// residuals (4 n each), the fit buffer (n), the Kendall scratch (3 n) and the solver's work
+// arrays for 7 parameters (8 n + 35).
+void BM_BootstrapBuffers(benchmark::State& state) {
+  const auto n = static_cast<std::size_t>(state.range(0));
+  for (auto _ : state) {
+    std::vector<double> resample(3 * n), fits(4 * n), final(4 * n), buffer(n);
+    KendallScratch scratch;
+    scratch.pairs.resize(n);
+    scratch.merge.resize(2 * n);
+    SolverWorkspace workspace;
+    workspace.Reserve(n, 7);
+    benchmark::DoNotOptimize(resample.data());
+    benchmark::DoNotOptimize(workspace.work());
+  }
+}
+BENCHMARK(BM_BootstrapBuffers)->Arg(5000)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
