@@ -186,15 +186,13 @@ BootstrapResult BootstrapFit(const RatingData& table, Random15& random) {
   p[1] = 3;
   p[2] = SegmentParameterCount(c[kTwoStageBreakpoint], stage_range);
   p[3] = SegmentParameterCount(c[kTwoVelocityBreakpoint], vx_range);
-  const double rows = static_cast<double>(n);
   result.statistics[0] = sst;
   for (VelocityModel model : kVelocityModels) {
     const std::size_t k = static_cast<std::size_t>(model);
-    const bool without_freedom = k >= 1 && rows <= p[k];
-    const double adjusted = without_freedom ? 0.0 : 1 - mse[k] * (rows - 1) / sst;
-    cp[k] = MallowsCp(without_freedom ? rows : rows - p[k], p[k], mse[k], reference);
+    const FitQuality quality = AdjustedR2AndCp(model, n, p[k], mse[k], sst, reference);
+    cp[k] = quality.mallows_cp;
     result.statistics[StatisticIndex(model, Statistic::kMeanSquareError)] = mse[k];
-    result.statistics[StatisticIndex(model, Statistic::kAdjustedR2)] = adjusted;
+    result.statistics[StatisticIndex(model, Statistic::kAdjustedR2)] = quality.adjusted_r2;
     result.statistics[StatisticIndex(model, Statistic::kMallowsCp)] = cp[k];
   }
 

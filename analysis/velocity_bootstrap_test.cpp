@@ -240,27 +240,20 @@ TEST(VelocityBootstrapTest, TwoStageWithoutCountedRoundsHasNoSpread) {
   }
 }
 
-TEST(VelocityBootstrapTest, ExactDataChoosesTheExactModel) {
-  // Vm = 0.05 + 0.9 Vi exactly: the linear MSE is 0 (or nearly), Cp has no reference, and
-  // the run still picks one model, an exact one.
-  std::vector<double> vi, vm, h;
-  for (int i = 0; i < 12; ++i) {
-    vi.push_back(0.25 * (1 + i % 5) + 0.01 * i);
-    h.push_back(1 + 0.2 * i);
-    vm.push_back(0.05 + 0.9 * vi.back());
-  }
+TEST(VelocityBootstrapTest, ZeroMseChoosesTheFirstExactModel) {
+  // Two rows: the line through them is exact, and so are the two-segment models, which keep
+  // it as their start. The reference MSE is 0, so Cp has no scale: the lowest MSE wins, the
+  // first on ties, and no Cp is 0/0.
+  const std::vector<double> vi = {0.5, 1.0}, vm = {0.5, 1.0}, h = {1.0, 2.0};
   Random15 random(9);
   const BootstrapResult r = BootstrapFit({vi, vm, h}, random);
-  ASSERT_GE(r.best, 0);
-  ASSERT_LT(r.best, 4);
-  const double best_mse = StatisticOf(r, kVelocityModels[static_cast<std::size_t>(r.best)],
-                                      Statistic::kMeanSquareError);
+  EXPECT_EQ(r.best, 0);
+  EXPECT_EQ(StatisticOf(r, VelocityModel::kLinear, Statistic::kMeanSquareError), 0);
+  EXPECT_EQ(StatisticOf(r, VelocityModel::kTwoStage, Statistic::kMeanSquareError), 0);
+  EXPECT_EQ(StatisticOf(r, VelocityModel::kLinear, Statistic::kMallowsCp), 2);
   for (VelocityModel model : kVelocityModels) {
-    EXPECT_LE(best_mse, StatisticOf(r, model, Statistic::kMeanSquareError)) << ModelName(model);
+    EXPECT_FALSE(std::isnan(StatisticOf(r, model, Statistic::kMallowsCp))) << ModelName(model);
   }
-  EXPECT_LT(best_mse, 1e-20);
-  EXPECT_FALSE(std::isnan(
-      StatisticOf(r, kVelocityModels[static_cast<std::size_t>(r.best)], Statistic::kMallowsCp)));
 }
 
 }  // namespace

@@ -129,6 +129,15 @@ double MeanSquareError(double sse, std::size_t m, int p) {
   return m > parameters ? sse / static_cast<double>(m - parameters) : sse;
 }
 
+FitQuality AdjustedR2AndCp(VelocityModel model, std::size_t m, int p, double mse, double sst,
+                           double reference) {
+  const double rows = static_cast<double>(m);
+  if (model != VelocityModel::kLinear && rows <= p) {
+    return {0.0, MallowsCp(rows, p, mse, reference)};
+  }
+  return {1 - mse * (rows - 1) / sst, MallowsCp(rows - p, p, mse, reference)};
+}
+
 ValueRange SentinelRange(std::span<const double> values) {
   ValueRange r;
   for (double v : values) {
@@ -256,7 +265,6 @@ void FourModelFitter::Fit(const RatingData& rows, ModelFits& fits) {
     threshold = (search.threshold() + 100) * (search.threshold() + 100);
   }
 
-  const double rows_count = static_cast<double>(m);
   for (VelocityModel model : kVelocityModels) {
     const std::size_t k = static_cast<std::size_t>(model);
     int p = CoefficientCount(model);
@@ -265,11 +273,10 @@ void FourModelFitter::Fit(const RatingData& rows, ModelFits& fits) {
       const double breakpoint = fits.accepted[slot] ? coefficients(model)[6] : 0.0;
       p = SegmentParameterCount(breakpoint, model == VelocityModel::kTwoStage ? h : vx);
     }
+    const FitQuality quality = AdjustedR2AndCp(model, m, p, mse[k], sst, best);
     fits.statistics[StatisticIndex(model, Statistic::kMeanSquareError)] = mse[k];
-    fits.statistics[StatisticIndex(model, Statistic::kAdjustedR2)] =
-        1 - mse[k] * (rows_count - 1) / sst;
-    fits.statistics[StatisticIndex(model, Statistic::kMallowsCp)] =
-        MallowsCp(rows_count - p, p, mse[k], best);
+    fits.statistics[StatisticIndex(model, Statistic::kAdjustedR2)] = quality.adjusted_r2;
+    fits.statistics[StatisticIndex(model, Statistic::kMallowsCp)] = quality.mallows_cp;
   }
 }
 

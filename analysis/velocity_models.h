@@ -58,6 +58,16 @@ double EvaluateResiduals(VelocityModel model, std::span<const double> coefficien
 // SSE / (m - p), or the SSE itself when m - p is not positive.
 double MeanSquareError(double sse, std::size_t m, int p);
 
+// AdjustedR2 = 1 - MSE (m - 1) / SST, and Mallows' Cp against `reference` (MallowsCp with the
+// factor m - p) for a model of p parameters over m rows. A model other than the linear one
+// with m <= p has AdjustedR2 0 and the factor m.
+struct FitQuality {
+  double adjusted_r2 = 0;
+  double mallows_cp = 0;
+};
+FitQuality AdjustedR2AndCp(VelocityModel model, std::size_t m, int p, double mse, double sst,
+                           double reference);
+
 // The smallest and largest value, each starting at the sentinel (9999, -9999) and moved only
 // by a strictly smaller or larger value.
 struct ValueRange {
