@@ -24,7 +24,6 @@ inline constexpr CLSID kClsidTemplateManager = MakeGuid("{C017BF41-143C-44EB-B97
 
 // Interfaces of those classes whose headers are still to be written; each moves into its
 // interface's header (as kIid) with it.
-inline constexpr IID kIidIAnalysisData = MakeGuid("{CAFEFFEC-8624-478C-B462-361B29BCA794}");
 inline constexpr IID kIidICrossSectionWindow = MakeGuid("{7116787C-1748-458D-B419-2F1AF97B73E8}");
 inline constexpr IID kIidICrossSectionWindowEvents =
     MakeGuid("{1B0607A2-96AC-4101-93EE-12DF6B235C21}");

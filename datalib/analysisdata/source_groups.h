@@ -1,0 +1,43 @@
+// The plain-number steps of a page merge: the start-time order of the sources, the groups
+// of the used sources, and the summary of a group of several sources. No COM.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+namespace tessaronlib {
+
+// Seconds per day: durations are in seconds, times in days.
+inline constexpr double kSecondsPerDay = 86400.0;
+
+// The positions 0 to n - 1 of `starts` in ascending order of start; equal starts keep their
+// order, and a start that is not a finite number counts as 0.0 (as a source without times).
+std::vector<std::size_t> StartTimeOrder(std::span<const double> starts);
+
+// One group of sources: its number and the positions of its members, in the order given.
+struct GroupPlan {
+  std::int32_t number = 0;
+  std::vector<std::size_t> members;
+};
+
+// The groups of `numbers` (the "Group" of each used source, in sorted source order), in the
+// order of each number's first appearance.
+std::vector<GroupPlan> GroupByNumber(std::span<const std::int32_t> numbers);
+
+// The time span of a group: `times` holds row 0 of each member's "Time" column (days),
+// `durations` the row-0 "Duration" (seconds) of the same member's table, 0 for a table
+// without one. `start` is the smallest time, `end` the largest time + duration; values that
+// are not numbers are passed over (both are NaN when nothing is left).
+struct TimeSpan {
+  double start = 0.0;
+  double end = 0.0;
+  double seconds() const { return (end - start) * kSecondsPerDay; }
+};
+TimeSpan GroupTimeSpan(std::span<const double> times, std::span<const double> durations);
+
+// The mean of a group's row-0 values, accumulated as the sum of value / count; 0 for none.
+double GroupMean(std::span<const double> values);
+
+}  // namespace tessaronlib
