@@ -8,18 +8,21 @@
 //   BM_ProcessSource             ProcessSourceData on N rows: a "Stage" transform and three
 //                                screening rules ("VelocityX" below and above, "Time" between)
 //
-// Figures (RelWithDebInfo, one core of the development machine, times per iteration):
-//   BM_MergeOneSource/100000         3.6 ms     36 ns/row
-//   BM_MergeOneSource/1000000       40.9 ms     41 ns/row
-//   BM_CopyColumnsPlain/100000       2.0 ms
-//   BM_CopyColumnsPlain/1000000     21.4 ms     ratio of the merge to the copy: 1.9
-//   BM_MergeTwentySources           40.0 ms     40 ns/row
-//   BM_MergeOneRowPairs/1000         2.2 ms
-//   BM_MergeOneRowPairs/10000       23.5 ms     (linear in the sources)
-//   BM_ProcessSource/100000          2.9 ms     29 ns/row
-//   BM_ProcessSource/1000000        33.0 ms     33 ns/row
-#include "tessaronlib/analysis_data.h"
-
+// Figures (RelWithDebInfo on a shared 8-core 2.6 GHz machine under load; medians of five
+// repetitions, times per iteration):
+//   BM_MergeOneSource/100000         0.9 ms      9 ns/row
+//   BM_MergeOneSource/1000000         31 ms     31 ns/row
+//   BM_CopyColumnsPlain/100000      0.65 ms    6.5 ns/row   merge / copy: 1.4
+//   BM_CopyColumnsPlain/1000000       16 ms     16 ns/row   merge / copy: 1.9
+//   BM_MergeTwentySources            130 ms    130 ns/row
+//   BM_MergeOneRowPairs/1000         4.8 ms    4.8 us/source
+//   BM_MergeOneRowPairs/10000         78 ms    7.8 us/source
+//   BM_ProcessSource/100000          1.2 ms     12 ns/row
+//   BM_ProcessSource/1000000          32 ms     32 ns/row
+// The cost per row grows from 100,000 to 1,000,000 rows for the plain copy as much as for
+// the merge: 6 MB of columns stay in the cache, 60 MB do not. A single group's rows reach
+// Results as one copy of its table; for further groups Results is sized by one AddSamples of
+// a zero-filled row buffer, which takes about half of BM_MergeTwentySources.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -29,6 +32,7 @@
 #include "base/type_library.h"
 #include "com/runtime.h"
 #include "common/base_calls.h"
+#include "tessaronlib/analysis_data.h"
 #include "tessaronlib/type_library.h"
 
 namespace {
@@ -134,8 +138,9 @@ void BM_ProcessSource(benchmark::State& state) {
   Put(transform.get(), "Offset", Variant(0.25));
   auto screen = Child(processing.get(), "ScreenValue");
   auto velocity = Child(screen.get(), "VelocityX");
-  Put(Child(velocity.get(), "LowerThan").get(), "Threshold", Variant(5.05));
-  Put(Child(velocity.get(), "GreaterThan").get(), "Threshold", Variant(5.95));
+  // VelocityX runs through 4.000 to 4.999 every 1,000 rows: a tenth of it at each end.
+  Put(Child(velocity.get(), "LowerThan").get(), "Threshold", Variant(4.0995));
+  Put(Child(velocity.get(), "GreaterThan").get(), "Threshold", Variant(4.8995));
   auto between = Child(Child(screen.get(), "Time").get(), "Between");
   for (const auto& [name, day] : {std::pair{"Lower", 10}, std::pair{"Upper", 20}}) {
     auto date = Child(between.get(), name);

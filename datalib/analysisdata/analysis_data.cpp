@@ -201,66 +201,53 @@ HRESULT AnalysisData::SourceIndex(const std::string& name, LONG* out) {
 
 // --- Information items ---
 
-HRESULT AnalysisData::get_SourceInfoCollection(LONG index, IDispatch** out) {
-  if (!out) return E_POINTER;
-  *out = nullptr;
+template <class Body>
+HRESULT AnalysisData::WithInfo(LONG index, Body&& body) {
   const SourceEntry* source = Source(index);
   if (!source) return S_OK;
   return Boundary([&] {
-    return OutObject(Child(InfoOf(source->session.get()).get(), kTessaronInformation), out);
+    body(InfoOf(source->session.get()).get());
+    return S_OK;
   });
 }
 
-HRESULT AnalysisData::put_SourceInfoCollection(LONG index, IDispatch* info) {
-  const SourceEntry* source = Source(index);
-  if (!source) return S_OK;
-  return Boundary([&] {
+HRESULT AnalysisData::get_SourceInfoCollection(LONG index, IDispatch** out) {
+  if (!out) return E_POINTER;
+  *out = nullptr;
+  return WithInfo(index,
+                  [&](ICollection* info) { OutObject(Child(info, kTessaronInformation), out); });
+}
+
+HRESULT AnalysisData::put_SourceInfoCollection(LONG index, IDispatch* child) {
+  return WithInfo(index, [&](ICollection* info) {
     Check<ICollection>(
-        InfoOf(source->session.get())
-            ->putref_Child(Variant(kTessaronInformation), QueryAs<ICollection>(info).get()));
-    return S_OK;
+        info->putref_Child(Variant(kTessaronInformation), QueryAs<ICollection>(child).get()));
   });
 }
 
 HRESULT AnalysisData::get_UseSource(LONG index, VARIANT_BOOL* out) {
   if (!out) return E_POINTER;
   *out = VARIANT_FALSE;
-  const SourceEntry* source = Source(index);
-  if (!source) return S_OK;
-  return Boundary([&] {
-    *out = ToVariantBool(
-        ToBool(Get(InfoOf(source->session.get()).get(), "UseData", Variant(true)), "UseData"));
-    return S_OK;
+  return WithInfo(index, [&](ICollection* info) {
+    *out = ToVariantBool(ToBool(Get(info, "UseData", Variant(true)), "UseData"));
   });
 }
 
 HRESULT AnalysisData::put_UseSource(LONG index, VARIANT_BOOL use) {
-  const SourceEntry* source = Source(index);
-  if (!source) return S_OK;
-  return Boundary([&] {
-    Put(InfoOf(source->session.get()).get(), "UseData", Variant(use != VARIANT_FALSE));
-    return S_OK;
-  });
+  return WithInfo(index,
+                  [&](ICollection* info) { Put(info, "UseData", Variant(use != VARIANT_FALSE)); });
 }
 
 HRESULT AnalysisData::get_GroupSource(LONG index, LONG* out) {
   if (!out) return E_POINTER;
   *out = -1;
-  const SourceEntry* source = Source(index);
-  if (!source) return S_OK;
-  return Boundary([&] {
-    *out = ToLong(Get(InfoOf(source->session.get()).get(), "Group", Variant(LONG{0})), "Group");
-    return S_OK;
+  return WithInfo(index, [&](ICollection* info) {
+    *out = ToLong(Get(info, "Group", Variant(LONG{0})), "Group");
   });
 }
 
 HRESULT AnalysisData::put_GroupSource(LONG index, LONG group) {
-  const SourceEntry* source = Source(index);
-  if (!source) return S_OK;
-  return Boundary([&] {
-    Put(InfoOf(source->session.get()).get(), "Group", Variant(group));
-    return S_OK;
-  });
+  return WithInfo(index, [&](ICollection* info) { Put(info, "Group", Variant(group)); });
 }
 
 LONG AnalysisData::HighestGroupNumber() const {
@@ -285,44 +272,31 @@ HRESULT AnalysisData::get_HighestGroupNumber(LONG* out) {
   });
 }
 
-HRESULT AnalysisData::get_SourceCaption(LONG index, std::string* out) {
+HRESULT AnalysisData::GetText(LONG index, const char* item, std::string* out) {
   if (!out) return E_POINTER;
   out->clear();
-  const SourceEntry* source = Source(index);
-  if (!source) return S_OK;
-  return Boundary([&] {
-    *out = ToText(Get(InfoOf(source->session.get()).get(), "Caption", Variant("")), "Caption");
-    return S_OK;
-  });
+  return WithInfo(index,
+                  [&](ICollection* info) { *out = ToText(Get(info, item, Variant("")), item); });
+}
+
+HRESULT AnalysisData::PutText(LONG index, const char* item, const std::string& text) {
+  return WithInfo(index, [&](ICollection* info) { Put(info, item, Variant(text)); });
+}
+
+HRESULT AnalysisData::get_SourceCaption(LONG index, std::string* out) {
+  return GetText(index, "Caption", out);
 }
 
 HRESULT AnalysisData::put_SourceCaption(LONG index, const std::string& caption) {
-  const SourceEntry* source = Source(index);
-  if (!source) return S_OK;
-  return Boundary([&] {
-    Put(InfoOf(source->session.get()).get(), "Caption", Variant(caption));
-    return S_OK;
-  });
+  return PutText(index, "Caption", caption);
 }
 
 HRESULT AnalysisData::get_SourceFileName(LONG index, std::string* out) {
-  if (!out) return E_POINTER;
-  out->clear();
-  const SourceEntry* source = Source(index);
-  if (!source) return S_OK;
-  return Boundary([&] {
-    *out = ToText(Get(InfoOf(source->session.get()).get(), "FileName", Variant("")), "FileName");
-    return S_OK;
-  });
+  return GetText(index, "FileName", out);
 }
 
 HRESULT AnalysisData::put_SourceFileName(LONG index, const std::string& file_name) {
-  const SourceEntry* source = Source(index);
-  if (!source) return S_OK;
-  return Boundary([&] {
-    Put(InfoOf(source->session.get()).get(), "FileName", Variant(file_name));
-    return S_OK;
-  });
+  return PutText(index, "FileName", file_name);
 }
 
 // --- Settings ---

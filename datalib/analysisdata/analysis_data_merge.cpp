@@ -5,9 +5,8 @@
 #include "analysisdata/analysis_data_object.h"
 
 #include <algorithm>
-#include <cstring>
 #include <limits>
-#include <optional>
+#include <span>
 #include <unordered_map>
 #include <utility>
 
@@ -25,6 +24,7 @@ using namespace base_calls;
 namespace {
 
 constexpr BYTE kValidBit = 1;
+constexpr BYTE kAllButValid = static_cast<BYTE>(~kValidBit);
 
 ComPtr<IColumnFormat> FormatOf(ISampleColumn* column) {
   ComPtr<IColumnFormat> format;
@@ -58,7 +58,9 @@ bool ConvertsInto(IUnit* unit, const std::string& into) {
 double RowZero(ISampleColumn* column, const std::string& unit) {
   Variant v;
   Check<ISampleColumn>(column->get_ValueIn(0, unit, &v));
-  return ToDouble(v, ColumnName(column));
+  double d = 0.0;
+  if (SUCCEEDED(VariantToDouble(v, &d))) return d;
+  return ToDouble(v, ColumnName(column));  // raises, naming the column
 }
 
 // The column `name` of `table`: added in `unit` when the table has none (second: true), else
@@ -204,7 +206,7 @@ ComPtr<ISampleTable> SummariseGroup(const std::vector<ComPtr<ISampleTable>>& tab
   }
   const LONG rows = RowCount(merged.get());
   for (const auto& column : gained) {
-    if (rows > 1) Check<ISampleColumn>(column->SetMaskRange(1, rows - 1, 0, ~kValidBit));
+    if (rows > 1) Check<ISampleColumn>(column->SetMaskRange(1, rows - 1, 0, kAllButValid));
   }
   return merged;
 }

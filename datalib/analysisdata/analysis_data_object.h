@@ -78,6 +78,13 @@ class AnalysisData : public DualObject<AnalysisData, IAnalysisData> {
   HRESULT Boundary(Body&& body);
 
   SourceEntry* Source(LONG index);
+  // Runs body(information collection of source `index`) inside the boundary; nothing out
+  // of range.
+  template <class Body>
+  HRESULT WithInfo(LONG index, Body&& body);
+  // A text item of a source's information, read with "" as default, and written.
+  HRESULT GetText(LONG index, const char* item, std::string* out);
+  HRESULT PutText(LONG index, const char* item, const std::string& text);
   ICollection* RequireSettings() const;
   IDataSession* RequireResults() const;
   void AddSourceSession(const std::string& name, ComPtr<IDataSession> session);

@@ -18,7 +18,7 @@ using namespace base_calls;
 
 namespace {
 
-constexpr BYTE kValidBit = 1;
+constexpr BYTE kAllButValid = static_cast<BYTE>(~BYTE{1});
 
 bool IsTime(const std::string& column_name) { return text::EqualsIgnoreCase(column_name, "Time"); }
 
@@ -120,7 +120,7 @@ void TransformColumn(ICollection* rules, ISampleColumn* raw, ISampleColumn* work
 // Clears bit 0 of the mask of rows [run.first, run.first + run.count) of `column`.
 void Invalidate(ISampleColumn* column, const std::vector<RowRun>& runs) {
   for (const RowRun& run : runs) {
-    Check<ISampleColumn>(column->SetMaskRange(run.first, run.count, 0, ~kValidBit));
+    Check<ISampleColumn>(column->SetMaskRange(run.first, run.count, 0, kAllButValid));
   }
 }
 
