@@ -239,6 +239,7 @@ TEST(AnalysisDataTest, SourceMembers) {
          EXPECT_EQ(f->put_ResultsInfoCollection(AsDispatch(replacement.get()).get()), S_OK);
          EXPECT_EQ(f->get_ResultsInfoCollection(info.put()), S_OK);
          EXPECT_EQ(QueryAs<ICollection>(info.get()).get(), replacement.get());
+         EXPECT_EQ(f->put_SourceInfoCollection(0, nullptr), E_INVALIDARG);
        }},
       {"AddSource: the Settings child of a column is shared; a non-session adds nothing",
        [](SourcesFixture& f) {

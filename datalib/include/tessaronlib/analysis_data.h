@@ -63,7 +63,8 @@ struct IAnalysisData : IDispatch {
   // dispid 10. The data session of source `index`.
   virtual HRESULT GetSourceSessionByIndex(LONG index, IDispatch** out) = 0;
   // dispid 11. The child "TessaronInformation" of the source's information (created empty
-  // when missing); put stores the object's collection as that child.
+  // when missing); put stores the object's collection as that child (E_INVALIDARG for an
+  // object without one).
   virtual HRESULT get_SourceInfoCollection(LONG index, IDispatch** out) = 0;
   virtual HRESULT put_SourceInfoCollection(LONG index, IDispatch* info) = 0;
   // dispid 12. The source's name; put renames it.
@@ -92,7 +93,8 @@ struct IAnalysisData : IDispatch {
   virtual HRESULT get_SourceCaption(LONG index, std::string* out) = 0;
   virtual HRESULT put_SourceCaption(LONG index, const std::string& caption) = 0;
   // dispid 19. The child "TessaronInformation" of Results' information (created empty when
-  // missing); put stores the object's collection as that child.
+  // missing); put stores the object's collection as that child (E_INVALIDARG for an object
+  // without one).
   virtual HRESULT get_ResultsInfoCollection(IDispatch** out) = 0;
   virtual HRESULT put_ResultsInfoCollection(IDispatch* info) = 0;
   // dispid 20. The source's "Group" (-1 out of range).
