@@ -1,17 +1,14 @@
-// Compound files on disk: opening and creating them, and writing them safely (a temporary
-// file beside the target, renamed over it only once it is complete).
-#include <fcntl.h>
-#include <sys/file.h>
+// Compound files on disk: opening and creating them, and writing them safely (a replacing
+// write: the previous file stays whole until the new one is complete and synced).
 #include <sys/mman.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
-#include <vector>
 
 #include "compound_file.h"
-#include "file_lock.h"
+#include "fs/replacing_write.h"
+#include "share_mode.h"
 #include "storage_tree.h"
 
 namespace storage {
@@ -31,70 +28,36 @@ HRESULT ErrnoToStg(int err) {
   }
 }
 
-std::string FolderOf(const std::string& path) {
-  const auto slash = path.find_last_of('/');
-  if (slash == std::string::npos) return ".";
-  if (slash == 0) return "/";
-  return path.substr(0, slash);
+HRESULT WriteErrorToStg(const fs::WriteResult& r) {
+  switch (r.error) {
+    case fs::WriteError::kNone:
+      return S_OK;
+    case fs::WriteError::kNotReplaceable:
+      return STG_E_ACCESSDENIED;
+    case fs::WriteError::kCannotCreate:
+    case fs::WriteError::kRenameFailed:
+      return ErrnoToStg(r.sys_error);
+    case fs::WriteError::kWriteFailed:
+      break;
+  }
+  return STG_E_WRITEFAULT;
 }
 
-mode_t NewFileMode(const std::string& path) {
-  struct stat st;
-  if (::stat(path.c_str(), &st) == 0) return st.st_mode & 07777;
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  return 0666 & ~mask;
-}
-
-// Makes a rename in `folder` durable; a folder that cannot be opened is left as it is.
-void SyncFolder(const std::string& folder) {
-  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  ::fsync(fd);
-  ::close(fd);
-}
-
-// Writes `root` into a new temporary file in `path`'s folder and renames it over `path`.
-// On success *lock holds the new file, locked exclusively.
+// Writes `root` as the new file of `path` (see fs::ReplacingFile). On success *lock holds the
+// new file, locked exclusively.
 HRESULT SaveReplacing(const std::string& path, const Node& root, FileLock* lock) {
-  std::string temp = FolderOf(path) + "/.stg-XXXXXX";
-  const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
-  if (fd < 0) return ErrnoToStg(errno);
-  FileLock new_lock(::dup(fd));
-  std::FILE* file = ::fdopen(fd, "wb");
-  if (!file) {
-    ::close(fd);
-    ::unlink(temp.c_str());
+  fs::ReplacingFile file;
+  fs::WriteResult r = file.Open(path);
+  if (!r.ok()) return WriteErrorToStg(r);
+  FileLock new_lock;
+  if (FileLock::LockDuplicate(file.fd(), LockKind::kExclusive, &new_lock) != fs::LockError::kNone)
     return STG_E_WRITEFAULT;
-  }
-  std::vector<char> buffer(1 << 20);
-  std::setvbuf(file, buffer.data(), _IOFBF, buffer.size());
-  HRESULT hr = WriteCompoundFile(root, file);
-  if (hr == S_OK && (std::fflush(file) != 0 || std::ferror(file))) hr = STG_E_WRITEFAULT;
-  if (hr == S_OK && ::fchmod(fd, NewFileMode(path)) != 0) hr = STG_E_WRITEFAULT;
-  // The new file reaches the disk before it replaces the old one, so a crash leaves one of
-  // the two whole.
-  if (hr == S_OK && ::fsync(fd) != 0) hr = STG_E_WRITEFAULT;
-  if (std::fclose(file) != 0 && hr == S_OK) hr = STG_E_WRITEFAULT;
-  if (hr == S_OK && (new_lock.fd() < 0 || ::flock(new_lock.fd(), LOCK_EX | LOCK_NB) != 0))
-    hr = STG_E_WRITEFAULT;
-  if (hr == S_OK && ::rename(temp.c_str(), path.c_str()) != 0) hr = ErrnoToStg(errno);
-  if (hr != S_OK) {
-    ::unlink(temp.c_str());
-    return hr;
-  }
-  SyncFolder(FolderOf(path));
+  std::FILE* stream = file.Stream();
+  if (!stream) return STG_E_WRITEFAULT;
+  if (const HRESULT hr = WriteCompoundFile(root, stream); hr != S_OK) return hr;
+  r = file.Commit();
+  if (!r.ok()) return WriteErrorToStg(r);
   *lock = std::move(new_lock);
-  return S_OK;
-}
-
-// Whether a replacing file can be written beside `path`, tried the way a save makes one.
-HRESULT CanReplace(const std::string& path) {
-  std::string temp = FolderOf(path) + "/.stg-XXXXXX";
-  const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
-  if (fd < 0) return ErrnoToStg(errno);
-  ::close(fd);
-  ::unlink(temp.c_str());
   return S_OK;
 }
 
@@ -157,15 +120,13 @@ HRESULT StgCreateDocfile(const std::string& path, DWORD mode, IStorage** out) {
   auto root = std::make_shared<Node>();
   auto state = std::make_shared<TreeState>();
   FileLock lock;
-  HRESULT hr = FileLock::Acquire(path, LockKind::kExclusive, &lock);
+  HRESULT hr = AcquireLock(path, LockKind::kExclusive, &lock);
   if (hr == S_OK) {
     // The previous file stays until the new tree is committed or released. A target that
-    // no save could replace (a folder, a folder refusing new files) fails here, since a
-    // root released uncommitted has no way left to report it.
+    // no save could replace (a file this process may not write, a folder refusing new
+    // files) fails here, since a root released uncommitted has no way left to report it.
     if (!(mode & STGM_CREATE)) return STG_E_FILEALREADYEXISTS;
-    struct stat st;
-    if (::fstat(lock.fd(), &st) != 0 || !S_ISREG(st.st_mode)) return STG_E_ACCESSDENIED;
-    hr = CanReplace(path);
+    hr = WriteErrorToStg(fs::CheckReplaceable(path));
     if (hr != S_OK) return hr;
     state->dirty = true;
   } else if (hr == STG_E_FILENOTFOUND) {
@@ -185,7 +146,7 @@ HRESULT StgOpenStorage(const std::string& path, DWORD mode, IStorage** out) {
   if (!out) return STG_E_INVALIDPOINTER;
   *out = nullptr;
   FileLock lock;
-  HRESULT hr = FileLock::Acquire(path, LockForMode(mode), &lock);
+  HRESULT hr = AcquireLock(path, LockForMode(mode), &lock);
   if (hr != S_OK) return hr;
   std::shared_ptr<Node> root;
   {

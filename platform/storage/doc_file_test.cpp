@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <array>
@@ -10,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "fs/failing_calls.h"
 #include "storage/storage.h"
 #include "testing/test_env.h"
 
@@ -223,6 +225,38 @@ TEST(DocFile, FailedSaveLeavesThePreviousFile) {
   EXPECT_EQ(Dump(root.get()), ReferenceDump());
 }
 
+TEST(DocFile, ACommitLeavesOneWholeFileWhicheverCallFails) {
+  const std::string path = WriteTreeFile("faults.tqdata");
+  fs::testing::ExpectEachFailingCallLeavesOneWholeFile(path, Slurp(path), [&] {
+    ComPtr<IStorage> root;
+    if (StgCreateDocfile(path, kCreate | STGM_TRANSACTED, root.put()) != S_OK) return false;
+    PutStream(root.get(), "Replaced", Pattern(5000, 7));
+    return root->Commit() == S_OK;
+  });
+}
+
+TEST(DocFile, SavesKeepTheModeAndReplaceTheFileALinkNames) {
+  const std::string path = WriteTreeFile("private.tqdata");
+  ASSERT_EQ(::chmod(path.c_str(), 0600), 0);
+  const std::string link = testenv::WorkDir() + "/link.tqdata";
+  std::filesystem::create_symlink("private.tqdata", link);
+  ComPtr<IStorage> root;
+  ASSERT_EQ(StgCreateDocfile(link, kCreate, root.put()), S_OK);
+  PutStream(root.get(), "Only", "one stream");
+  ASSERT_EQ(root->Commit(), S_OK);
+  EXPECT_TRUE(IsFileHeldForWriting(path));
+  root = nullptr;
+  EXPECT_TRUE(std::filesystem::is_symlink(link));
+  struct stat st {};
+  ASSERT_EQ(::stat(path.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0600u);
+  ASSERT_EQ(StgOpenStorage(path, kReadDenyWrite, root.put()), S_OK);
+  std::vector<STATSTG> elements;
+  ASSERT_EQ(root->EnumElements(&elements), S_OK);
+  ASSERT_EQ(elements.size(), 1u);
+  EXPECT_EQ(elements[0].name, "Only");
+}
+
 TEST(DocFile, TransactedRootIsWrittenOnlyByCommit) {
   const std::string path = testenv::WorkDir() + "/t.tqdata";
   ComPtr<IStorage> root;
@@ -249,6 +283,14 @@ TEST(DocFile, CreateAndOpenErrors) {
   EXPECT_EQ(StgCreateDocfile(text, STGM_WRITE | STGM_SHARE_EXCLUSIVE, root.put()),
             STG_E_FILEALREADYEXISTS);
   EXPECT_EQ(Slurp(text), "not a compound file at all");
+  EXPECT_FALSE(root);
+
+  // A FIFO is no compound file: refused at once, never waited on for a writer.
+  const std::string fifo = dir + "/fifo.tqdata";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  EXPECT_EQ(StgOpenStorage(fifo, kReadDenyWrite, root.put()), STG_E_ACCESSDENIED);
+  EXPECT_EQ(StgCreateDocfile(fifo, kCreate, root.put()), STG_E_ACCESSDENIED);
+  EXPECT_FALSE(IsFileHeldForWriting(fifo));
   EXPECT_FALSE(root);
 }
 
