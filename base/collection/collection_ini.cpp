@@ -1,7 +1,7 @@
 // Reader and writer of the INI form. Each line is a comment (';' or '#'), a section header
 // "[a/b/#2]" that opens the child collection at that path, or an entry "key[:type]=value"
 // that appends a value to the open collection. Names and texts that a bare form cannot
-// carry are written quoted with backslash escapes.
+// carry are written quoted (text/quoted.h).
 #include "collection/collection_ini.h"
 
 #include <unordered_map>
@@ -9,50 +9,15 @@
 
 #include "collection/collection_text.h"
 #include "text/ascii.h"
+#include "text/quoted.h"
 
 namespace base {
 namespace {
-
-constexpr char kHexDigits[] = "0123456789ABCDEF";
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 bool IsControl(char c) {
   const auto u = static_cast<unsigned char>(c);
   return u < 0x20 || u == 0x7F;
-}
-
-std::string Quote(std::string_view s) {
-  std::string out = "\"";
-  for (char c : s) {
-    switch (c) {
-      case '\\':
-        out += "\\\\";
-        break;
-      case '"':
-        out += "\\\"";
-        break;
-      case '\n':
-        out += "\\n";
-        break;
-      case '\r':
-        out += "\\r";
-        break;
-      case '\t':
-        out += "\\t";
-        break;
-      default:
-        if (IsControl(c)) {
-          const auto u = static_cast<unsigned char>(c);
-          out += "\\x";
-          out += kHexDigits[u >> 4];
-          out += kHexDigits[u & 15];
-        } else {
-          out += c;
-        }
-    }
-  }
-  out += '"';
-  return out;
 }
 
 // True when `s` can stand unquoted: no blanks at either end, no control characters, none
@@ -73,19 +38,19 @@ constexpr std::string_view kKeyForbidden = "=:\"\\";
 constexpr std::string_view kKeyBadFirst = "[;#";
 
 std::string Component(const std::string& name) {
-  return CanBeBare(name, kComponentForbidden, kComponentBadFirst) ? name : Quote(name);
+  return CanBeBare(name, kComponentForbidden, kComponentBadFirst) ? name : text::Quoted(name);
 }
 
 void WriteEntry(const CollectionNode::Item& item, std::string* out) {
   if (!item.name.empty()) {
-    *out += CanBeBare(item.name, kKeyForbidden, kKeyBadFirst) ? item.name : Quote(item.name);
+    *out += CanBeBare(item.name, kKeyForbidden, kKeyBadFirst) ? item.name : text::Quoted(item.name);
   }
   const VARTYPE vt = item.value.vt();
   if (vt != VT_BSTR) *out += ":" + std::string(*ValueTypeName(vt));
   *out += '=';
   const std::string text = ValueText(item.value);
   if (vt == VT_BSTR && !text.empty() && !CanBeBare(text, "", "\"")) {
-    *out += Quote(text);
+    *out += text::Quoted(text);
   } else {
     *out += text;
   }
@@ -151,57 +116,10 @@ class Reader {
     return s;
   }
 
-  // A quoted text at the start of `s`; advances `s` past it.
+  // A quoted text at the start of `s`; advances `s` past it. The line check has let tabs
+  // through, and a tab typed between the quotes stays.
   static bool Quoted(std::string_view* s, std::string* out) {
-    if (s->empty() || s->front() != '"') return false;
-    std::size_t i = 1;
-    for (;;) {
-      if (i >= s->size()) return false;
-      const char c = (*s)[i++];
-      if (c == '"') break;
-      if (c != '\\') {
-        *out += c;
-        continue;
-      }
-      if (i >= s->size()) return false;
-      const char e = (*s)[i++];
-      switch (e) {
-        case '\\':
-          *out += '\\';
-          break;
-        case '"':
-          *out += '"';
-          break;
-        case 'n':
-          *out += '\n';
-          break;
-        case 'r':
-          *out += '\r';
-          break;
-        case 't':
-          *out += '\t';
-          break;
-        case 'x': {
-          if (i + 2 > s->size()) return false;
-          int v = 0;
-          for (int k = 0; k < 2; ++k) {
-            const char h = (*s)[i++];
-            const int d = (h >= '0' && h <= '9')   ? h - '0'
-                          : (h >= 'a' && h <= 'f') ? h - 'a' + 10
-                          : (h >= 'A' && h <= 'F') ? h - 'A' + 10
-                                                   : -1;
-            if (d < 0) return false;
-            v = v * 16 + d;
-          }
-          *out += static_cast<char>(v);
-          break;
-        }
-        default:
-          return false;
-      }
-    }
-    s->remove_prefix(i);
-    return true;
+    return text::ReadQuoted(s, out, text::RawTab::kAllowed);
   }
 
   // A name in a header: quoted, or bare up to the next '/' or ']'.

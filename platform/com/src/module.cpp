@@ -7,6 +7,7 @@
 #include "com/error_info.h"
 #include "com/registry.h"
 #include "com/runtime.h"
+#include "registry_file.h"
 #include "registry_tree.h"
 
 namespace {

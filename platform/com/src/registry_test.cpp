@@ -2,13 +2,17 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
-#include "registry_tree.h"
+#include "com/runtime.h"
+#include "fs/failing_calls.h"
+#include "registry_text.h"
 #include "testing/test_env.h"
 
 namespace {
@@ -148,6 +152,60 @@ TEST_F(RegistryTest, DamagedFilesAreReportedAndKept) {
     EXPECT_EQ(registry::DeleteTree("A"), REGDB_E_READREGDB);
     EXPECT_EQ(testenv::ReadFile(registry::RegistryPath()), text);
   }
+}
+
+TEST_F(RegistryTest, WhatIsNoRegistryFileIsRefusedAtOnce) {
+  const std::string path = registry::RegistryPath();
+  const struct {
+    const char* what;
+    std::function<void()> make;
+  } cases[] = {
+      {"FIFO", [&] { ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); }},
+      {"folder", [&] { fs::create_directory(path); }},
+      {"sparse file beyond 64 MiB",
+       [&] {
+         WriteRegistry("[A]\n");
+         ASSERT_EQ(::truncate(path.c_str(), (off_t{64} << 20) + 1), 0);
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.make();
+    std::string v;
+    EXPECT_EQ(registry::GetValue("A", "", &v), REGDB_E_READREGDB);
+    EXPECT_EQ(registry::SetValue("A", "", "x"), REGDB_E_READREGDB);
+    ComPtr<IUnknown> obj;
+    EXPECT_EQ(CoCreateInstance(MakeGuid("{6E7A1C30-2B4D-4F5E-8A9B-0C1D2E3F4A5F}"), nullptr,
+                               CLSCTX_ALL, IUnknown::kIid, obj.put_void()),
+              REGDB_E_READREGDB);
+    fs::remove(path);
+  }
+}
+
+TEST_F(RegistryTest, WritesKeepTheModeAndReplaceTheFileALinkNames) {
+  const std::string path = registry::RegistryPath();
+  ASSERT_EQ(registry::SetValue("A", "", "one"), S_OK);
+  ASSERT_EQ(::chmod(path.c_str(), 0600), 0);
+  ASSERT_EQ(registry::SetValue("A", "", "two"), S_OK);
+  EXPECT_EQ(fs::status(path).permissions(), fs::perms::owner_read | fs::perms::owner_write);
+
+  const std::string real = testenv::Root() + "/real-registry";
+  fs::rename(path, real);
+  fs::create_symlink(real, path);
+  ASSERT_EQ(registry::SetValue("A", "", "three"), S_OK);
+  EXPECT_TRUE(fs::is_symlink(path));
+  registry::detail::Node tree;
+  ASSERT_TRUE(registry::detail::Parse(testenv::ReadFile(real), &tree));
+  EXPECT_EQ(*registry::detail::Find(tree, "A")->Value(""), "three");
+  fs::remove(path);
+  fs::remove(real);
+}
+
+TEST_F(RegistryTest, AWriteLeavesOneWholeFileWhicheverCallFails) {
+  ASSERT_EQ(registry::SetValue("CLSID\\{A}", "", "old"), S_OK);
+  ::fs::testing::ExpectEachFailingCallLeavesOneWholeFile(
+      registry::RegistryPath(), testenv::ReadFile(registry::RegistryPath()),
+      [] { return registry::SetValue("CLSID\\{B}", "", "new") == S_OK; });
 }
 
 TEST_F(RegistryTest, TooDeepKeysAreDamage) {

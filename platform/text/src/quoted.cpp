@@ -1,0 +1,105 @@
+#include "text/quoted.h"
+
+namespace text {
+namespace {
+
+bool IsControl(unsigned char c) { return c < 0x20 || c == 0x7F; }
+
+int HexDigit(char h) {
+  if (h >= '0' && h <= '9') return h - '0';
+  if (h >= 'A' && h <= 'F') return h - 'A' + 10;
+  if (h >= 'a' && h <= 'f') return h - 'a' + 10;
+  return -1;
+}
+
+}  // namespace
+
+void AppendQuoted(std::string_view s, std::string* out) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  out->push_back('"');
+  for (const char c : s) {
+    switch (c) {
+      case '\\':
+        *out += "\\\\";
+        break;
+      case '"':
+        *out += "\\\"";
+        break;
+      case '\n':
+        *out += "\\n";
+        break;
+      case '\r':
+        *out += "\\r";
+        break;
+      case '\t':
+        *out += "\\t";
+        break;
+      default:
+        if (const auto u = static_cast<unsigned char>(c); IsControl(u)) {
+          *out += "\\x";
+          out->push_back(kHex[u >> 4]);
+          out->push_back(kHex[u & 0xF]);
+        } else {
+          out->push_back(c);
+        }
+    }
+  }
+  out->push_back('"');
+}
+
+std::string Quoted(std::string_view s) {
+  std::string out;
+  AppendQuoted(s, &out);
+  return out;
+}
+
+bool ReadQuoted(std::string_view* in, std::string* out, RawTab tab) {
+  const std::string_view s = *in;
+  if (s.empty() || s.front() != '"') return false;
+  std::string text;
+  for (std::size_t i = 1; i < s.size(); ++i) {
+    const char c = s[i];
+    if (c == '"') {
+      *out = std::move(text);
+      in->remove_prefix(i + 1);
+      return true;
+    }
+    if (IsControl(static_cast<unsigned char>(c)) && !(c == '\t' && tab == RawTab::kAllowed))
+      return false;
+    if (c != '\\') {
+      text.push_back(c);
+      continue;
+    }
+    if (++i == s.size()) return false;
+    switch (s[i]) {
+      case '\\':
+        text.push_back('\\');
+        break;
+      case '"':
+        text.push_back('"');
+        break;
+      case 'n':
+        text.push_back('\n');
+        break;
+      case 'r':
+        text.push_back('\r');
+        break;
+      case 't':
+        text.push_back('\t');
+        break;
+      case 'x': {
+        const int high = i + 1 < s.size() ? HexDigit(s[i + 1]) : -1;
+        const int low = i + 2 < s.size() ? HexDigit(s[i + 2]) : -1;
+        if (high < 0 || low < 0) return false;
+        text.push_back(static_cast<char>(high * 16 + low));
+        i += 2;
+        break;
+      }
+      default:
+        return false;
+    }
+  }
+  return false;
+}
+
+}  // namespace text
