@@ -2,7 +2,7 @@
 
 #include <dlfcn.h>
 
-#include <map>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -10,6 +10,8 @@
 #include "com/class_factory.h"
 #include "com/error_info.h"
 #include "com/registry.h"
+#include "registry_file.h"
+#include "registry_tree.h"
 
 namespace {
 
@@ -24,10 +26,18 @@ struct ClassObject {
   bool used = false;  // a single-use object is handed out once
 };
 
+// A class object that a module served for a CLSID, and the registry tree that named the
+// module: valid while the registry answers that same tree (the file unchanged).
+struct ServedClass {
+  std::shared_ptr<const registry::detail::Node> tree;  // held, so its address is not reused
+  ComPtr<IUnknown> class_object;
+};
+
 struct Runtime {
   DWORD next_cookie = 1;
   std::vector<ClassObject> class_objects;
   std::unordered_map<std::string, void*> modules;  // dlopen handles by path, never closed
+  std::unordered_map<CLSID, ServedClass> served;
 };
 
 Runtime& TheRuntime() {
@@ -56,12 +66,14 @@ HRESULT LoadModule(const std::string& path, void** handle) {
   return S_OK;
 }
 
-HRESULT FromServer(const CLSID& clsid, const IID& iid, void** out) {
-  const std::string key = "CLSID\\" + GuidToString(clsid) + "\\InprocServer32";
-  std::string path;
-  HRESULT hr = registry::GetValue(key, "", &path);
-  if (FAILED(hr)) return hr;
-  if (hr == S_FALSE || path.empty()) return REGDB_E_CLASSNOTREG;
+// Asks the module that `tree` names for `clsid` for its class object.
+HRESULT ClassObjectFromModule(const registry::detail::Node& tree, const CLSID& clsid,
+                              ComPtr<IUnknown>* out) {
+  const registry::detail::Node* key =
+      registry::detail::Find(tree, "CLSID\\" + GuidToString(clsid) + "\\InprocServer32");
+  const std::string* value = key ? key->Value("") : nullptr;
+  if (!value || value->empty()) return REGDB_E_CLASSNOTREG;
+  const std::string& path = *value;
   // Registration always writes the module's absolute path. Any other would make dlopen pick
   // a file by the working folder or the library search path: code from wherever that is.
   if (path.front() != '/') {
@@ -69,16 +81,36 @@ HRESULT FromServer(const CLSID& clsid, const IID& iid, void** out) {
                        REGDB_E_INVALIDVALUE);
   }
   void* handle = nullptr;
-  hr = LoadModule(path, &handle);
+  HRESULT hr = LoadModule(path, &handle);
   if (FAILED(hr)) return hr;
   auto fn = reinterpret_cast<GetClassObjectFn>(dlsym(handle, "DllGetClassObject"));
   if (!fn) {
     return ReportError(IClassFactory::kIid, path + " does not export DllGetClassObject",
                        CO_E_ERRORINDLL);
   }
-  hr = fn(clsid, iid, out);
+  hr = fn(clsid, IUnknown::kIid, out->put_void());
   if (SUCCEEDED(hr) && !*out) return E_UNEXPECTED;
   return hr;
+}
+
+// The class object of the in-process server that the registry names for `clsid`. What a
+// module served is kept and handed out again while the registry file is unchanged, so that
+// creating an object costs one stat of the file rather than a walk of its tree, a symbol
+// lookup and a new factory.
+HRESULT FromServer(const CLSID& clsid, const IID& iid, void** out) {
+  std::shared_ptr<const registry::detail::Node> tree;
+  HRESULT hr = registry::detail::Snapshot(&tree);
+  if (FAILED(hr)) return hr;
+  auto& served = TheRuntime().served;
+  if (const auto it = served.find(clsid); it != served.end()) {
+    if (it->second.tree == tree) return it->second.class_object->QueryInterface(iid, out);
+    served.erase(it);
+  }
+  ComPtr<IUnknown> class_object;
+  hr = ClassObjectFromModule(*tree, clsid, &class_object);
+  if (FAILED(hr)) return hr;
+  served[clsid] = ServedClass{tree, class_object};
+  return class_object->QueryInterface(iid, out);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "com/error_info.h"
 #include "com/module.h"
 #include "com/registry.h"
+#include "test_interface.h"
 #include "testing/test_env.h"
 
 namespace {
@@ -129,6 +130,22 @@ TEST_F(RuntimeTest, ErrorsOfCreationByClsid) {
   EXPECT_EQ(Create(kUnknownClass), REGDB_E_READREGDB);
   CLSID clsid;
   EXPECT_EQ(CLSIDFromProgID("Any.Thing", &clsid), REGDB_E_READREGDB);
+}
+
+TEST_F(RuntimeTest, AServedClassObjectIsKeptUntilTheRegistryChanges) {
+  ASSERT_EQ(testenv::RegisterModule(TESSARON_TEST_MODULE), S_OK);
+  ComPtr<IClassFactory> first, again;
+  ASSERT_EQ(CoGetClassObject(CLSID_TestObject, CLSCTX_ALL, IClassFactory::kIid, first.put_void()),
+            S_OK);
+  ASSERT_EQ(CoGetClassObject(CLSID_TestObject, CLSCTX_ALL, IClassFactory::kIid, again.put_void()),
+            S_OK);
+  EXPECT_EQ(first.get(), again.get());
+  // Another program names another server for the class: the next creation follows the file.
+  testenv::WriteFile("registry", "[CLSID\\" + GuidToString(CLSID_TestObject) +
+                                     "\\InprocServer32]\n@=\"/nonexistent/moved.so\"\n");
+  EXPECT_EQ(Create(CLSID_TestObject), CO_E_DLLNOTFOUND);
+  ASSERT_EQ(testenv::RegisterModule(TESSARON_TEST_MODULE), S_OK);
+  EXPECT_EQ(Create(CLSID_TestObject), S_OK);
 }
 
 TEST_F(RuntimeTest, ClsidFromProgId) {
