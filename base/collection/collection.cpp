@@ -14,6 +14,8 @@
 #include "collection/collection_xml.h"
 #include "com/error_info.h"
 #include "com/object.h"
+#include "fs/folders.h"
+#include "fs/replacing_write.h"
 #include "part_classes.h"
 #include "storage/storage.h"
 #include "text/ascii.h"
@@ -267,7 +269,8 @@ class Collection : public DualObject<Collection, ICollection, IPersistStream> {
   HRESULT SaveNamed(const std::string& app, const std::string& file, VARIANT_BOOL* ok) override {
     if (!ok) return E_POINTER;
     const auto path = SettingsFilePath(app, file);
-    *ok = ToVariantBool(path && MakeParentFolders(*path) && SaveFile(*path, &WriteCollectionXml));
+    *ok = ToVariantBool(path && fs::MakeFolders(fs::FolderOf(*path)) &&
+                        SaveFile(*path, &WriteCollectionXml));
     return S_OK;
   }
 
@@ -432,7 +435,7 @@ class Collection : public DualObject<Collection, ICollection, IPersistStream> {
   template <class Writer>
   bool SaveFile(const std::string& path, Writer write) {
     std::string text;
-    return SUCCEEDED(Serialize(write, &text)) && WriteFileReplacing(path, text);
+    return SUCCEEDED(Serialize(write, &text)) && fs::WriteFileReplacing(path, text).ok();
   }
 
   std::vector<Item> items_;

@@ -1,28 +1,21 @@
-// File access of the collection: bounded whole-file reads, replacing writes and the
-// per-user settings path.
+// The collection's files, on top of platform/fs: bounded whole-file reads and the per-user
+// settings path. Saves go through fs::WriteFileReplacing.
 #pragma once
 
 #include <cstddef>
 #include <optional>
 #include <string>
-#include <string_view>
 
 namespace base {
 
-// The whole content of a regular file; nullopt when it cannot be read or is larger than
-// `max_bytes`.
+// The whole content of a regular file; nullopt when it cannot be read, is not a regular file
+// (a FIFO or a device is refused at once) or is larger than `max_bytes` (refused from its
+// size, before anything is read).
 std::optional<std::string> ReadWholeFile(const std::string& path, std::size_t max_bytes);
 
-// Writes `data` to a temporary file beside `path` and renames it over `path`, so that a
-// failed write leaves the previous file as it was. False on any failure.
-bool WriteFileReplacing(const std::string& path, std::string_view data);
-
-// ${XDG_CONFIG_HOME:-$HOME/.config}/<app>/<file>. nullopt when `app` or `file` is not a
-// plain file name (empty, ".", "..", or holding '/'), so that no caller-supplied name
-// reaches outside the settings folder.
+// <settings folder of app>/<file> (fs::SettingsFolder). nullopt when `app` or `file` is not a
+// plain name (fs::IsPlainName), so that no caller-supplied name reaches outside the settings
+// folder, or when no config folder is known.
 std::optional<std::string> SettingsFilePath(const std::string& app, const std::string& file);
-
-// Creates the folder of `path` and its parents as needed. False on failure.
-bool MakeParentFolders(const std::string& path);
 
 }  // namespace base

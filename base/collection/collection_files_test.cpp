@@ -1,6 +1,8 @@
 // The collection's XML and INI files: exact round trips, hand-written files, and damaged
 // files that must answer FALSE and leave the collection as it was.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <filesystem>
@@ -10,6 +12,7 @@
 #include "base/type_library.h"
 #include "com/error_info.h"
 #include "com/runtime.h"
+#include "fs/failing_calls.h"
 #include "testing/test_env.h"
 
 namespace {
@@ -334,6 +337,51 @@ TEST_F(FailedLoadTest, MalformedIniAnswersFalse) {
   ExpectUnchangedAndUsable("after malformed INI files");
 }
 
+TEST_F(FailedLoadTest, WhatIsNoCollectionFileIsRefusedAtOnce) {
+  ASSERT_EQ(::mkfifo("fifo.ini", 0600), 0);
+  std::filesystem::create_directory("folder.ini");
+  // One byte beyond the bound, sparse: refused from its size, never read.
+  std::filesystem::resize_file(testenv::WriteFile("huge.ini", ""), (std::uintmax_t{256} << 20) + 1);
+  for (const std::string& path :
+       {std::string("fifo.ini"), std::string("folder.ini"), testenv::Root() + "/huge.ini"}) {
+    VARIANT_BOOL ok = VARIANT_TRUE;
+    Check<ICollection>(target_->LoadIni(path, &ok));
+    EXPECT_FALSE(Ok(ok)) << path;
+    Check<ICollection>(target_->Load(path, &ok));
+    EXPECT_FALSE(Ok(ok)) << path;
+  }
+  ExpectUnchangedAndUsable("after files of other kinds");
+}
+
+TEST(CollectionFilesTest, SavesKeepTheModeAndReplaceTheFileALinkNames) {
+  auto c = NewCollection();
+  Put(c.get(), "Key", Variant("first"));
+  VARIANT_BOOL ok = VARIANT_FALSE;
+  Check<ICollection>(c->SaveIni("private.ini", &ok));
+  ASSERT_TRUE(Ok(ok));
+  ASSERT_EQ(::chmod("private.ini", 0600), 0);
+  std::filesystem::create_symlink("private.ini", "link.ini");
+  Check<ICollection>(c->put_Item(Variant("Key"), Variant("second")));
+  Check<ICollection>(c->SaveIni("link.ini", &ok));
+  ASSERT_TRUE(Ok(ok));
+  EXPECT_TRUE(std::filesystem::is_symlink("link.ini"));
+  EXPECT_EQ(testenv::ReadFile("private.ini"), "Key=second\n");
+  EXPECT_EQ(std::filesystem::status("private.ini").permissions(),
+            std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+}
+
+TEST(CollectionFilesTest, ASaveLeavesOneWholeFileWhicheverCallFails) {
+  std::filesystem::create_directory("faults");
+  auto c = NewCollection();
+  Put(c.get(), "Version", Variant("1.21"));
+  fs::testing::ExpectEachFailingCallLeavesOneWholeFile(
+      "faults/settings.ini", "Version=1.20\n", [&] {
+        VARIANT_BOOL ok = VARIANT_FALSE;
+        Check<ICollection>(c->SaveIni("faults/settings.ini", &ok));
+        return Ok(ok);
+      });
+}
+
 TEST(CollectionFilesTest, FailedSaveLeavesTheOldFile) {
   std::filesystem::create_directory("save");
   auto good = NewCollection();
@@ -361,8 +409,9 @@ TEST(CollectionFilesTest, FailedSaveLeavesTheOldFile) {
 TEST(CollectionFilesTest, SettingsNamesStayInsideTheSettingsFolder) {
   auto c = NewCollection();
   VARIANT_BOOL ok = VARIANT_TRUE;
-  for (const auto& [app, file] : {std::pair{"..", "x.conf"}, std::pair{"Tessaron", "../x.conf"},
-                                  std::pair{"", "x.conf"}, std::pair{"Tessaron", ""}}) {
+  for (const auto& [app, file] :
+       {std::pair{"..", "x.conf"}, std::pair{"Tessaron", "../x.conf"}, std::pair{"", "x.conf"},
+        std::pair{"Tessaron", ""}, std::pair{"Tessaron", "..\\x.conf"}}) {
     Check<ICollection>(c->SaveNamed(app, file, &ok));
     EXPECT_FALSE(Ok(ok)) << app << " " << file;
     Check<ICollection>(c->LoadNamed(app, file, &ok));
