@@ -4,8 +4,8 @@
 #include "flowdata/flow_data_settings.h"
 #include "flowdata/geo_file_format.h"
 #include "flowdata/geo_points.h"
-#include "flowdata/replacing_file.h"
 #include "flowdata/tree_conversion.h"
+#include "fs/replacing_write.h"
 
 namespace tessaronlib {
 
@@ -13,12 +13,13 @@ HRESULT FlowData::WriteToGeoFile(const std::string& path, VARIANT_BOOL* result) 
   if (!result) return E_POINTER;
   *result = VARIANT_FALSE;
   if (path.empty()) return S_OK;
-  ReplacingFile file;
-  if (!file.Create(path)) {
+  fs::ReplacingFile file;
+  if (!file.Open(path).ok()) {
     SetError("UnableToSaveFile", path);
     return S_OK;
   }
-  if (!file.Write(GeoFileHeader())) {
+  const std::string header = GeoFileHeader();
+  if (!file.Write(header).ok()) {
     SetError("UnableToWriteFile", path);
     return S_OK;
   }
@@ -37,8 +38,10 @@ HRESULT FlowData::WriteToGeoFile(const std::string& path, VARIANT_BOOL* result) 
   }
   KesLib::CollectionRef tree;
   std::string body;
+  // Never a file that the reader would refuse.
   if (FAILED(TreeFromCollection(copy.get(), &tree)) || !tree.WriteTree(&body) ||
-      !file.Write(body) || !file.Commit()) {
+      header.size() + body.size() > kMaxGeoFileBytes || !file.Write(body).ok() ||
+      !file.Commit().ok()) {
     SetError("UnableToWriteFile", path);
     return S_OK;
   }
@@ -50,21 +53,16 @@ HRESULT FlowData::ReadFromGeoFile(const std::string& path, VARIANT_BOOL* result)
   if (!result) return E_POINTER;
   *result = VARIANT_FALSE;
   if (path.empty()) return S_OK;
-  std::string bytes;
-  switch (ReadWholeFile(path, &bytes)) {
-    case ReadResult::kCannotOpen:
+  KesLib::CollectionRef tree;
+  switch (ReadGeoFile(path, &tree)) {
+    case GeoFileRead::kCannotOpen:
       SetError("UnableToOpenFile", path);
       return S_OK;
-    case ReadResult::kCannotRead:
+    case GeoFileRead::kCannotRead:
       SetError("UnableToReadFile", path);
       return S_OK;
-    case ReadResult::kRead:
+    case GeoFileRead::kRead:
       break;
-  }
-  KesLib::CollectionRef tree;
-  if (!DecodeGeoFile({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()}, &tree)) {
-    SetError("UnableToReadFile", path);
-    return S_OK;
   }
   ComPtr<ICollection> geo;
   HRESULT hr = CollectionFromTree(tree, &geo);

@@ -1,12 +1,15 @@
 // FlowData's geo files: written and read back, written by hand, damaged, and failing writes.
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <csignal>
 #include <filesystem>
 
 #include "flowdata/flow_data_test_util.h"
+#include "flowdata/geo_file_format.h"
+#include "fs/failing_calls.h"
 #include "keslib/collection_tree.h"
 #include "keslib/tree_bytes_test_util.h"
 #include "testing/test_env.h"
@@ -311,6 +314,43 @@ TEST_F(GeoFileTest, PathsThatCannotBeUsed) {
     EXPECT_EQ(testenv::ReadFile(locked), "old");
   }
   ExpectWitness(fd.get());
+}
+
+TEST_F(GeoFileTest, WhatIsNoGeoFileIsRefusedAtOnce) {
+  auto fd = Witness();
+  ASSERT_EQ(::mkfifo("fifo.geo", 0600), 0);
+  EXPECT_FALSE(Read(fd.get(), "fifo.geo"));
+  EXPECT_EQ(ErrorKey(fd.get()), "UnableToOpenFile");
+  EXPECT_FALSE(Write(fd.get(), "fifo.geo"));
+  EXPECT_EQ(ErrorKey(fd.get()), "UnableToSaveFile");
+  // One byte beyond the bound, sparse: refused from its size, never read.
+  std::filesystem::resize_file(testenv::WriteFile("huge.geo", ""), kMaxGeoFileBytes + 1);
+  EXPECT_FALSE(Read(fd.get(), testenv::Root() + "/huge.geo"));
+  EXPECT_EQ(ErrorKey(fd.get()), "UnableToReadFile");
+  ExpectWitness(fd.get());
+}
+
+TEST_F(GeoFileTest, SavesKeepTheModeAndReplaceTheFileALinkNames) {
+  auto fd = Witness();
+  ASSERT_TRUE(Write(fd.get(), "private.geo"));
+  ASSERT_EQ(::chmod("private.geo", 0600), 0);
+  std::filesystem::create_symlink("private.geo", "link.geo");
+  AddPoints(fd.get(), 5);
+  ASSERT_TRUE(Write(fd.get(), "link.geo"));
+  EXPECT_TRUE(std::filesystem::is_symlink("link.geo"));
+  EXPECT_EQ(std::filesystem::status("private.geo").permissions(),
+            std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+  const auto tree = TreeOfFile("private.geo");
+  EXPECT_EQ(tree.GetChildAt(tree.FindItem("Points"))->Count(), 8);
+}
+
+TEST_F(GeoFileTest, AWriteLeavesOneWholeFileWhicheverCallFails) {
+  auto fd = Witness();
+  ASSERT_TRUE(Write(fd.get(), "old.geo"));
+  AddPoints(fd.get(), 4);
+  fs::testing::ExpectEachFailingCallLeavesOneWholeFile((dir_ / "site.geo").string(),
+                                                       testenv::ReadFile("old.geo"),
+                                                       [&] { return Write(fd.get(), "site.geo"); });
 }
 
 TEST_F(GeoFileTest, FailedWriteKeepsTheOldFile) {

@@ -1,6 +1,7 @@
 // The geo file: one version byte, then the "GeoFile" settings tree in KesLib's binary form.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -11,11 +12,25 @@ namespace tessaronlib {
 
 inline constexpr std::uint8_t kGeoFileVersion = 5;
 
+// The largest geo file read or written. A real one holds one cross-section of at most 20
+// points, a few equations and settings: some kilobytes. 16 MiB lies far above any of them and
+// still reads in a moment; a larger file is refused from its size, before it is read.
+inline constexpr std::size_t kMaxGeoFileBytes = std::size_t{16} << 20;
+
 // The version byte of a geo file being written.
 std::string GeoFileHeader();
 
 // Reads a geo file's bytes into `tree`. Any version byte is accepted. False for an empty
 // file or a damaged tree.
 bool DecodeGeoFile(std::span<const std::uint8_t> bytes, KesLib::CollectionRef* tree);
+
+enum class GeoFileRead {
+  kRead,
+  kCannotOpen,  // missing, not permitted, or not a regular file (refused at once)
+  kCannotRead,  // larger than kMaxGeoFileBytes, a failing read, or a damaged file
+};
+
+// Reads the geo file at `path` into `tree`.
+GeoFileRead ReadGeoFile(const std::string& path, KesLib::CollectionRef* tree);
 
 }  // namespace tessaronlib
