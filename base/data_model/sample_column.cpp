@@ -2,7 +2,6 @@
 #include "data_model/sample_column_object.h"
 
 #include <cmath>
-#include <cstdio>
 #include <limits>
 
 #include "base/collection.h"
@@ -23,13 +22,9 @@ HRESULT Fail(const std::string& what, HRESULT hr = E_INVALIDARG) {
   return ReportError(ISampleColumn::kIid, what, hr, kSource);
 }
 
+// A date beyond the calendar's years shows as its number.
 std::string DateText(double date) {
-  const auto parts = text::PartsFromDate(date);
-  if (!parts) return text::FormatShortest(date);
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", parts->year, parts->month,
-                parts->day, parts->hour, parts->minute, static_cast<int>(parts->second));
-  return buf;
+  return text::DateText(date, text::TimeOfDay::kAlways).value_or(text::FormatShortest(date));
 }
 
 }  // namespace

@@ -1,7 +1,6 @@
 #include "com/variant.h"
 
 #include <cmath>
-#include <cstdio>
 #include <type_traits>
 #include <utility>
 
@@ -243,29 +242,11 @@ HRESULT ToInteger(const Number& n, long long lo, long long hi, long long* out) {
 
 double ToDouble(const Number& n) { return n.is_double ? n.d : static_cast<double>(n.i); }
 
-std::string Pad(int v, int width) {
-  char buf[16];
-  std::snprintf(buf, sizeof buf, "%0*d", width, v);
-  return buf;
-}
-
-// "YYYY-MM-DD", with " HH:MM:SS" unless the time is midnight; seconds round to the nearest.
+// "YYYY-MM-DD", with " HH:MM:SS" unless the time rounds to midnight (text::DateText).
 HRESULT DateToText(double date, std::string* out) {
-  if (!std::isfinite(date)) return DISP_E_OVERFLOW;
-  double whole = std::trunc(date);
-  long long secs = std::llround(std::fabs(date - whole) * 86400.0);
-  if (secs >= 86400) {
-    secs -= 86400;
-    whole += 1.0;
-  }
-  const double rounded = whole >= 0 ? whole + secs / 86400.0 : whole - secs / 86400.0;
-  const auto p = text::PartsFromDate(rounded);
-  if (!p) return DISP_E_OVERFLOW;
-  std::string s = Pad(p->year, 4) + '-' + Pad(p->month, 2) + '-' + Pad(p->day, 2);
-  const int sec = static_cast<int>(std::lround(p->second));
-  if (p->hour != 0 || p->minute != 0 || sec != 0)
-    s += ' ' + Pad(p->hour, 2) + ':' + Pad(p->minute, 2) + ':' + Pad(sec, 2);
-  *out = std::move(s);
+  auto text = text::DateText(date, text::TimeOfDay::kUnlessMidnight);
+  if (!text) return DISP_E_OVERFLOW;
+  *out = std::move(*text);
   return S_OK;
 }
 

@@ -1,6 +1,7 @@
 #include "text/automation_date.h"
 
 #include <cmath>
+#include <cstdio>
 
 namespace text {
 namespace {
@@ -39,6 +40,7 @@ int DaysInMonth(int y, int m) {
 
 const long long kEpoch = DaysFromCivil(1899, 12, 30);
 constexpr long long kMsPerDay = 86'400'000;
+constexpr long long kSecondsPerDay = 86'400;
 
 }  // namespace
 
@@ -70,6 +72,29 @@ std::optional<DateParts> PartsFromDate(double date) {
   p.minute = static_cast<int>(ms / 60'000 % 60);
   p.second = static_cast<double>(ms % 60'000) / 1000.0;
   return p;
+}
+
+std::optional<std::string> DateText(double date, TimeOfDay time) {
+  if (!std::isfinite(date) || std::fabs(date) > 1e7) return std::nullopt;
+  const double whole = std::trunc(date);
+  long long days = static_cast<long long>(whole);
+  // The fraction is the time of day, forward from midnight also before the epoch.
+  long long seconds = std::llround(std::fabs(date - whole) * static_cast<double>(kSecondsPerDay));
+  if (seconds >= kSecondsPerDay) {
+    seconds -= kSecondsPerDay;
+    ++days;
+  }
+  int year = 0, month = 0, day = 0;
+  CivilFromDays(days + kEpoch, &year, &month, &day);
+  if (year < 100 || year > 9999) return std::nullopt;
+  char buffer[32];
+  int n = std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02d", year, month, day);
+  if (seconds != 0 || time == TimeOfDay::kAlways) {
+    n += std::snprintf(buffer + n, sizeof buffer - static_cast<std::size_t>(n), " %02d:%02d:%02d",
+                       static_cast<int>(seconds / 3600), static_cast<int>(seconds / 60 % 60),
+                       static_cast<int>(seconds % 60));
+  }
+  return std::string(buffer, static_cast<std::size_t>(n));
 }
 
 }  // namespace text

@@ -108,5 +108,31 @@ TEST(AutomationDate, RefusesDatesOutOfRange) {
   EXPECT_FALSE(PartsFromDate(1e300));
 }
 
+TEST(AutomationDate, DateTextRoundsToTheNearestSecond) {
+  constexpr double kSecond = 1.0 / 86400;
+  const struct {
+    double date;
+    TimeOfDay time;
+    const char* text;
+  } cases[] = {
+      {39288.5, TimeOfDay::kUnlessMidnight, "2007-07-25 12:00:00"},
+      {2.0, TimeOfDay::kUnlessMidnight, "1900-01-01"},
+      {2.0, TimeOfDay::kAlways, "1900-01-01 00:00:00"},
+      {-1.25, TimeOfDay::kAlways, "1899-12-29 06:00:00"},
+      {2.0 + 86399.4 * kSecond, TimeOfDay::kAlways, "1900-01-01 23:59:59"},
+      {2.0 + 86399.6 * kSecond, TimeOfDay::kAlways, "1900-01-02 00:00:00"},
+      {2.0 + 86399.6 * kSecond, TimeOfDay::kUnlessMidnight, "1900-01-02"},
+      {2.0 + 59.5 * kSecond, TimeOfDay::kAlways, "1900-01-01 00:01:00"},
+      {2.0 + 0.4 * kSecond, TimeOfDay::kUnlessMidnight, "1900-01-01"},
+      // Before the epoch the time of day still runs forward, and carries into the next day.
+      {-1.0 - 86399.6 * kSecond, TimeOfDay::kAlways, "1899-12-30 00:00:00"},
+      {-2.0 - 3599.5 * kSecond, TimeOfDay::kAlways, "1899-12-28 01:00:00"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(DateText(c.date, c.time), c.text) << c.date;
+  EXPECT_EQ(DateText(std::numeric_limits<double>::quiet_NaN(), TimeOfDay::kAlways), std::nullopt);
+  EXPECT_EQ(DateText(2958466.0, TimeOfDay::kAlways), std::nullopt);  // 10000-01-01
+  EXPECT_EQ(DateText(2958465.0 + 86399.6 * kSecond, TimeOfDay::kAlways), std::nullopt);
+}
+
 }  // namespace
 }  // namespace text

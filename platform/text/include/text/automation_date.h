@@ -4,6 +4,7 @@
 #pragma once
 
 #include <optional>
+#include <string>
 
 namespace text {
 
@@ -19,5 +20,15 @@ std::optional<double> DateFromParts(const DateParts& p);
 // The parts of a date, the second rounded to the millisecond (carrying into the minute).
 // nullopt for non-finite values or years outside 100 to 9999.
 std::optional<DateParts> PartsFromDate(double date);
+
+// Whether DateText writes the time of a date at midnight.
+enum class TimeOfDay { kAlways, kUnlessMidnight };
+
+// The date as "YYYY-MM-DD HH:MM:SS". The time of day is rounded to the nearest whole second,
+// half a second up, carrying into the minute, the hour and the day: 23:59:59.6 is the next
+// day's 00:00:00, 23:59:59.4 stays 23:59:59. With kUnlessMidnight a time that rounds to
+// 00:00:00 is left out ("YYYY-MM-DD"). nullopt for non-finite dates or a rounded year outside
+// 100 to 9999.
+std::optional<std::string> DateText(double date, TimeOfDay time);
 
 }  // namespace text
