@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <limits>
 #include <utility>
 
 #include "system_calls.h"
@@ -46,6 +47,7 @@ ReadResult OpenRegular(const std::string& path, std::size_t max_bytes, int* fd, 
 }
 
 ReadResult ReadAll(int fd, std::size_t expected, std::size_t max_bytes, std::string* out) {
+  max_bytes = std::min(max_bytes, std::numeric_limits<std::size_t>::max() - 1);
   // One byte more than expected, to see a file that grew.
   out->resize(expected < max_bytes ? expected + 1 : max_bytes + 1);
   std::size_t got = 0;

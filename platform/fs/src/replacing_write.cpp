@@ -158,7 +158,7 @@ std::FILE* ReplacingFile::Stream() {
 }
 
 WriteResult ReplacingFile::Commit() {
-  if (!failed_.ok()) return failed_;
+  if (!failed_.ok()) return Fail(failed_.error, failed_.sys_error);
   if (fd_ < 0) return Fail(WriteError::kWriteFailed, EBADF);
   if (stream_) {
     const bool flushed = std::fflush(stream_) == 0 && !std::ferror(stream_);
