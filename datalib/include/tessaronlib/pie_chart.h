@@ -25,9 +25,11 @@ struct IPieChart : IDispatch {
   // dispid 4. The legend's heading.
   virtual HRESULT get_Title(std::string* out) = 0;
   virtual HRESULT put_Title(const std::string& title) = 0;
-  // dispid 5. The size in points of the title and the item names (8 at first, regular).
+  // dispid 5. The size in points of the title and the item names (8 at first, regular); at 0
+  // and below they are not drawn.
   virtual HRESULT put_LegendFontSize(LONG points) = 0;
-  // dispid 6. The size in points of the percentage labels (8 at first, bold).
+  // dispid 6. The size in points of the percentage labels (8 at first, bold); at 0 and below
+  // they are not drawn.
   virtual HRESULT put_GraphFontSize(LONG points) = 0;
 };
 
