@@ -1,4 +1,6 @@
 #include "analysisdata/analysis_data_object.h"
+#include "charts/cross_section_window_object.h"
+#include "charts/pie_chart_object.h"
 #include "flowdata/flow_data_object.h"
 
 #include "tessaronlib/tessaronlib_classes.h"
@@ -12,6 +14,11 @@ std::vector<ClassEntry> TessaronLibClasses() {
        "AnalysisData Class", &AnalysisData::CreateInstance},
       {kClsidFlowData, "TessaronLib.FlowData.1", "TessaronLib.FlowData", "FlowData Class",
        &FlowData::CreateInstance},
+      {kClsidCrossSectionWindow, "TessaronLib.CrossSectionWindow.1",
+       "TessaronLib.CrossSectionWindow", "CrossSectionWindow Class",
+       &CrossSectionWindow::CreateInstance},
+      {kClsidPieChart, "TessaronLib.PieChart.1", "TessaronLib.PieChart", "PieChart Class",
+       &PieChart::CreateInstance},
   };
 }
 

@@ -24,12 +24,8 @@ inline constexpr CLSID kClsidTemplateManager = MakeGuid("{C017BF41-143C-44EB-B97
 
 // Interfaces of those classes whose headers are still to be written; each moves into its
 // interface's header (as kIid) with it.
-inline constexpr IID kIidICrossSectionWindow = MakeGuid("{7116787C-1748-458D-B419-2F1AF97B73E8}");
-inline constexpr IID kIidICrossSectionWindowEvents =
-    MakeGuid("{1B0607A2-96AC-4101-93EE-12DF6B235C21}");
 inline constexpr IID kIidIFlowAnalyzer = MakeGuid("{58F8AAE7-7F1C-4369-A6C3-BF05FAA412FE}");
 inline constexpr IID kIidIParser = MakeGuid("{B18D76BC-46C9-4090-A54B-19518E20858C}");
-inline constexpr IID kIidIPieChart = MakeGuid("{0FBBD7A0-3532-43BE-A856-E4F96899B737}");
 inline constexpr IID kIidIStringStorage = MakeGuid("{A95E7F9D-9CE8-4EB9-B44E-5F45C7E4ACDA}");
 inline constexpr IID kIidITemplateManager = MakeGuid("{38DEF65C-37ED-4025-A5A0-8014876C9BEC}");
 

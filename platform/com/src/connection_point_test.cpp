@@ -101,3 +101,77 @@ TEST(ConnectionPoint, SinkMayUnadviseWhileAnEventRuns) {
 }
 
 }  // namespace
+
+// A sink that answers every event with a fixed result.
+class AnsweringSink : public ComObject<AnsweringSink, IDispatch> {
+ public:
+  explicit AnsweringSink(HRESULT answer) : answer_(answer) {}
+  HRESULT GetIDsOfNames(std::string_view, DISPID*) override { return DISP_E_UNKNOWNNAME; }
+  HRESULT Invoke(DISPID, std::uint16_t, std::span<Variant>, Variant*) override {
+    ++calls;
+    return answer_;
+  }
+  int calls = 0;
+
+ private:
+  HRESULT answer_;
+};
+
+TEST(ConnectionPoint, FailingSinksDoNotStopTheOthersAndTheLastFailureIsAnswered) {
+  const HRESULT kOther = MakeHresult(0x80040201);
+  struct Case {
+    std::vector<HRESULT> answers;
+    HRESULT fired;
+  };
+  for (const Case& c : {Case{{S_OK, S_OK}, S_OK}, Case{{S_OK, E_FAIL, S_OK}, E_FAIL},
+                        Case{{E_FAIL, kOther, S_OK}, kOther}, Case{{}, S_OK}}) {
+    ComPtr<ConnectionPoint> cp(new ConnectionPoint(kEvents));
+    std::vector<ComPtr<AnsweringSink>> sinks;
+    for (HRESULT a : c.answers) {
+      sinks.emplace_back(new AnsweringSink(a));
+      DWORD cookie = 0;
+      ASSERT_EQ(cp->Advise(static_cast<IDispatch*>(sinks.back().get()), &cookie), S_OK);
+    }
+    EXPECT_EQ(cp->Fire(1, {}), c.fired) << c.answers.size();
+    for (const auto& s : sinks) EXPECT_EQ(s->calls, 1);
+  }
+}
+
+// An outgoing interface of virtual members, as a container's property notifications are.
+struct INotify : IUnknown {
+  static constexpr IID kIid = MakeGuid("{4B2C6D80-1E3F-4A5B-8C7D-9E0F1A2B3C4F}");
+  virtual void Changed() = 0;
+};
+class NotifySink : public ComObject<NotifySink, INotify> {
+ public:
+  void Changed() override {}
+};
+
+class Events : public ComObject<Events, INothing, ConnectionPointContainer> {
+ public:
+  Events() {
+    AddConnectionPoint(kEvents);
+    AddConnectionPoint(INotify::kIid, false);
+  }
+};
+
+TEST(ConnectionPointContainer, FindsEachPointAndItsKindOfSink) {
+  ComPtr<INothing> obj = Events::Create<INothing>();
+  auto container = QueryAs<IConnectionPointContainer>(obj.get());
+  ASSERT_TRUE(container);
+  ComPtr<IConnectionPoint> events, notify, none;
+  ASSERT_EQ(container->FindConnectionPoint(kEvents, events.put()), S_OK);
+  ASSERT_EQ(container->FindConnectionPoint(INotify::kIid, notify.put()), S_OK);
+  EXPECT_EQ(container->FindConnectionPoint(INothing::kIid, none.put()), CONNECT_E_NOCONNECTION);
+  EXPECT_FALSE(none);
+  EXPECT_EQ(container->FindConnectionPoint(kEvents, nullptr), E_POINTER);
+
+  ComPtr<Sink> dispatch_sink(new Sink);
+  ComPtr<INotify> notify_sink = NotifySink::Create<INotify>();
+  DWORD cookie = 0;
+  EXPECT_EQ(events->Advise(static_cast<IDispatch*>(dispatch_sink.get()), &cookie), S_OK);
+  EXPECT_EQ(notify->Advise(static_cast<IDispatch*>(dispatch_sink.get()), &cookie),
+            CONNECT_E_CANNOTCONNECT);
+  EXPECT_EQ(notify->Advise(notify_sink.get(), &cookie), S_OK);
+  EXPECT_EQ(events->Advise(notify_sink.get(), &cookie), CONNECT_E_CANNOTCONNECT);
+}
