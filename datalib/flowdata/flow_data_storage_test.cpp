@@ -8,10 +8,10 @@
 namespace tessaronlib {
 namespace {
 
-using testing::ErrorKey;
-using testing::IsTrue;
-using testing::NewCollection;
-using testing::NewFlowData;
+using testenv::ErrorKey;
+using testenv::IsTrue;
+using testenv::NewCollection;
+using testenv::NewFlowData;
 
 // Every value a FlowData shows, for comparing two objects.
 struct Snapshot {
@@ -363,7 +363,13 @@ TEST(FlowDataStorageTest, IrregularSampleTable) {
   EXPECT_FALSE(IsTrue(ok));
   EXPECT_EQ(ErrorKey(fd.get()), "NoSamplesFound");
   EXPECT_EQ(Take(fd.get()), before);
-  EXPECT_TRUE(FAILED(fd->PutIrregularSampleTable(NewCollection().get(), &ok)));
+  // What is no table fails the call, with error information for FlowData.
+  GetErrorInfo();
+  EXPECT_EQ(fd->PutIrregularSampleTable(NewCollection().get(), &ok), E_NOINTERFACE);
+  const auto info = GetErrorInfo();
+  ASSERT_TRUE(info);
+  EXPECT_EQ(info->iid, IFlowData::kIid);
+  EXPECT_EQ(info->source, "TessaronLib.FlowData");
 }
 
 TEST(FlowDataStorageTest, ParameterCollections) {
