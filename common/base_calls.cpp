@@ -239,6 +239,12 @@ LONG ItemCount(ICollection* c) {
   return count;
 }
 
+std::string ItemName(ICollection* c, LONG index) {
+  std::string name;
+  Check<ICollection>(c->get_Name(index, &name));
+  return name;
+}
+
 ComPtr<ICollection> Child(ICollection* parent, const std::string& name) {
   ComPtr<ICollection> child;
   Check<ICollection>(parent->GetOrAddChild(name, child.put()));

@@ -1,8 +1,8 @@
 #include "flowdata/flow_data_object.h"
-#include "flowdata/tree_conversion.h"
 
 #include "base/type_library.h"
 #include "common/base_calls.h"
+#include "flowdata/tree_conversion.h"
 
 namespace tessaronlib {
 
@@ -21,9 +21,8 @@ KesLib::CollectionRef TreeAt(ICollection* c, int depth) {
   KesLib::CollectionRef tree;
   for (LONG i = 0, count = ItemCount(c); i < count; ++i) {
     VARIANT_BOOL is_child = VARIANT_FALSE;
-    std::string name;
     Check<ICollection>(c->IsCollection(Variant(i), &is_child));
-    Check<ICollection>(c->get_Name(i, &name));
+    std::string name = ItemName(c, i);
     if (is_child != VARIANT_FALSE) {
       ComPtr<ICollection> child = FindChild(c, Variant(i));
       tree.AppendChild(std::move(name),

@@ -144,6 +144,8 @@ UnitFactors ConversionInto(IUnit* from, const std::string& to);
 // ---- Collections ----
 
 LONG ItemCount(ICollection* c);
+// The name of the item at `index`, a value or a child.
+std::string ItemName(ICollection* c, LONG index);
 // The first child called `name`, created (appended) when missing; "" always appends one.
 ComPtr<ICollection> Child(ICollection* parent, const std::string& name);
 // The child at `key` (the first child of a name, or the item at an index); null when there
