@@ -10,7 +10,7 @@
 namespace statvane {
 namespace {
 
-namespace td = testdata;
+namespace td = testenv::gaugings;
 
 std::vector<double> ResidualsOf(RatingMethod method, const std::vector<double>& parameters) {
   std::vector<double> r;

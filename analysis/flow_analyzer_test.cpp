@@ -10,33 +10,29 @@
 #include <string>
 #include <vector>
 
-#include "base/collection.h"
-#include "base/data_session.h"
-#include "base/double_array.h"
-#include "base/sample_structure.h"
-#include "base/sample_table.h"
 #include "base/type_library.h"
-#include "base/units.h"
 #include "com/registry.h"
-#include "com/runtime.h"
+#include "common/base_calls.h"
 #include "kolmogorov_smirnov.h"
 #include "kolmogorov_smirnov_arrays.h"
 #include "prediction.h"
 #include "rating_fit.h"
 #include "reference_data.h"
 #include "statvane/velocity_index.h"
+#include "testing/all_near.h"
+#include "testing/base_objects.h"
 
 namespace statvane {
 namespace {
 
-namespace td = testdata;
+namespace td = testenv::gaugings;
 
-template <class I>
-ComPtr<I> Make(const CLSID& clsid) {
-  ComPtr<I> p = CreateComObject<I>(clsid);
-  EXPECT_TRUE(p) << GuidToString(clsid);
-  return p;
-}
+using base_calls::Peek;
+using base_calls::TableAt;
+using base_calls::TableCount;
+using testenv::Column;
+using testenv::Make;
+using testenv::Values;
 
 struct Gaugings {
   std::vector<double> vx = td::kVelocityX;
@@ -48,67 +44,22 @@ struct Gaugings {
   std::vector<int> invalid_rows;  // rows whose MeanVelocity is invalid
 };
 
-void PutMetric(ISampleTable* table, const std::string& name, const std::string& unit,
-               const std::vector<double>& values) {
-  ComPtr<ISampleColumn> column;
-  ASSERT_EQ(QueryAs<ISampleColumns>(table)->get_Item(Variant(name), column.put()), S_OK);
-  auto array = Make<IDoubleArray>(base::kClsidDoubleArray);
-  ASSERT_EQ(array->Size(static_cast<LONG>(values.size())), S_OK);
-  double* data = nullptr;
-  ASSERT_EQ(array->DataPtr(&data), S_OK);
-  for (std::size_t i = 0; i < values.size(); ++i) data[i] = values[i];
-  ASSERT_EQ(column->PutValues(unit, array.get()), S_OK);
-}
-
+// A measurements table of the gaugings, its values given in m/s and m.
 ComPtr<ISampleTable> MakeMeasurements(const Gaugings& g) {
-  auto structure = Make<ISampleStructure>(base::kClsidSampleStructure);
-  EXPECT_EQ(structure->AddKeyColumn("SampleNumber", ""), S_OK);
-  const std::pair<const char*, std::string> columns[] = {{"VelocityX", g.velocity_unit},
-                                                         {"MeanVelocity", g.velocity_unit},
-                                                         {"Stage", g.stage_unit},
-                                                         {"TotalDischarge", "cms"}};
-  for (const auto& [name, unit] : columns) {
-    if (g.omit != name) {
-      EXPECT_EQ(structure->AddColumn(name, unit), S_OK);
-    }
+  const base_calls::ColumnValues all[] = {{{"SampleNumber", "", "LONG"}},
+                                          {{"VelocityX", g.velocity_unit}, g.vx, "m/s"},
+                                          {{"MeanVelocity", g.velocity_unit}, g.vm, "m/s"},
+                                          {{"Stage", g.stage_unit}, g.h, "m"},
+                                          {{"TotalDischarge", "cms"}}};
+  std::vector<base_calls::ColumnValues> columns;
+  for (const auto& c : all) {
+    if (c.spec.name != g.omit) columns.push_back(c);
   }
-  auto table = Make<ISampleTable>(base::kClsidSampleTable);
-  EXPECT_EQ(table->SetStructure(structure.get(), "Samples"), S_OK);
-  LONG row_size = 0;
-  EXPECT_EQ(structure.As<ISampleLayout>()->get_RowSize(&row_size), S_OK);
-  std::vector<unsigned char> zeros(static_cast<std::size_t>(row_size) * g.vx.size(), 0);
-  if (!zeros.empty()) {
-    EXPECT_EQ(table->AddSamples(zeros.data(), static_cast<LONG>(zeros.size())), S_OK);
-  }
-  if (g.omit != "VelocityX") PutMetric(table.get(), "VelocityX", "m/s", g.vx);
-  if (g.omit != "MeanVelocity") PutMetric(table.get(), "MeanVelocity", "m/s", g.vm);
-  if (g.omit != "Stage") PutMetric(table.get(), "Stage", "m", g.h);
-  if (!g.invalid_rows.empty()) {
-    ComPtr<ISampleColumn> vm;
-    QueryAs<ISampleColumns>(table.get())->get_Item(Variant("MeanVelocity"), vm.put());
-    for (int row : g.invalid_rows) EXPECT_EQ(vm->put_Valid(row, VARIANT_FALSE), S_OK);
+  auto table = base_calls::TableFromColumns(columns);
+  for (int row : g.invalid_rows) {
+    EXPECT_EQ(Column(table.get(), "MeanVelocity")->put_Valid(row, VARIANT_FALSE), S_OK);
   }
   return table;
-}
-
-ComPtr<ISampleColumn> Column(ISampleTable* table, const Variant& key) {
-  ComPtr<ISampleColumn> c;
-  QueryAs<ISampleColumns>(table)->get_Item(key, c.put());
-  return c;
-}
-
-std::vector<double> ValuesOf(ISampleTable* table, const Variant& key,
-                             const std::string& unit = "") {
-  ComPtr<ISampleColumn> c = Column(table, key);
-  EXPECT_TRUE(c);
-  if (!c) return {};
-  ComPtr<IDoubleArray> a;
-  EXPECT_EQ(c->GetValues(unit, a.put()), S_OK);
-  LONG n = 0;
-  a->get_Count(&n);
-  double* data = nullptr;
-  a->DataPtr(&data);
-  return std::vector<double>(data, data + n);
 }
 
 ComPtr<ICollection> ChildOf(ICollection* c, const std::string& name) {
@@ -123,15 +74,9 @@ ComPtr<ICollection> Results(ISampleTable* table) {
   return ChildOf(properties.get(), "AnalysisResults");
 }
 
-Variant Item(ICollection* c, const Variant& key) {
-  Variant v;
-  EXPECT_EQ(c->get_Item(key, &v), S_OK);
-  return v;
-}
-
 double Number(ICollection* c, const std::string& name) {
   double d = std::nan("");
-  EXPECT_EQ(VariantToDouble(Item(c, Variant(name)), &d), S_OK) << name;
+  EXPECT_EQ(VariantToDouble(Peek(c, Variant(name)), &d), S_OK) << name;
   return d;
 }
 
@@ -141,22 +86,10 @@ std::vector<double> Numbers(ICollection* c) {
   std::vector<double> v;
   for (LONG i = 0; i < count; ++i) {
     double d = 0;
-    VariantToDouble(Item(c, Variant(i)), &d);
+    VariantToDouble(Peek(c, Variant(i)), &d);
     v.push_back(d);
   }
   return v;
-}
-
-ComPtr<ISampleTable> TableOf(IDataSession* session, LONG index) {
-  ComPtr<ISampleTable> t;
-  EXPECT_EQ(session->get_Item(Variant(index), t.put()), S_OK);
-  return t;
-}
-
-LONG CountOf(IDataSession* session) {
-  LONG n = -1;
-  session->get_Count(&n);
-  return n;
 }
 
 std::string NameOf(ISampleTable* table) {
@@ -196,8 +129,8 @@ class FlowAnalyzerTest : public ::testing::Test {
   // The BestMethod flags of the fitted copies, in session order.
   std::vector<double> BestMethodFlags() {
     std::vector<double> flags;
-    for (LONG i = 0; i < CountOf(measurements_session_.get()); ++i) {
-      auto best = ChildOf(Results(TableOf(measurements_session_.get(), i).get()).get(), "BestFit");
+    for (LONG i = 0; i < TableCount(measurements_session_.get()); ++i) {
+      auto best = ChildOf(Results(TableAt(measurements_session_.get(), i).get()).get(), "BestFit");
       flags.push_back(Number(best.get(), "BestMethod"));
     }
     return flags;
@@ -223,17 +156,10 @@ TEST_F(FlowAnalyzerTest, FitsBothMethodsAndFillsBothSessions) {
   // The measurements table is left as the last method's: its name and output columns, the
   // residuals shown like the velocities.
   EXPECT_EQ(NameOf(measurements.get()), "StageVelocityRegression");
-  ComPtr<IUnit> residual_unit;
-  Column(measurements.get(), Variant("Residuals"))
-      .As<IColumnFormat>()
-      ->get_DisplayUnit(residual_unit.put());
-  ASSERT_TRUE(residual_unit);
-  std::string residual_unit_name;
-  residual_unit->get_Name(&residual_unit_name);
-  EXPECT_EQ(residual_unit_name, "ft/s");
-  ASSERT_EQ(CountOf(measurements_session_.get()), 2);
-  auto linear = TableOf(measurements_session_.get(), 0);
-  auto stage = TableOf(measurements_session_.get(), 1);
+  EXPECT_EQ(testenv::DisplayUnitName(Column(measurements.get(), "Residuals").get()), "ft/s");
+  ASSERT_EQ(TableCount(measurements_session_.get()), 2);
+  auto linear = TableAt(measurements_session_.get(), 0);
+  auto stage = TableAt(measurements_session_.get(), 1);
   EXPECT_EQ(NameOf(linear.get()), "LinearRegression");
   EXPECT_EQ(NameOf(stage.get()), "StageVelocityRegression");
 
@@ -272,23 +198,20 @@ TEST_F(FlowAnalyzerTest, FitsBothMethodsAndFillsBothSessions) {
     EXPECT_NEAR(Number(best.get(), "AdjustedR2"), e.adjusted_r2, 1e-8);
     EXPECT_NEAR(Number(best.get(), "KendallsTau"), e.tau, 1e-12);
     EXPECT_NEAR(Number(best.get(), "ProbabilityofTau"), e.probability_of_tau, 1e-12);
-    const std::vector<double> leverage = ValuesOf(e.table, Variant("LeverageStat"));
-    const std::vector<double> cooks = ValuesOf(e.table, Variant("CooksD"));
+    const std::vector<double> leverage = Values(e.table, Variant("LeverageStat"));
+    const std::vector<double> cooks = Values(e.table, Variant("CooksD"));
     // Each copy keeps the residuals of its own method, in m/s.
-    const std::vector<double> residuals = ValuesOf(e.table, Variant("Residuals"), "m/s");
+    const std::vector<double> residuals = Values(e.table, Variant("Residuals"), "m/s");
     const RatingMethod method =
         coefficients.size() == 2 ? RatingMethod::kLinear : RatingMethod::kStageVelocity;
-    ASSERT_EQ(leverage.size(), 12u);
-    ASSERT_EQ(cooks.size(), 12u);
-    ASSERT_EQ(residuals.size(), 12u);
-    for (std::size_t i = 0; i < 12; ++i) {
-      EXPECT_NEAR(
-          residuals[i],
-          td::kMeanVelocity[i] - Predict(method, coefficients, td::kVelocityX[i], td::kStage[i]),
-          1e-12);
-      EXPECT_NEAR(leverage[i], td::kLeverage[i], 1e-12);
-      EXPECT_NEAR(cooks[i], (*e.cooks)[i], 1e-4 * (*e.cooks)[i] + 1e-9);
+    std::vector<double> expected_residuals;
+    for (std::size_t i = 0; i < td::kMeanVelocity.size(); ++i) {
+      expected_residuals.push_back(td::kMeanVelocity[i] -
+                                   Predict(method, coefficients, td::kVelocityX[i], td::kStage[i]));
     }
+    EXPECT_TRUE(testenv::AllNear(residuals, expected_residuals, 1e-12));
+    EXPECT_TRUE(testenv::AllNear(leverage, td::kLeverage, 1e-12));
+    EXPECT_TRUE(testenv::AllNear(cooks, *e.cooks, 1e-9, 1e-4));
   }
 
   // Mallows Cp against the lower MSE (the stage model's): Cp = p' for it.
@@ -304,9 +227,9 @@ TEST_F(FlowAnalyzerTest, FitsBothMethodsAndFillsBothSessions) {
   EXPECT_EQ(BestMethodFlags(), (std::vector<double>{0, -1}));
 
   // Prediction tables, in method order.
-  ASSERT_EQ(CountOf(results_session_.get()), 2);
-  auto band = TableOf(results_session_.get(), 0);
-  auto curves = TableOf(results_session_.get(), 1);
+  ASSERT_EQ(TableCount(results_session_.get()), 2);
+  auto band = TableAt(results_session_.get(), 0);
+  auto curves = TableAt(results_session_.get(), 1);
   EXPECT_EQ(NameOf(band.get()), "LinearRegression");
   EXPECT_EQ(NameOf(curves.get()), "StageVelocityRegression");
   // VelocityX 0.21 .. 1.31 widened by 5 % and lowered to 0.
@@ -317,10 +240,10 @@ TEST_F(FlowAnalyzerTest, FitsBothMethodsAndFillsBothSessions) {
   LONG band_columns = 0;
   QueryAs<ISampleColumns>(band.get())->get_Count(&band_columns);
   EXPECT_EQ(band_columns, 4);
-  const auto x = ValuesOf(band.get(), Variant("VelocityX"), "m/s");
-  const auto fitted = ValuesOf(band.get(), Variant("MeanVelocity"), "m/s");
-  const auto lower = ValuesOf(band.get(), Variant("PredictionLower"), "m/s");
-  const auto upper = ValuesOf(band.get(), Variant("PredictionUpper"), "m/s");
+  const auto x = Values(band.get(), Variant("VelocityX"), "m/s");
+  const auto fitted = Values(band.get(), Variant("MeanVelocity"), "m/s");
+  const auto lower = Values(band.get(), Variant("PredictionLower"), "m/s");
+  const auto upper = Values(band.get(), Variant("PredictionUpper"), "m/s");
   ASSERT_EQ(x.size(), rows);
   EXPECT_EQ(x[0], 0);
   EXPECT_NEAR(x[100], 0.5, 1e-12);
@@ -349,7 +272,7 @@ TEST_F(FlowAnalyzerTest, FitsBothMethodsAndFillsBothSessions) {
     column->get_Caption(&caption);
     const double feet = 2.0 * (j + 1);
     EXPECT_EQ(caption, std::to_string(static_cast<int>(feet)) + ".00 ft");
-    const auto y = ValuesOf(curves.get(), Variant(first + j), "m/s");
+    const auto y = Values(curves.get(), Variant(first + j), "m/s");
     const double h = feet * 0.3048;
     EXPECT_NEAR(
         y[100],
@@ -361,7 +284,7 @@ TEST_F(FlowAnalyzerTest, FitsBothMethodsAndFillsBothSessions) {
 
 TEST_F(FlowAnalyzerTest, ResultsTreeHasItsKeysTypesAndOrder) {
   ASSERT_TRUE(Run(MakeMeasurements({}).get()));
-  auto results = Results(TableOf(measurements_session_.get(), 0).get());
+  auto results = Results(TableAt(measurements_session_.get(), 0).get());
   const char* nodes[] = {"Coefficients", "CoeffStdDev", "BestFit", "Bootstrap", "StandardDev"};
   LONG count = 0;
   results->get_Count(&count);
@@ -396,10 +319,10 @@ TEST_F(FlowAnalyzerTest, ResultsTreeHasItsKeysTypesAndOrder) {
       std::string name;
       node->get_Name(i, &name);
       EXPECT_EQ(name, keys[i].name);
-      EXPECT_EQ(Item(node.get(), Variant(i)).vt(), keys[i].type) << name;
+      EXPECT_EQ(Peek(node.get(), Variant(i)).vt(), keys[i].type) << name;
     }
-    EXPECT_EQ(Item(node.get(), Variant("Observations")).lVal(), 12);
-    EXPECT_EQ(Item(node.get(), Variant("DOF")).lVal(), 10);
+    EXPECT_EQ(Peek(node.get(), Variant("Observations")).lVal(), 12);
+    EXPECT_EQ(Peek(node.get(), Variant("DOF")).lVal(), 10);
     EXPECT_EQ(Number(node.get(), "KendallsTau"), Number(best.get(), "KendallsTau"));
     EXPECT_EQ(Number(node.get(), "ProbabilityofTau"), Number(best.get(), "ProbabilityofTau"));
     auto quality = ChildOf(node.get(), "QualityScore");
@@ -428,18 +351,18 @@ TEST_F(FlowAnalyzerTest, StatisticsUseTheRowsTheFitUses) {
   g.vm.push_back(0.90);
   g.invalid_rows = {12};
   ASSERT_TRUE(Run(MakeMeasurements(g).get()));
-  auto linear = TableOf(measurements_session_.get(), 0);
+  auto linear = TableAt(measurements_session_.get(), 0);
   auto results = Results(linear.get());
   const auto coefficients = Numbers(ChildOf(results.get(), "Coefficients").get());
   EXPECT_NEAR(coefficients[0], 0.0742214, 1e-6);
   EXPECT_NEAR(coefficients[1], 0.9734591, 1e-6);
   auto best = ChildOf(results.get(), "BestFit");
-  EXPECT_EQ(Item(best.get(), Variant("Observations")).lVal(), 13);
+  EXPECT_EQ(Peek(best.get(), Variant("Observations")).lVal(), 13);
   EXPECT_NEAR(Number(best.get(), "MeanSquareError"), 0.0064109799278653035, 1e-9);
   EXPECT_NEAR(Number(best.get(), "R2"), 0.9495620575431202, 1e-7);
   EXPECT_NEAR(Number(best.get(), "AdjustedR2"), 0.9449767900470402, 1e-7);
-  EXPECT_NEAR(ValuesOf(linear.get(), Variant("LeverageStat"))[12], 0.09699452051786057, 1e-12);
-  EXPECT_NEAR(ValuesOf(linear.get(), Variant("CooksD"))[12], 0.5419716968330303, 1e-5);
+  EXPECT_NEAR(Values(linear.get(), Variant("LeverageStat"))[12], 0.09699452051786057, 1e-12);
+  EXPECT_NEAR(Values(linear.get(), Variant("CooksD"))[12], 0.5419716968330303, 1e-5);
 }
 
 TEST_F(FlowAnalyzerTest, ExactDataChoosesOneMethod) {
@@ -449,7 +372,7 @@ TEST_F(FlowAnalyzerTest, ExactDataChoosesOneMethod) {
   g.vm = g.vx;
   ASSERT_TRUE(Run(MakeMeasurements(g).get()));
   auto linear_best =
-      ChildOf(Results(TableOf(measurements_session_.get(), 0).get()).get(), "BestFit");
+      ChildOf(Results(TableAt(measurements_session_.get(), 0).get()).get(), "BestFit");
   EXPECT_EQ(Number(linear_best.get(), "MeanSquareError"), 0);
   EXPECT_EQ(Number(linear_best.get(), "R2"), 1);
   EXPECT_EQ(Number(linear_best.get(), "MallowsCp"), 2);
@@ -464,19 +387,19 @@ TEST_F(FlowAnalyzerTest, UndefinedValuesInAnInvalidRowStillChooseOneMethod) {
   g.invalid_rows = {4};
   ASSERT_TRUE(Run(MakeMeasurements(g).get()));
   auto linear_best =
-      ChildOf(Results(TableOf(measurements_session_.get(), 0).get()).get(), "BestFit");
+      ChildOf(Results(TableAt(measurements_session_.get(), 0).get()).get(), "BestFit");
   EXPECT_TRUE(std::isnan(Number(linear_best.get(), "MeanSquareError")));
   EXPECT_EQ(BestMethodFlags(), (std::vector<double>{-1, 0}));
-  EXPECT_EQ(CountOf(results_session_.get()), 2);
+  EXPECT_EQ(TableCount(results_session_.get()), 2);
 }
 
 TEST_F(FlowAnalyzerTest, RangesAreTakenInMetresAndMetresPerSecond) {
   // The same gaugings stored in feet: the fit, the grid and the stage range are the same as
   // in metric storage.
   ASSERT_TRUE(Run(MakeMeasurements({}).get()));
-  auto metric = TableOf(results_session_.get(), 1);
+  auto metric = TableAt(results_session_.get(), 1);
   const auto coefficients = Numbers(
-      ChildOf(Results(TableOf(measurements_session_.get(), 1).get()).get(), "Coefficients").get());
+      ChildOf(Results(TableAt(measurements_session_.get(), 1).get()).get(), "Coefficients").get());
   Gaugings feet;
   feet.velocity_unit = "ft/s";
   feet.stage_unit = "ft";
@@ -488,7 +411,7 @@ TEST_F(FlowAnalyzerTest, RangesAreTakenInMetresAndMetresPerSecond) {
   VARIANT_BOOL ok = VARIANT_FALSE;
   ASSERT_EQ(other->ComputeRegressions(MakeMeasurements(feet).get(), time_series_.get(), &ok), S_OK);
   ASSERT_EQ(ok, VARIANT_TRUE);
-  auto imperial = TableOf(rs.get(), 1);
+  auto imperial = TableAt(rs.get(), 1);
   LONG metric_rows = 0, imperial_rows = 0, metric_columns = 0, imperial_columns = 0;
   metric->get_Count(&metric_rows);
   imperial->get_Count(&imperial_rows);
@@ -499,7 +422,7 @@ TEST_F(FlowAnalyzerTest, RangesAreTakenInMetresAndMetresPerSecond) {
   // 1.134 .. 2.586 m gives 1, 2, 3 m; in feet 3.72 .. 8.48 ft gives 2, 4, 6, 8, 10 ft.
   ASSERT_EQ(metric_columns, 3 + 3);
   ASSERT_EQ(imperial_columns, 3 + 5);
-  const auto x = ValuesOf(imperial.get(), Variant("VelocityX"), "m/s");
+  const auto x = Values(imperial.get(), Variant("VelocityX"), "m/s");
   ASSERT_GT(x.size(), 50u);
   struct Level {
     ISampleTable* table;
@@ -515,7 +438,7 @@ TEST_F(FlowAnalyzerTest, RangesAreTakenInMetresAndMetresPerSecond) {
     std::string caption;
     Column(l.table, Variant(l.column))->get_Caption(&caption);
     EXPECT_EQ(caption, l.caption);
-    const auto y = ValuesOf(l.table, Variant(l.column), "m/s");
+    const auto y = Values(l.table, Variant(l.column), "m/s");
     EXPECT_NEAR(y[50], coefficients[0] + x[50] * (coefficients[1] + coefficients[2] * l.stage_m),
                 1e-6)
         << l.caption;
@@ -531,7 +454,7 @@ TEST_F(FlowAnalyzerTest, ReportsEveryInputError) {
     std::string param;
     EXPECT_EQ(ErrorKey(&param), "VelocityIndexAnalysisNoDataFound");
     EXPECT_EQ(param, omit);
-    EXPECT_EQ(CountOf(measurements_session_.get()), 0);
+    EXPECT_EQ(TableCount(measurements_session_.get()), 0);
     EXPECT_FALSE(Column(table.get(), Variant("Residuals"))) << "optional columns come later";
   }
 
@@ -542,8 +465,8 @@ TEST_F(FlowAnalyzerTest, ReportsEveryInputError) {
   auto small = MakeMeasurements(two);
   EXPECT_FALSE(Run(small.get()));
   EXPECT_EQ(ErrorKey(), "VelocityIndexAnalysisInsufficientSamples");
-  EXPECT_EQ(CountOf(measurements_session_.get()), 0);
-  EXPECT_EQ(CountOf(results_session_.get()), 0);
+  EXPECT_EQ(TableCount(measurements_session_.get()), 0);
+  EXPECT_EQ(TableCount(results_session_.get()), 0);
   EXPECT_TRUE(Column(small.get(), Variant("CooksD")));
 
   Gaugings empty;
@@ -557,14 +480,14 @@ TEST_F(FlowAnalyzerTest, ReportsEveryInputError) {
   flat_vm.vm.assign(12, 0.5);
   EXPECT_FALSE(Run(MakeMeasurements(flat_vm).get()));
   EXPECT_EQ(ErrorKey(), "VelocityIndexAnalysisNoRatingIsPossible");
-  ASSERT_EQ(CountOf(measurements_session_.get()), 1);
+  ASSERT_EQ(TableCount(measurements_session_.get()), 1);
 
   Gaugings flat_vx;
   flat_vx.vx.assign(12, 0.7);
   EXPECT_FALSE(Run(MakeMeasurements(flat_vx).get()));
   EXPECT_EQ(ErrorKey(), "VelocityIndexAnalysisNoRatingIsMeaningful");
-  EXPECT_EQ(CountOf(measurements_session_.get()), 1);
-  EXPECT_EQ(CountOf(results_session_.get()), 0);
+  EXPECT_EQ(TableCount(measurements_session_.get()), 1);
+  EXPECT_EQ(TableCount(results_session_.get()), 0);
 }
 
 TEST_F(FlowAnalyzerTest, MissingTablesAndSessions) {
@@ -599,12 +522,12 @@ TEST_F(FlowAnalyzerTest, SecondRunGivesTheSameTablesAndKeepsTheOldError) {
   auto measurements = MakeMeasurements({});
   ASSERT_TRUE(Run(measurements.get()));
   const auto first = Numbers(
-      ChildOf(Results(TableOf(measurements_session_.get(), 1).get()).get(), "Coefficients").get());
+      ChildOf(Results(TableAt(measurements_session_.get(), 1).get()).get(), "Coefficients").get());
   ASSERT_TRUE(Run(measurements.get()));
-  EXPECT_EQ(CountOf(measurements_session_.get()), 2);
-  EXPECT_EQ(CountOf(results_session_.get()), 2);
+  EXPECT_EQ(TableCount(measurements_session_.get()), 2);
+  EXPECT_EQ(TableCount(results_session_.get()), 2);
   const auto second = Numbers(
-      ChildOf(Results(TableOf(measurements_session_.get(), 1).get()).get(), "Coefficients").get());
+      ChildOf(Results(TableAt(measurements_session_.get(), 1).get()).get(), "Coefficients").get());
   ASSERT_EQ(second.size(), 3u);
   for (int j = 0; j < 3; ++j) EXPECT_NEAR(second[j], first[j], 1e-9);
   EXPECT_EQ(ErrorKey(), "VelocityIndexAnalysisNoRatingIsPossible");
@@ -618,35 +541,26 @@ TEST_F(FlowAnalyzerTest, ThreeGaugingsAndEqualStages) {
   three.h = {1.0, 1.0, 1.0};  // no stage span either
   ASSERT_TRUE(Run(MakeMeasurements(three).get()));
   auto stage_best =
-      ChildOf(Results(TableOf(measurements_session_.get(), 1).get()).get(), "BestFit");
+      ChildOf(Results(TableAt(measurements_session_.get(), 1).get()).get(), "BestFit");
   EXPECT_EQ(Number(stage_best.get(), "MeanSquareError"), 100);
-  EXPECT_EQ(Item(stage_best.get(), Variant("DOF")).lVal(), 0);
+  EXPECT_EQ(Peek(stage_best.get(), Variant("DOF")).lVal(), 0);
   EXPECT_FALSE(std::isnan(Number(stage_best.get(), "ProbabilityofTau")));
   const auto coefficients = Numbers(
-      ChildOf(Results(TableOf(measurements_session_.get(), 1).get()).get(), "Coefficients").get());
+      ChildOf(Results(TableAt(measurements_session_.get(), 1).get()).get(), "Coefficients").get());
   for (double c : coefficients) EXPECT_TRUE(std::isfinite(c));
   auto flags = BestMethodFlags();
   EXPECT_EQ(std::count(flags.begin(), flags.end(), -1.0), 1);
   // One stage level for a stage range without span.
-  auto curves = TableOf(results_session_.get(), 1);
+  auto curves = TableAt(results_session_.get(), 1);
   LONG columns = 0;
   QueryAs<ISampleColumns>(curves.get())->get_Count(&columns);
   EXPECT_EQ(columns, 4);
 }
 
 TEST(KolmogorovSmirnovArraysTest, ReadsEveryValueOfBothArrays) {
-  auto a = Make<IDoubleArray>(base::kClsidDoubleArray);
-  auto b = Make<IDoubleArray>(base::kClsidDoubleArray);
-  a->Size(4);
-  b->Size(4);
-  double *da = nullptr, *db = nullptr;
-  a->DataPtr(&da);
-  b->DataPtr(&db);
-  for (int i = 0; i < 4; ++i) {
-    da[i] = i + 1;
-    db[i] = i + 5;
-  }
   const std::vector<double> va = {1, 2, 3, 4}, vb = {5, 6, 7, 8};
+  auto a = base_calls::MakeArray(va);
+  auto b = base_calls::MakeArray(vb);
   EXPECT_DOUBLE_EQ(KolmogorovSmirnovTest(a.get(), b.get()), KolmogorovSmirnovTest(va, vb));
 }
 

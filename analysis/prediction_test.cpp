@@ -12,7 +12,7 @@
 namespace statvane {
 namespace {
 
-namespace td = testdata;
+namespace td = testenv::gaugings;
 
 TEST(PredictionGridTest, RowsCoverTheRangeAtTheFixedStep) {
   EXPECT_EQ(GridRowCount(0, 1.05), 212u);

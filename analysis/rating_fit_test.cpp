@@ -10,7 +10,7 @@
 namespace statvane {
 namespace {
 
-namespace td = testdata;
+namespace td = testenv::gaugings;
 
 struct Fitted {
   FitSummary summary;

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-namespace statvane::testdata {
+namespace testenv::gaugings {
 
 inline const std::vector<double> kVelocityX = {0.21, 0.35, 0.48, 0.52, 0.66, 0.71,
                                                0.83, 0.95, 1.02, 1.10, 1.24, 1.31};
@@ -55,4 +55,4 @@ inline const std::vector<std::vector<double>> kLinearBand = {
     {0.5317851496947734, 0.49640543146579835, 0.5671648679237484},
     {1.537281659654158, 1.4972669354036827, 1.5772963839046334}};
 
-}  // namespace statvane::testdata
+}  // namespace testenv::gaugings

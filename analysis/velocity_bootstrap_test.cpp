@@ -12,7 +12,7 @@
 namespace statvane {
 namespace {
 
-namespace td = testdata;
+namespace td = testenv::gaugings;
 
 double StatisticOf(const BootstrapResult& r, VelocityModel model, Statistic s) {
   return r.statistics[StatisticIndex(model, s)];

@@ -24,21 +24,18 @@
 namespace statvane {
 namespace {
 
-namespace td = testdata;
+namespace td = testenv::gaugings;
 using namespace base_calls;
 
 td::GaugingTable ReferenceGaugings() { return {td::kVelocityX, td::kMeanVelocity, td::kStage}; }
 
 // A table of the gaugings with the four input columns (discharge left at 0).
 ComPtr<ISampleTable> MakeGaugings(const td::GaugingTable& g, bool with_stage = true) {
-  std::vector<ColumnSpec> columns = {{"VelocityX", "m/s"}, {"MeanVelocity", "m/s"}};
-  if (with_stage) columns.push_back({"Stage", "m"});
-  columns.push_back({"TotalDischarge", "cms"});
-  auto table = MakeTable(columns, static_cast<LONG>(g.velocity_x.size()));
-  WriteColumn(RequireColumn(table.get(), "VelocityX").get(), g.velocity_x);
-  WriteColumn(RequireColumn(table.get(), "MeanVelocity").get(), g.mean_velocity);
-  if (with_stage) WriteColumn(RequireColumn(table.get(), "Stage").get(), g.stage);
-  return table;
+  std::vector<ColumnValues> columns = {{{"VelocityX", "m/s"}, g.velocity_x},
+                                       {{"MeanVelocity", "m/s"}, g.mean_velocity}};
+  if (with_stage) columns.push_back({{"Stage", "m"}, g.stage});
+  columns.push_back({{"TotalDischarge", "cms"}});
+  return TableFromColumns(columns);
 }
 
 void MarkInvalid(ISampleTable* table, const std::string& column, std::initializer_list<LONG> rows) {

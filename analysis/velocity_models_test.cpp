@@ -13,7 +13,7 @@
 namespace statvane {
 namespace {
 
-namespace td = testdata;
+namespace td = testenv::gaugings;
 
 std::span<const double> CoefficientsOf(const ModelFits& fits, VelocityModel model) {
   return std::span<const double>(fits.coefficients)

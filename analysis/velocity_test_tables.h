@@ -8,22 +8,22 @@
 #include "random15.h"
 #include "rating_fit.h"
 
-namespace statvane::testdata {
+namespace testenv::gaugings {
 
 struct GaugingTable {
   std::vector<double> velocity_x, mean_velocity, stage;
-  RatingData Rows() const { return {velocity_x, mean_velocity, stage}; }
+  statvane::RatingData Rows() const { return {velocity_x, mean_velocity, stage}; }
 };
 
 // Scatter uniform in [-amplitude, amplitude], the same for every run.
 class Scatter {
  public:
   explicit Scatter(double amplitude) : amplitude_(amplitude) {}
-  double operator()() { return amplitude_ * (2.0 * random_.Next() / Random15::kMax - 1); }
+  double operator()() { return amplitude_ * (2.0 * random_.Next() / statvane::Random15::kMax - 1); }
 
  private:
   double amplitude_;
-  Random15 random_{7};
+  statvane::Random15 random_{7};
 };
 
 // Stages spread over 0.5 .. 3 m with index velocities rising with the stage.
@@ -59,4 +59,4 @@ inline GaugingTable NoisyLine(int rows) {
   return t;
 }
 
-}  // namespace statvane::testdata
+}  // namespace testenv::gaugings

@@ -3,8 +3,6 @@
 #include <unordered_map>
 
 #include "base/base_classes.h"
-#include "base/type_library.h"
-#include "base/units.h"
 
 namespace base {
 
@@ -27,12 +25,6 @@ HRESULT CreateLocalInstance(const CLSID& clsid, IUnknown** out) {
   const auto it = CreateFunctions().find(clsid);
   if (it == CreateFunctions().end() || !it->second) return CLASS_E_CLASSNOTAVAILABLE;
   return it->second(IUnknown::kIid, reinterpret_cast<void**>(out));
-}
-
-IUnitManager* SharedUnitManager() {
-  // Held to the end of the process on purpose: no destruction-order questions at exit.
-  static IUnitManager* const manager = CreateLocal<IUnitManager>(base::kClsidUnitManager).detach();
-  return manager;
 }
 
 }  // namespace base

@@ -6,8 +6,6 @@
 #include "com/com_ptr.h"
 #include "com/guid.h"
 
-struct IUnitManager;
-
 namespace base {
 
 // Creates `clsid` from the library's class tables and answers it as IUnknown in *out;
@@ -21,9 +19,5 @@ ComPtr<I> CreateLocal(const CLSID& clsid) {
   if (FAILED(CreateLocalInstance(clsid, unk.put()))) return nullptr;
   return unk.As<I>();
 }
-
-// The one unit manager of the process (created on first use, kept to the end); null when
-// it cannot be created.
-IUnitManager* SharedUnitManager();
 
 }  // namespace base

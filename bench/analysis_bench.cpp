@@ -6,59 +6,33 @@
 #include <cmath>
 #include <vector>
 
-#include "base/data_session.h"
-#include "base/double_array.h"
-#include "base/sample_structure.h"
-#include "base/sample_table.h"
 #include "base/type_library.h"
-#include "com/runtime.h"
+#include "common/base_calls.h"
 #include "statvane/flow_analyzer.h"
 
 namespace {
 
-void PutColumn(ISampleTable* table, const char* name, const std::vector<double>& values) {
-  ComPtr<ISampleColumn> column;
-  QueryAs<ISampleColumns>(table)->get_Item(Variant(name), column.put());
-  auto array = CreateComObject<IDoubleArray>(base::kClsidDoubleArray);
-  array->Size(static_cast<LONG>(values.size()));
-  double* data = nullptr;
-  array->DataPtr(&data);
-  for (std::size_t i = 0; i < values.size(); ++i) data[i] = values[i];
-  column->PutValues("", array.get());
-}
-
 // Gaugings over a 0.1 .. 2.1 m/s range with stage-dependent scatter.
 ComPtr<ISampleTable> Measurements(int rows) {
-  auto structure = CreateComObject<ISampleStructure>(base::kClsidSampleStructure);
-  structure->AddKeyColumn("SampleNumber", "");
-  structure->AddColumn("VelocityX", "m/s");
-  structure->AddColumn("MeanVelocity", "m/s");
-  structure->AddColumn("Stage", "m");
-  structure->AddColumn("TotalDischarge", "cms");
-  auto table = CreateComObject<ISampleTable>(base::kClsidSampleTable);
-  table->SetStructure(structure.get(), "Samples");
-  LONG row_size = 0;
-  structure.As<ISampleLayout>()->get_RowSize(&row_size);
-  std::vector<unsigned char> zeros(static_cast<std::size_t>(row_size) * rows, 0);
-  table->AddSamples(zeros.data(), static_cast<LONG>(zeros.size()));
   std::vector<double> vx(rows), vm(rows), h(rows);
   for (int i = 0; i < rows; ++i) {
     vx[i] = 0.1 + 2.0 * i / rows;
     h[i] = 1.0 + 3.0 * std::fabs(std::sin(0.7 * i));
     vm[i] = 0.05 + vx[i] * (0.85 + 0.03 * h[i]) + 0.02 * std::sin(1.3 * i);
   }
-  PutColumn(table.get(), "VelocityX", vx);
-  PutColumn(table.get(), "MeanVelocity", vm);
-  PutColumn(table.get(), "Stage", h);
-  return table;
+  return base_calls::TableFromColumns({{{"SampleNumber", "", "LONG"}},
+                                       {{"VelocityX", "m/s"}, vx},
+                                       {{"MeanVelocity", "m/s"}, vm},
+                                       {{"Stage", "m"}, h},
+                                       {{"TotalDischarge", "cms"}}});
 }
 
 void BM_ComputeRegressions(benchmark::State& state) {
   const int rows = static_cast<int>(state.range(0));
   auto measurements = Measurements(rows);
-  auto time_series = CreateComObject<ISampleTable>(base::kClsidSampleTable);
-  auto measurements_session = CreateComObject<IDataSession>(base::kClsidDataSession);
-  auto results_session = CreateComObject<IDataSession>(base::kClsidDataSession);
+  auto time_series = base_calls::Create<ISampleTable>(base::kClsidSampleTable);
+  auto measurements_session = base_calls::Create<IDataSession>(base::kClsidDataSession);
+  auto results_session = base_calls::Create<IDataSession>(base::kClsidDataSession);
   for (auto _ : state) {
     auto analyzer = CreateComObject<IFlowAnalyzer>(statvane::kClsidFlowAnalyzer);
     analyzer->put_MeasurementsDataSession(measurements_session.get());

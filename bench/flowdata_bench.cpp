@@ -7,8 +7,7 @@
 #include <cmath>
 #include <vector>
 
-#include "base/sample_table.h"
-#include "com/runtime.h"
+#include "common/base_calls.h"
 #include "flowdata/stage_area_table.h"
 #include "tessaronlib/flow_data.h"
 #include "tessaronlib/type_library.h"
@@ -33,16 +32,13 @@ std::vector<SectionPoint> Section() {
   return pts;
 }
 
-ComPtr<IFlowData> NewFlowData() { return CreateComObject<IFlowData>(tessaronlib::kClsidFlowData); }
-
 void CheckRows(IDispatch* table, benchmark::State& state) {
-  LONG rows = 0;
-  QueryAs<ISampleTable>(table)->get_Count(&rows);
-  if (rows != 10001) state.SkipWithError("wrong row count");
+  const ComPtr<ISampleTable> t = QueryAs<ISampleTable>(table);
+  if (!t || base_calls::RowCount(t.get()) != 10001) state.SkipWithError("wrong row count");
 }
 
 void BM_IrregularGeometryTable(benchmark::State& state) {
-  auto fd = NewFlowData();
+  auto fd = base_calls::Create<IFlowData>(tessaronlib::kClsidFlowData);
   const auto pts = Section();
   for (LONG i = 0; i < static_cast<LONG>(pts.size()); ++i) {
     fd->InsertPoint(i);
@@ -67,7 +63,7 @@ void BM_IrregularGeometryRowsOnly(benchmark::State& state) {
 }
 
 void BM_EquationTable(benchmark::State& state) {
-  auto fd = NewFlowData();
+  auto fd = base_calls::Create<IFlowData>(tessaronlib::kClsidFlowData);
   // Five pieces over 0 … 10 m, quadratic and power in turn.
   for (LONG i = 0; i < 5; ++i) {
     fd->AddStageAreaEquation();

@@ -51,14 +51,10 @@ struct Gaugings {
 };
 
 ComPtr<ISampleTable> MakeTable(const Gaugings& g) {
-  using namespace base_calls;
-  auto table = base_calls::MakeTable(
-      {{"VelocityX", "m/s"}, {"MeanVelocity", "m/s"}, {"Stage", "m"}, {"TotalDischarge", "cms"}},
-      static_cast<LONG>(g.vx.size()));
-  WriteColumn(RequireColumn(table.get(), "VelocityX").get(), g.vx);
-  WriteColumn(RequireColumn(table.get(), "MeanVelocity").get(), g.vm);
-  WriteColumn(RequireColumn(table.get(), "Stage").get(), g.h);
-  return table;
+  return base_calls::TableFromColumns({{{"VelocityX", "m/s"}, g.vx},
+                                       {{"MeanVelocity", "m/s"}, g.vm},
+                                       {{"Stage", "m"}, g.h},
+                                       {{"TotalDischarge", "cms"}}});
 }
 
 void BM_Compute(benchmark::State& state) {

@@ -8,6 +8,23 @@
 #include "base/type_library.h"
 
 namespace base_calls {
+namespace {
+
+// The most bytes one AddSamples call takes.
+constexpr std::int64_t kMaxCallBytes = std::numeric_limits<LONG>::max();
+
+// The bytes of one row of `table`; raises E_INVALIDARG for a table without columns.
+std::int64_t RowSize(ISampleTable* table) {
+  ComPtr<ISampleLayout> layout;
+  Check<ISampleTable>(table->get_Layout(layout.put()));
+  if (!layout) throw ComError(E_NOINTERFACE, ISampleLayout::kIid, "the table has no layout");
+  LONG row_size = 0;
+  Check<ISampleLayout>(layout->get_RowSize(&row_size));
+  if (row_size <= 0) throw ComError(E_INVALIDARG, ISampleTable::kIid, "the table has no columns");
+  return row_size;
+}
+
+}  // namespace
 
 ComPtr<ISampleTable> MakeTable(std::span<const ColumnSpec> columns, LONG rows) {
   auto structure = Create<ISampleStructure>(base::kClsidSampleStructure);
@@ -28,16 +45,40 @@ ComPtr<ISampleTable> MakeTable(std::initializer_list<ColumnSpec> columns, LONG r
   return MakeTable(std::span<const ColumnSpec>(columns.begin(), columns.size()), rows);
 }
 
+ComPtr<ISampleTable> TableFromColumns(std::span<const ColumnValues> columns) {
+  std::vector<ColumnSpec> specs;
+  std::size_t rows = 0;
+  bool sized = false;
+  for (const ColumnValues& c : columns) {
+    specs.push_back(c.spec);
+    if (c.values.empty()) continue;
+    if (sized && c.values.size() != rows) {
+      throw ComError(E_INVALIDARG, ISampleTable::kIid,
+                     "column \"" + c.spec.name + "\" differs in length from the others");
+    }
+    rows = c.values.size();
+    sized = true;
+  }
+  ComPtr<ISampleTable> table = MakeTable(specs);
+  AddRows(table.get(), static_cast<std::int64_t>(rows));
+  for (const ColumnValues& c : columns) {
+    if (!c.values.empty()) {
+      WriteColumn(RequireColumn(table.get(), c.spec.name).get(), c.values, {}, c.values_unit);
+    }
+  }
+  return table;
+}
+
+ComPtr<ISampleTable> TableFromColumns(std::initializer_list<ColumnValues> columns) {
+  return TableFromColumns(std::span<const ColumnValues>(columns.begin(), columns.size()));
+}
+
+std::int64_t MaxAddRows(ISampleTable* table) { return kMaxCallBytes / RowSize(table); }
+
 void AddRows(ISampleTable* table, std::int64_t rows) {
   if (rows <= 0) return;
-  ComPtr<ISampleLayout> layout;
-  Check<ISampleTable>(table->get_Layout(layout.put()));
-  if (!layout) throw ComError(E_NOINTERFACE, ISampleLayout::kIid, "the table has no layout");
-  LONG row_size = 0;
-  Check<ISampleLayout>(layout->get_RowSize(&row_size));
-  if (row_size <= 0) throw ComError(E_INVALIDARG, ISampleTable::kIid, "the table has no columns");
-  constexpr std::int64_t kMaxBytes = std::numeric_limits<LONG>::max();
-  if (rows > kMaxBytes / row_size) {
+  const std::int64_t row_size = RowSize(table);
+  if (rows > kMaxCallBytes / row_size) {
     throw ComError(E_OUTOFMEMORY, ISampleTable::kIid, "too many rows for one table call");
   }
   const std::vector<std::uint8_t> zeros(static_cast<std::size_t>(rows * row_size), 0);
@@ -168,6 +209,42 @@ void EmptySession(IDataSession* session) {
   Check<IDataSession>(session->Clear());
 }
 
+ComPtr<IUnit> UnitNamed(IUnitManager* units, const std::string& name) {
+  ComPtr<IUnit> unit;
+  Check<IUnitManager>(units->get_Item(name, unit.put()));
+  if (!unit) throw ComError(E_POINTER, IUnitManager::kIid, "no unit \"" + name + "\"");
+  return unit;
+}
+
+std::string UnitName(IUnit* unit) {
+  std::string name;
+  Check<IUnit>(unit->get_Name(&name));
+  return name;
+}
+
+UnitFactors ConversionInto(IUnit* from, const std::string& to) {
+  LONG status = -1;
+  UnitFactors f;
+  Check<IUnitConversion>(
+      Require<IUnitConversion>(from)->GetConversion(to, &status, &f.scale, &f.offset));
+  if (status != 0) {
+    throw ComError(E_INVALIDARG, IUnitConversion::kIid, "no conversion into \"" + to + "\"");
+  }
+  return f;
+}
+
+LONG ItemCount(ICollection* c) {
+  LONG count = 0;
+  Check<ICollection>(c->get_Count(&count));
+  return count;
+}
+
+std::string ItemName(ICollection* c, LONG index) {
+  std::string name;
+  Check<ICollection>(c->get_Name(index, &name));
+  return name;
+}
+
 ComPtr<ICollection> Child(ICollection* parent, const std::string& name) {
   ComPtr<ICollection> child;
   Check<ICollection>(parent->GetOrAddChild(name, child.put()));
@@ -175,10 +252,18 @@ ComPtr<ICollection> Child(ICollection* parent, const std::string& name) {
   return child;
 }
 
-ComPtr<ICollection> FindChild(ICollection* parent, const std::string& name) {
+ComPtr<ICollection> FindChild(ICollection* parent, const Variant& key) {
   ComPtr<ICollection> child;
-  Check<ICollection>(parent->get_Child(Variant(name), child.put()));
+  Check<ICollection>(parent->get_Child(key, child.put()));
   return child;
+}
+
+std::vector<ComPtr<ICollection>> Children(ICollection* parent) {
+  std::vector<ComPtr<ICollection>> children;
+  for (LONG i = 0, count = ItemCount(parent); i < count; ++i) {
+    if (ComPtr<ICollection> child = FindChild(parent, Variant(i))) children.push_back(child);
+  }
+  return children;
 }
 
 void Put(ICollection* c, const std::string& name, const Variant& value) {

@@ -30,6 +30,23 @@ TEST(BaseCallsTest, TableFromNamedColumnsReadsAndWritesWholeColumns) {
   EXPECT_FALSE(FindColumn(table.get(), "Area"));
 }
 
+TEST(BaseCallsTest, TableFromColumnsTakesValuesInTheirUnitAndLeavesTheRestZero) {
+  auto table = TableFromColumns({{{"SampleNumber", "", "LONG"}, {1, 2, 3}},
+                                 {{"Stage", "m"}, {10.0, 20.0, 30.0}, "ft"},
+                                 {{"Area", "m2"}}});
+  ASSERT_EQ(RowCount(table.get()), 3);
+  const ColumnData stage = ReadColumn(RequireColumn(table.get(), "Stage").get());
+  EXPECT_EQ(std::vector<double>(stage.values.begin(), stage.values.end()),
+            (std::vector<double>{10 * 0.3048, 20 * 0.3048, 30 * 0.3048}));
+  const ColumnData area = ReadColumn(RequireColumn(table.get(), "Area").get());
+  EXPECT_EQ(std::vector<double>(area.values.begin(), area.values.end()),
+            (std::vector<double>{0, 0, 0}));
+  EXPECT_EQ(std::vector<BYTE>(area.mask.begin(), area.mask.end()), (std::vector<BYTE>{1, 1, 1}));
+  // A row is 4 + 8 + 8 bytes: one call takes the rows of 2^31 - 1 bytes.
+  EXPECT_EQ(MaxAddRows(table.get()), std::numeric_limits<LONG>::max() / 20);
+  EXPECT_THROW(TableFromColumns({{{"Stage", "m"}, {1.0}}, {{"Area", "m2"}, {1.0, 2.0}}}), ComError);
+}
+
 TEST(BaseCallsTest, FailuresRaiseWithTheInterfaceAndWhatWentWrong) {
   auto table = MakeTable({{"Stage", "m"}}, 2);
   try {
@@ -52,6 +69,16 @@ TEST(BaseCallsTest, FailuresRaiseWithTheInterfaceAndWhatWentWrong) {
   }
   EXPECT_EQ(RowCount(table.get()), 2);
   EXPECT_THROW(Require<ISampleTable>(nullptr), ComError);
+  // Units of two quantities do not convert.
+  auto units = Create<IUnitManager>(base::kClsidUnitManager);
+  EXPECT_EQ(ConversionInto(UnitNamed(units.get(), "ft").get(), "m").scale, 0.3048);
+  try {
+    ConversionInto(UnitNamed(units.get(), "m").get(), "s");
+    FAIL() << "no exception";
+  } catch (const ComError& e) {
+    EXPECT_EQ(e.hr(), E_INVALIDARG);
+    EXPECT_EQ(e.iid(), IUnitConversion::kIid);
+  }
 }
 
 TEST(BaseCallsTest, CollectionsFindCreateAndStore) {
@@ -59,6 +86,14 @@ TEST(BaseCallsTest, CollectionsFindCreateAndStore) {
   EXPECT_FALSE(FindChild(c.get(), "Columns"));
   auto columns = Child(c.get(), "Columns");
   EXPECT_EQ(Child(c.get(), "columns").get(), columns.get());
+  Put(c.get(), "Caption", Variant("x"));
+  auto second = Child(c.get(), "");
+  EXPECT_EQ(FindChild(c.get(), Variant(LONG{0})).get(), columns.get());
+  EXPECT_EQ(ItemCount(c.get()), 3);
+  const auto children = Children(c.get());
+  ASSERT_EQ(children.size(), 2u);
+  EXPECT_EQ(children[0].get(), columns.get());
+  EXPECT_EQ(children[1].get(), second.get());
   Put(columns.get(), "Decimals", Variant(LONG{2}));
   Put(columns.get(), "Decimals", Variant(LONG{3}));
   EXPECT_EQ(Peek(columns.get(), Variant("Decimals")).lVal(), 3);

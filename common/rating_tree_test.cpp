@@ -8,12 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "base/collection.h"
-#include "base/data_session.h"
-#include "base/sample_structure.h"
-#include "base/sample_table.h"
 #include "base/type_library.h"
-#include "com/runtime.h"
+#include "common/base_calls.h"
 #include "common/storage_persistence.h"
 #include "testing/persisted_bytes.h"
 #include "testing/test_env.h"
@@ -24,50 +20,31 @@ constexpr DWORD kCreate = STGM_CREATE | STGM_SHARE_EXCLUSIVE | STGM_WRITE;
 constexpr DWORD kRead = STGM_READ | STGM_SHARE_EXCLUSIVE;
 
 ComPtr<ICollection> Settings() {
-  auto c = CreateComObject<ICollection>(base::kClsidCollection);
-  EXPECT_TRUE(c);
-  ComPtr<ICollection> display, analysis;
-  c->put_Item(Variant("SessionPath"), Variant("/ratings/site/rating.tqdata"));
-  c->GetOrAddChild("Display", display.put());
-  display->GetOrAddChild("Analysis", analysis.put());
-  analysis->put_Item(Variant("ShowStage"), Variant(true));
-  analysis->put_Item(Variant("Decimals"), Variant(LONG{3}));
-  return c;
-}
-
-ComPtr<ISampleColumn> Column(ISampleTable* table, const std::string& name) {
-  ComPtr<ISampleColumn> c;
-  QueryAs<ISampleColumns>(table)->get_Item(Variant(name), c.put());
+  auto c = base_calls::Create<ICollection>(base::kClsidCollection);
+  base_calls::Put(c.get(), "SessionPath", Variant("/ratings/site/rating.tqdata"));
+  auto analysis = base_calls::Child(base_calls::Child(c.get(), "Display").get(), "Analysis");
+  base_calls::Put(analysis.get(), "ShowStage", Variant(true));
+  base_calls::Put(analysis.get(), "Decimals", Variant(LONG{3}));
   return c;
 }
 
 // A session with a raw table of a few thousand rows of stage and velocity.
 ComPtr<IDataSession> Session() {
-  constexpr LONG kRows = 3000;
-  auto structure = CreateComObject<ISampleStructure>(base::kClsidSampleStructure);
-  structure->AddKeyColumn("SampleNumber", "");
-  structure->AddColumn("Stage", "m");
-  structure->AddColumn("MeanVelocity", "m/s");
-  auto table = CreateComObject<ISampleTable>(base::kClsidSampleTable);
-  table->SetStructure(structure.get(), "Samples");
-  LONG row_size = 0;
-  structure.As<ISampleLayout>()->get_RowSize(&row_size);
-  std::vector<unsigned char> zeros(static_cast<std::size_t>(row_size) * kRows, 0);
-  EXPECT_EQ(table->AddSamples(zeros.data(), static_cast<LONG>(zeros.size())), S_OK);
-  auto number = Column(table.get(), "SampleNumber");
-  auto stage = Column(table.get(), "Stage");
-  auto velocity = Column(table.get(), "MeanVelocity");
-  for (LONG r = 0; r < kRows; ++r) {
-    number->put_Value(r, Variant(r + 1));
-    stage->put_Value(r, Variant(1.5 + 0.001 * r));
-    velocity->put_Value(r, Variant(0.2 * std::sin(r)));
+  constexpr int kRows = 3000;
+  std::vector<double> number(kRows), stage(kRows), velocity(kRows);
+  for (int r = 0; r < kRows; ++r) {
+    number[r] = r + 1;
+    stage[r] = 1.5 + 0.001 * r;
+    velocity[r] = 0.2 * std::sin(r);
   }
-  auto session = CreateComObject<IDataSession2>(base::kClsidDataSession);
-  EXPECT_TRUE(session);
-  session->AddRaw(table.get());
+  auto table = base_calls::TableFromColumns({{{"SampleNumber", "", "LONG"}, number},
+                                             {{"Stage", "m"}, stage},
+                                             {{"MeanVelocity", "m/s"}, velocity}});
+  auto session = base_calls::Create<IDataSession2>(base::kClsidDataSession);
+  EXPECT_EQ(session->AddRaw(table.get()), S_OK);
   ComPtr<ICollection> info;
   session->get_Info(info.put());
-  info->put_Item(Variant("FileName"), Variant("00001.csv"));
+  base_calls::Put(info.get(), "FileName", Variant("00001.csv"));
   return ComPtr<IDataSession>(session.get());
 }
 

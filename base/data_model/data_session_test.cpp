@@ -6,12 +6,7 @@
 
 namespace {
 
-using testutil::Column;
-using testutil::DisplayUnitName;
-using testutil::Make;
-using testutil::MakeTable;
-using testutil::Valid;
-using testutil::ValueIn;
+using namespace testenv;
 
 ComPtr<ISampleTable> Table(IDataSession* session, const Variant& key) {
   ComPtr<ISampleTable> t;
@@ -106,7 +101,7 @@ TEST_F(DataSessionTest, SourceProcessorRebuildsWorkingTableZeroFromTheRawTable) 
   auto working = Table(session_.get(), Variant(0));
   ASSERT_TRUE(working);
   EXPECT_NE(working.get(), raw.get());
-  EXPECT_EQ(testutil::StreamBytes(working.get()), testutil::StreamBytes(raw.get()));
+  EXPECT_EQ(testenv::StreamBytes(working.get()), testenv::StreamBytes(raw.get()));
   EXPECT_EQ(Table(session_.get(), Variant(1)).get(), other.get());
 
   // Transforming the working table leaves the raw values alone.
@@ -158,7 +153,7 @@ ComPtr<IDataSession2> FilledSession() {
 
 TEST(DataSessionStorageTest, SessionSavedToACompoundFileReadsBackIdentical) {
   auto session = FilledSession();
-  const std::string before = testutil::StreamBytes(session.get());
+  const std::string before = testenv::StreamBytes(session.get());
   const std::string path = (std::filesystem::current_path() / "rating.tqdata").string();
   {
     ComPtr<IStorage> root, page;
@@ -186,7 +181,7 @@ TEST(DataSessionStorageTest, SessionSavedToACompoundFileReadsBackIdentical) {
   ASSERT_TRUE(loaded);
   ASSERT_EQ(QueryAs<IPersistStream>(loaded.get())->Load(stm.get()), S_OK);
 
-  EXPECT_EQ(testutil::StreamBytes(loaded.get()), before);
+  EXPECT_EQ(testenv::StreamBytes(loaded.get()), before);
   // Spot checks through the interfaces, beside the byte comparison.
   auto working = Table(loaded.get(), Variant(0));
   ASSERT_TRUE(working);
@@ -216,22 +211,21 @@ TEST(DataSessionStorageTest, DamagedStreamFailsAndLeavesTheSessionUnchanged) {
   ComPtr<ICollection> info;
   small->get_Info(info.put());
   info->put_Item(Variant("Caption"), Variant("Gauge"));
-  const std::string bytes = testutil::StreamBytes(small.get());
+  const std::string bytes = testenv::StreamBytes(small.get());
 
   auto target = FilledSession();
-  const std::string kept = testutil::StreamBytes(target.get());
+  const std::string kept = testenv::StreamBytes(target.get());
   auto persist = QueryAs<IPersistStream>(target.get());
   for (std::size_t cut = 0; cut < bytes.size(); ++cut) {
-    ASSERT_EQ(persist->Load(testutil::StreamOf(bytes.substr(0, cut)).get()), STG_E_READFAULT)
-        << cut;
+    ASSERT_EQ(persist->Load(testenv::StreamOf(bytes.substr(0, cut)).get()), STG_E_READFAULT) << cut;
   }
   std::string flipped = bytes;
   flipped[0] ^= 0x20;
-  EXPECT_EQ(persist->Load(testutil::StreamOf(flipped).get()), STG_E_READFAULT);
+  EXPECT_EQ(persist->Load(testenv::StreamOf(flipped).get()), STG_E_READFAULT);
   EXPECT_TRUE(GetErrorInfo().has_value());
-  EXPECT_EQ(testutil::StreamBytes(target.get()), kept);
-  ASSERT_EQ(persist->Load(testutil::StreamOf(bytes).get()), S_OK);
-  EXPECT_EQ(testutil::StreamBytes(target.get()), bytes);
+  EXPECT_EQ(testenv::StreamBytes(target.get()), kept);
+  ASSERT_EQ(persist->Load(testenv::StreamOf(bytes).get()), S_OK);
+  EXPECT_EQ(testenv::StreamBytes(target.get()), bytes);
 }
 
 }  // namespace

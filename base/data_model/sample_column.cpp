@@ -64,9 +64,8 @@ std::string SampleColumn::DisplayUnitName() const { return UnitName(display_unit
 void SampleColumn::Restore(std::string caption, const std::string& display_unit, LONG decimals,
                            bool bool_option, LONG long_option, ComPtr<ICollection> properties) {
   caption_ = std::move(caption);
-  if (!display_unit.empty() && FAILED(put_DisplayUnitName(display_unit))) {
-    GetErrorInfo();  // a unit no longer known is dropped, not an error of the load
-  }
+  // A unit no longer known is dropped, not an error of the load.
+  if (!display_unit.empty()) SetDisplayUnit(FindUnit(display_unit).get());
   decimals_ = decimals;
   bool_option_ = bool_option;
   long_option_ = long_option;
@@ -355,9 +354,7 @@ HRESULT SampleColumn::GetMinMax(LONG first, LONG count, double* min, double* max
 HRESULT SampleColumn::get_Unit(IUnit** out) {
   if (!out) return E_POINTER;
   *out = nullptr;
-  ComPtr<IUnit> unit = FindUnit(def_.unit);
-  if (!unit) return Fail("no unit manager", E_FAIL);
-  *out = unit.detach();
+  *out = FindUnit(def_.unit).detach();
   return S_OK;
 }
 
@@ -372,24 +369,29 @@ HRESULT SampleColumn::putref_DisplayUnit(IUnit* unit) {
     to_display_ = from_display_ = Conversion{};
     return S_OK;
   }
+  if (!SetDisplayUnit(unit)) {
+    return ReportError(IColumnFormat::kIid,
+                       "column \"" + def_.name + "\" in \"" + def_.unit +
+                           "\" cannot be shown in \"" + UnitName(unit) + "\"",
+                       E_INVALIDARG, kSource);
+  }
+  return S_OK;
+}
+
+bool SampleColumn::SetDisplayUnit(IUnit* unit) {
   const std::string name = UnitName(unit);
   Conversion to, from;
   if (!FindConversion(def_.unit, name, &to) || !FindConversion(name, def_.unit, &from)) {
-    return ReportError(
-        IColumnFormat::kIid,
-        "column \"" + def_.name + "\" in \"" + def_.unit + "\" cannot be shown in \"" + name + "\"",
-        E_INVALIDARG, kSource);
+    return false;
   }
   display_unit_ = unit;
   to_display_ = to;
   from_display_ = from;
-  return S_OK;
+  return true;
 }
 
 HRESULT SampleColumn::put_DisplayUnitName(const std::string& name) {
-  ComPtr<IUnit> unit = FindUnit(name);
-  if (!unit) return ReportError(IColumnFormat::kIid, "no unit manager", E_FAIL, kSource);
-  return putref_DisplayUnit(unit.get());
+  return putref_DisplayUnit(FindUnit(name).get());
 }
 
 HRESULT SampleColumn::get_Decimals(LONG* out) {

@@ -81,6 +81,9 @@ class SampleColumn
 
  private:
   HRESULT CheckRow(LONG row) const;
+  // Shows the values in `unit` (non-null); false, changing nothing, when the storage unit
+  // does not convert into it.
+  bool SetDisplayUnit(IUnit* unit);
   // The conversions storage -> `unit` and back; E_INVALIDARG when they do not exist.
   HRESULT ConversionsFor(const std::string& unit, Conversion* to, Conversion* from);
   Variant Present(double stored, const Conversion& to) const;

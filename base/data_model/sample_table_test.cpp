@@ -6,12 +6,7 @@
 
 namespace {
 
-using testutil::Column;
-using testutil::DisplayUnitName;
-using testutil::Make;
-using testutil::MakeTable;
-using testutil::Valid;
-using testutil::ValueIn;
+using namespace testenv;
 
 constexpr double kFt = 0.3048;
 
@@ -155,7 +150,7 @@ TEST(SampleTableTest, ColumnsAreFoundByNameIgnoringCaseOrByIndex) {
   const std::vector<unsigned char> row(static_cast<std::size_t>(row_size), 0);
   ASSERT_EQ(table->AddSamples(row.data(), row_size), S_OK);
   Variant v;
-  ASSERT_EQ(testutil::Column(table.get(), "Untyped")->get_Value(0, &v), S_OK);
+  ASSERT_EQ(testenv::Column(table.get(), "Untyped")->get_Value(0, &v), S_OK);
   EXPECT_EQ(v.vt(), VT_R8);
 }
 
@@ -189,7 +184,7 @@ TEST(SampleTableTest, CloneWithMinusOneCopiesRowsNameAndPropertiesDeeply) {
   auto table = RichTable();
   ComPtr<ISampleTable> copy;
   ASSERT_EQ(table->Clone(-1, copy.put()), S_OK);
-  EXPECT_EQ(testutil::StreamBytes(copy.get()), testutil::StreamBytes(table.get()));
+  EXPECT_EQ(testenv::StreamBytes(copy.get()), testenv::StreamBytes(table.get()));
 
   // Independent of the source afterwards.
   ComPtr<ICollection> props;
@@ -386,17 +381,17 @@ TEST(SampleTableTest, MembersAreCallableThroughDispatch) {
 
 TEST(SampleTableTest, StoredTableLoadsBackIdenticalAndDamageLeavesItUnchanged) {
   auto table = RichTable();
-  const std::string bytes = testutil::StreamBytes(table.get());
+  const std::string bytes = testenv::StreamBytes(table.get());
   auto loaded = Make<ISampleTable>(base::kClsidSampleTable);
-  ASSERT_EQ(QueryAs<IPersistStream>(loaded.get())->Load(testutil::StreamOf(bytes).get()), S_OK);
-  EXPECT_EQ(testutil::StreamBytes(loaded.get()), bytes);
+  ASSERT_EQ(QueryAs<IPersistStream>(loaded.get())->Load(testenv::StreamOf(bytes).get()), S_OK);
+  EXPECT_EQ(testenv::StreamBytes(loaded.get()), bytes);
   CLSID clsid;
   QueryAs<IPersist>(loaded.get())->GetClassID(&clsid);
   EXPECT_EQ(clsid, base::kClsidSampleTable);
 
   // Every truncation, and a count that claims more than the stream holds, fails cleanly.
   for (std::size_t cut = 0; cut < bytes.size(); ++cut) {
-    auto stm = testutil::StreamOf(bytes.substr(0, cut));
+    auto stm = testenv::StreamOf(bytes.substr(0, cut));
     ASSERT_NE(QueryAs<IPersistStream>(loaded.get())->Load(stm.get()), S_OK) << cut;
   }
   std::string huge("TSTB\1\0\0\0", 8);
@@ -404,9 +399,9 @@ TEST(SampleTableTest, StoredTableLoadsBackIdenticalAndDamageLeavesItUnchanged) {
   huge += std::string("\xff\xff\xff\x7f\0\0\0\0", 8);  // 2^31 - 1 rows
   huge += std::string("\1\0\0\0", 4);                  // one column
   huge += std::string(64, '\0');
-  EXPECT_EQ(QueryAs<IPersistStream>(loaded.get())->Load(testutil::StreamOf(huge).get()),
+  EXPECT_EQ(QueryAs<IPersistStream>(loaded.get())->Load(testenv::StreamOf(huge).get()),
             STG_E_READFAULT);
-  EXPECT_EQ(testutil::StreamBytes(loaded.get()), bytes);
+  EXPECT_EQ(testenv::StreamBytes(loaded.get()), bytes);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
-// Unit conversions for the data model: scale and offset between two units by name, looked
-// up once per column operation, never per value.
+// Unit conversions for the data model: scale and offset between two units by name, taken
+// from the unit table once per column operation, never per value. Nothing here reports
+// error information.
 #pragma once
 
 #include <string>
@@ -17,11 +18,11 @@ struct Conversion {
   double Apply(double v) const { return v * scale + offset; }
 };
 
-// The conversion of values in unit `from` into unit `to`. An empty `to`, or `to` equal to
-// `from`, is the identity. False when the units do not convert.
+// The conversion of values in unit `from` into unit `to`, the same as IUnitConversion's. An
+// empty `to`, or `to` equal to `from`, is the identity. False when the units do not convert.
 bool FindConversion(const std::string& from, const std::string& to, Conversion* out);
 
-// The unit manager's unit called `name`; null when there is no unit manager.
+// The unit called `name`, as the unit manager answers it.
 ComPtr<IUnit> FindUnit(const std::string& name);
 
 // The name of `unit`; empty for null.

@@ -6,6 +6,9 @@
 #include "base/type_library.h"
 #include "com/error_info.h"
 #include "com/runtime.h"
+#include "common/base_calls.h"
+#include "testing/base_objects.h"
+#include "testing/persisted_bytes.h"
 
 namespace {
 
@@ -104,6 +107,51 @@ TEST_F(UnitsTest, UnitsOfOtherQuantitiesDoNotConvert) {
   Check<IUnitConversion>(unknown->GetConversion("counts", &status, &scale, &offset));
   EXPECT_EQ(scale, 1.0);
   EXPECT_EQ(offset, 0.0);
+}
+
+// A column converts with the units' own scale and offset, to the bit, both ways.
+TEST_F(UnitsTest, ColumnsConvertExactlyAsTheUnitsDo) {
+  const std::pair<const char*, const char*> pairs[] = {
+      {"ft", "m"},      {"m", "ft"},      {"cfs", "cms"},    {"cms", "ft^3/s"},
+      {"ft2", "m^2"},   {"ft/s", "cm/s"}, {"in", "mm"},      {"h", "min"},
+      {"degF", "degC"}, {"degC", "F"},    {"m^3/s", "m3/s"}, {"counts", ""},
+  };
+  const std::vector<double> values = {0.0, 1.0, -3.25, 1e-7, 12345.678, 0.1};
+  for (const auto& [from, to] : pairs) {
+    SCOPED_TRACE(std::string(from) + " -> " + to);
+    auto table = base_calls::TableFromColumns({{{"Level", from}, values}});
+    auto column = base_calls::RequireColumn(table.get(), "Level");
+    const auto there = base_calls::ConversionInto(Unit(from).get(), *to ? to : from);
+    const auto back = base_calls::ConversionInto(Unit(*to ? to : from).get(), from);
+    const base_calls::ColumnData shown = base_calls::ReadColumn(column.get(), to);
+    base_calls::WriteColumn(column.get(), values, {}, to);
+    const base_calls::ColumnData stored = base_calls::ReadColumn(column.get());
+    for (std::size_t i = 0; i < values.size(); ++i) {
+      EXPECT_EQ(shown.values[i], values[i] * there.scale + there.offset) << values[i];
+      EXPECT_EQ(stored.values[i], values[i] * back.scale + back.offset) << values[i];
+    }
+  }
+}
+
+// Looking a unit up leaves no error information behind: a stored display unit that no
+// longer converts is dropped by the load, which succeeds without any.
+TEST_F(UnitsTest, ADisplayUnitThatNoLongerConvertsIsDroppedSilently) {
+  auto table = base_calls::MakeTable({{"Level", "m"}}, 2);
+  Check<IColumnFormat>(QueryAs<IColumnFormat>(base_calls::RequireColumn(table.get(), "Level").get())
+                           ->put_DisplayUnitName("ft"));
+  std::string bytes = testenv::StreamBytes(table.get());
+  const std::size_t at = bytes.find("ft");
+  ASSERT_NE(at, std::string::npos);
+  ASSERT_EQ(bytes.find("ft", at + 1), std::string::npos);
+  bytes.replace(at, 2, "kg");
+  auto loaded = testenv::Make<IPersistStream>(base::kClsidSampleTable);
+  GetErrorInfo();
+  ASSERT_EQ(loaded->Load(testenv::StreamOf(bytes).get()), S_OK);
+  EXPECT_FALSE(GetErrorInfo());
+  auto level = testenv::Column(loaded.get(), "Level");
+  ASSERT_TRUE(level);
+  EXPECT_EQ(testenv::DisplayUnitName(level.get()), "");
+  EXPECT_EQ(base_calls::RowCount(QueryAs<ISampleTable>(loaded.get()).get()), 2);
 }
 
 }  // namespace

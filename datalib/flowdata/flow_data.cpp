@@ -4,10 +4,13 @@
 #include "flowdata/flow_data_object.h"
 
 #include "base/type_library.h"
-#include "com/runtime.h"
+#include "common/base_calls.h"
 #include "flowdata/channel_geometry.h"
 
 namespace tessaronlib {
+
+using namespace base_calls;
+
 namespace {
 
 HRESULT Out(double v, double* out) {
@@ -21,18 +24,16 @@ HRESULT Out(double v, double* out) {
 FlowData::FlowData() : tracker_("TessaronLib.FlowData") {}
 
 HRESULT FlowData::FinalConstruct() {
-  settings_ = CreateComObject<ICollection>(base::kClsidCollection);
-  if (!settings_) return REGDB_E_CLASSNOTREG;
-  HRESULT hr = settings_->GetOrAddChild("GeoFile", geo_file_.put());
-  if (FAILED(hr)) return hr;
-  unit_manager_ = CreateComObject<IUnitManager>(base::kClsidUnitManager);
-  if (!unit_manager_) return REGDB_E_CLASSNOTREG;
-  if (FAILED(hr = unit_manager_->get_Item("m", metre_.put()))) return hr;
-  if (FAILED(hr = unit_manager_->get_Item("m", unit_.put()))) return hr;
-  if (!metre_ || !unit_) return E_POINTER;
-  scale_ = 1.0;
-  offset_ = 0.0;
-  return S_OK;
+  return FlowDataBoundary([&] {
+    settings_ = base_calls::Create<ICollection>(base::kClsidCollection);
+    geo_file_ = Child(settings_.get(), "GeoFile");
+    unit_manager_ = base_calls::Create<IUnitManager>(base::kClsidUnitManager);
+    metre_ = UnitNamed(unit_manager_.get(), "m");
+    unit_ = metre_;
+    scale_ = 1.0;
+    offset_ = 0.0;
+    return S_OK;
+  });
 }
 
 void FlowData::SetError(std::string key, std::string param1, std::string param2,
@@ -310,22 +311,17 @@ HRESULT FlowData::get_DistanceUnit(std::string* out) {
 }
 
 HRESULT FlowData::put_DistanceUnit(const std::string& name) {
-  ComPtr<IUnit> unit;
-  HRESULT hr = unit_manager_->get_Item(name, unit.put());
-  if (FAILED(hr)) return hr;
-  if (!unit) return E_POINTER;
-  std::string unit_name;
-  if (FAILED(hr = unit->get_Name(&unit_name))) return hr;
-  const auto conversion = metre_.As<IUnitConversion>();
-  if (!conversion) return E_NOINTERFACE;
-  LONG status = -1;
-  double scale = 1.0, offset = 0.0;
-  if (FAILED(hr = conversion->GetConversion(unit_name, &status, &scale, &offset))) return hr;
-  if (status != 0 || !(scale != 0.0)) return E_INVALIDARG;
-  unit_ = unit;
-  scale_ = scale;
-  offset_ = offset;
-  return S_OK;
+  return FlowDataBoundary([&] {
+    ComPtr<IUnit> unit = UnitNamed(unit_manager_.get(), name);
+    const UnitFactors f = ConversionInto(metre_.get(), UnitName(unit.get()));
+    if (!(f.scale != 0.0)) {
+      throw ComError(E_INVALIDARG, IFlowData::kIid, "a distance unit of no size: " + name);
+    }
+    unit_ = unit;
+    scale_ = f.scale;
+    offset_ = f.offset;
+    return S_OK;
+  });
 }
 
 HRESULT FlowData::get_Error(std::string* param1, std::string* param2, std::string* param3,

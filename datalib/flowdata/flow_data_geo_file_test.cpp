@@ -17,16 +17,16 @@
 namespace tessaronlib {
 namespace {
 
-using testing::ErrorKey;
-using testing::IsTrue;
-using testing::NewCollection;
-using testing::NewFlowData;
+using testenv::ErrorKey;
+using testenv::IsTrue;
+using testenv::NewCollection;
+using testenv::NewFlowData;
 
-using keslib_bytes::Child;
-using keslib_bytes::Str;
-using keslib_bytes::U16;
-using keslib_bytes::U32;
-using keslib_bytes::Value;
+using testenv::tree_bytes::Child;
+using testenv::tree_bytes::Str;
+using testenv::tree_bytes::U16;
+using testenv::tree_bytes::U32;
+using testenv::tree_bytes::Value;
 
 bool Write(IFlowData* fd, const std::string& path) {
   VARIANT_BOOL ok = VARIANT_FALSE;

@@ -7,6 +7,7 @@
 #include "base/collection.h"
 #include "base/sample_table.h"
 #include "base/units.h"
+#include "com/error_info.h"
 #include "com/object.h"
 #include "common/object_tracker.h"
 #include "flowdata/flow_data_fields.h"
@@ -14,6 +15,14 @@
 #include "tessaronlib/flow_data.h"
 
 namespace tessaronlib {
+
+// The boundary of FlowData's members that call Base objects: runs `body` (which answers the
+// member's HRESULT) and turns what it raises into the answer, with error information for
+// IFlowData.
+template <class Body>
+HRESULT FlowDataBoundary(Body&& body) {
+  return ComBoundary(IFlowData::kIid, "TessaronLib.FlowData", std::forward<Body>(body));
+}
 
 class FlowData : public DualObject<FlowData, IFlowData> {
  public:
@@ -104,11 +113,8 @@ class FlowData : public DualObject<FlowData, IFlowData> {
   StageAreaEquation* Equation(LONG i) { return HasEquation(i) ? &fields_.equations[i] : nullptr; }
   void SetError(std::string key, std::string param1 = {}, std::string param2 = {},
                 std::string param3 = {});
-  // A new "Stage"/"Area" table without rows, and the most rows one AddSamples call can
-  // hand it (its buffer is at most 2^31 − 1 bytes).
-  HRESULT NewTable(ComPtr<ISampleTable>* table, std::size_t* max_rows);
-  // Appends `rows` to a table from NewTable and hands the table out.
-  HRESULT FillTable(ISampleTable* table, const StageAreaRows& rows, IDispatch** out);
+  // Sorts the equations and checks them as a list; a fault is recorded as the error.
+  bool EquationsOk();
   // The three values of a parameter collection: get builds one, put reads one.
   HRESULT GetParameters(LONG index, const char* const names[3], bool power, IDispatch** out);
   HRESULT PutParameters(LONG index, const char* const names[3], bool power, IDispatch* parameters);

@@ -4,12 +4,14 @@
 
 #include "base/sample_table.h"
 #include "base/type_library.h"
-#include "com/runtime.h"
+#include "common/base_calls.h"
 #include "common/storage_persistence.h"
 #include "flowdata/flow_data_settings.h"
-#include "text/ascii.h"
 
 namespace tessaronlib {
+
+using namespace base_calls;
+
 namespace {
 
 constexpr const char* kPowerNames[3] = {"Power1", "Power2", "Power3"};
@@ -35,90 +37,66 @@ HRESULT FlowData::Save(IStorage* storage, VARIANT_BOOL* result) {
   if (!result) return E_POINTER;
   *result = VARIANT_FALSE;
   if (!storage) return S_OK;
-  ComPtr<ICollection> geo;
-  HRESULT hr = StoreSettings(fields_, settings_.get(), &geo);
-  if (FAILED(hr)) return hr;
-  geo_file_ = geo;
-  // Only a save that answered exactly S_OK counts.
-  hr = SaveObjectToStorage(settings_.get(), storage, "Settings");
-  if (hr != S_OK) return FAILED(hr) ? hr : S_OK;
-  // A settings object kept as a storage lets go of it, so the caller may close it.
-  if (auto persist = settings_.As<IPersistStorage>()) persist->HandsOffStorage();
-  *result = VARIANT_TRUE;
-  return S_OK;
+  return FlowDataBoundary([&] {
+    geo_file_ = WriteSettings(fields_, settings_.get());
+    // Only a save that answered exactly S_OK counts.
+    const HRESULT hr = SaveObjectToStorage(settings_.get(), storage, "Settings");
+    if (hr != S_OK) return FAILED(hr) ? hr : S_OK;
+    // A settings object kept as a storage lets go of it, so the caller may close it.
+    if (auto persist = settings_.As<IPersistStorage>()) persist->HandsOffStorage();
+    *result = VARIANT_TRUE;
+    return S_OK;
+  });
 }
 
 HRESULT FlowData::Load(IStorage* storage, VARIANT_BOOL* result) {
   if (!result) return E_POINTER;
   *result = VARIANT_FALSE;
   if (!storage) return S_OK;
-  auto loaded = LoadObjectFromStorage(storage, "Settings");
-  auto settings = QueryAs<ICollection>(loaded.get());
+  auto settings = QueryAs<ICollection>(LoadObjectFromStorage(storage, "Settings").get());
   if (!settings) return S_OK;
-  ComPtr<ICollection> geo;
-  HRESULT hr = settings->GetOrAddChild("GeoFile", geo.put());
-  if (FAILED(hr)) return hr;
-  if (!geo) return E_POINTER;
-  FlowDataFields next = fields_;
-  if (FAILED(hr = LoadSettingsFields(settings.get(), geo.get(), &next))) return hr;
-  settings_ = settings;
-  geo_file_ = geo;
-  fields_ = std::move(next);
-  if (auto persist = settings_.As<IPersistStorage>()) persist->HandsOffStorage();
-  *result = VARIANT_TRUE;
-  return S_OK;
+  return FlowDataBoundary([&] {
+    ComPtr<ICollection> geo = Child(settings.get(), "GeoFile");
+    FlowDataFields next = fields_;
+    ReadSettings(settings.get(), geo.get(), &next);
+    settings_ = settings;
+    geo_file_ = geo;
+    fields_ = std::move(next);
+    if (auto persist = settings_.As<IPersistStorage>()) persist->HandsOffStorage();
+    *result = VARIANT_TRUE;
+    return S_OK;
+  });
 }
 
 HRESULT FlowData::PutIrregularSampleTable(IDispatch* table_object, VARIANT_BOOL* result) {
   if (!result) return E_POINTER;
   *result = VARIANT_FALSE;
-  auto table = QueryAs<ISampleTable>(table_object);
-  if (!table) return table_object ? E_NOINTERFACE : E_POINTER;
-  auto columns = table.As<ISampleColumns>();
-  if (!columns) return E_NOINTERFACE;
-  LONG count = 0;
-  HRESULT hr = columns->get_Count(&count);
-  if (FAILED(hr)) return hr;
-  ComPtr<ISampleColumn> x_column, y_column;
-  for (LONG i = 0; i < count; ++i) {
-    ComPtr<ISampleColumn> column;
-    std::string name;
-    if (FAILED(hr = columns->get_Item(Variant(i), column.put()))) return hr;
-    if (!column) continue;
-    if (FAILED(hr = column->get_Name(&name))) return hr;
+  return FlowDataBoundary([&] {
+    ComPtr<ISampleTable> table = Require<ISampleTable>(table_object);
     // The first column of each name, ignoring case, is the one read.
-    if (!x_column && text::EqualsIgnoreCase(name, "X")) x_column = column;
-    if (!y_column && text::EqualsIgnoreCase(name, "Y")) y_column = column;
-  }
-  if (!x_column || !y_column) {
-    SetError("NoPointColumnsFound");
+    ComPtr<ISampleColumn> x_column = FindColumn(table.get(), "X");
+    ComPtr<ISampleColumn> y_column = FindColumn(table.get(), "Y");
+    if (!x_column || !y_column) {
+      SetError("NoPointColumnsFound");
+      return S_OK;
+    }
+    const LONG rows = RowCount(table.get());
+    if (rows <= 0) {
+      SetError("NoSamplesFound");
+      return S_OK;
+    }
+    const ColumnData xs = ReadColumn(x_column.get(), "m");
+    const ColumnData ys = ReadColumn(y_column.get(), "m");
+    const auto n = static_cast<std::size_t>(rows);
+    if (xs.values.size() != n || ys.values.size() != n) {
+      throw ComError(E_UNEXPECTED, ISampleColumn::kIid, "a column differs from its table's rows");
+    }
+    std::vector<SectionPoint> points(n);
+    for (std::size_t r = 0; r < n; ++r) points[r] = {xs.values[r], ys.values[r]};
+    fields_.points = std::move(points);
+    *result = VARIANT_TRUE;
     return S_OK;
-  }
-  LONG rows = 0;
-  if (FAILED(hr = table->get_Count(&rows))) return hr;
-  if (rows <= 0) {
-    SetError("NoSamplesFound");
-    return S_OK;
-  }
-  ComPtr<IDoubleArray> xs, ys;
-  if (FAILED(hr = x_column->GetValues("m", xs.put())) ||
-      FAILED(hr = y_column->GetValues("m", ys.put()))) {
-    return hr;
-  }
-  if (!xs || !ys) return E_POINTER;
-  LONG nx = 0, ny = 0;
-  double* x = nullptr;
-  double* y = nullptr;
-  if (FAILED(hr = xs->get_Count(&nx)) || FAILED(hr = ys->get_Count(&ny)) ||
-      FAILED(hr = xs->DataPtr(&x)) || FAILED(hr = ys->DataPtr(&y))) {
-    return hr;
-  }
-  if (nx != rows || ny != rows || !x || !y) return E_UNEXPECTED;
-  std::vector<SectionPoint> points(static_cast<std::size_t>(rows));
-  for (LONG r = 0; r < rows; ++r) points[r] = {x[r], y[r]};
-  fields_.points = std::move(points);
-  *result = VARIANT_TRUE;
-  return S_OK;
+  });
 }
 
 HRESULT FlowData::GetParameters(LONG index, const char* const names[3], bool power,
@@ -127,35 +105,32 @@ HRESULT FlowData::GetParameters(LONG index, const char* const names[3], bool pow
   *out = nullptr;
   const StageAreaEquation* eq = Equation(index);
   if (!eq) return S_OK;
-  auto collection = CreateComObject<ICollection>(base::kClsidCollection);
-  if (!collection) return REGDB_E_CLASSNOTREG;
-  const double values[3] = {power ? eq->coeff : eq->a, power ? eq->offset : eq->b,
-                            power ? eq->power : eq->c};
-  for (int k = 0; k < 3; ++k) {
-    const HRESULT hr = collection->put_Item(Variant(names[k]), Variant(values[k]));
-    if (FAILED(hr)) return hr;
-  }
-  *out = collection.As<IDispatch>().detach();
-  return S_OK;
+  return FlowDataBoundary([&] {
+    auto collection = base_calls::Create<ICollection>(base::kClsidCollection);
+    const double values[3] = {power ? eq->coeff : eq->a, power ? eq->offset : eq->b,
+                              power ? eq->power : eq->c};
+    for (int k = 0; k < 3; ++k) Put(collection.get(), names[k], Variant(values[k]));
+    *out = Require<IDispatch>(collection.get()).detach();
+    return S_OK;
+  });
 }
 
 HRESULT FlowData::PutParameters(LONG index, const char* const names[3], bool power,
                                 IDispatch* parameters) {
   StageAreaEquation* eq = Equation(index);
   if (!eq) return S_OK;
-  auto collection = QueryAs<ICollection>(parameters);
-  if (!collection) return parameters ? E_NOINTERFACE : E_POINTER;
-  double values[3];
-  for (int k = 0; k < 3; ++k) {
-    Variant got;
-    HRESULT hr = collection->GetValue(Variant(names[k]), Variant(0.0), &got);
-    if (FAILED(hr)) return hr;
-    if (FAILED(hr = VariantToDouble(got, &values[k]))) return hr;
-  }
-  double* target[3] = {power ? &eq->coeff : &eq->a, power ? &eq->offset : &eq->b,
-                       power ? &eq->power : &eq->c};
-  for (int k = 0; k < 3; ++k) *target[k] = values[k];
-  return S_OK;
+  return FlowDataBoundary([&] {
+    ComPtr<ICollection> collection = Require<ICollection>(parameters);
+    double values[3];
+    for (int k = 0; k < 3; ++k) {
+      const HRESULT hr = VariantToDouble(Get(collection.get(), names[k], Variant(0.0)), &values[k]);
+      if (FAILED(hr)) return hr;
+    }
+    double* target[3] = {power ? &eq->coeff : &eq->a, power ? &eq->offset : &eq->b,
+                         power ? &eq->power : &eq->c};
+    for (int k = 0; k < 3; ++k) *target[k] = values[k];
+    return S_OK;
+  });
 }
 
 HRESULT FlowData::get_PowerParameters(LONG index, IDispatch** out) {

@@ -8,10 +8,10 @@
 namespace tessaronlib {
 namespace {
 
-using testing::ErrorKey;
-using testing::IsTrue;
-using testing::NewCollection;
-using testing::NewFlowData;
+using testenv::ErrorKey;
+using testenv::IsTrue;
+using testenv::NewCollection;
+using testenv::NewFlowData;
 
 // Every value a FlowData shows, for comparing two objects.
 struct Snapshot {
@@ -316,28 +316,16 @@ TEST(FlowDataStorageTest, MissingPointsAreDropped) {
   EXPECT_EQ(y, 0.0);
 }
 
+// A table of `columns` ({name, unit}) whose column c holds 10 c + r in row r, in its unit.
 ComPtr<ISampleTable> PointTable(const std::vector<std::pair<std::string, std::string>>& columns,
                                 int rows) {
-  auto table = CreateComObject<ISampleTable>(base::kClsidSampleTable);
-  auto structure = CreateComObject<ISampleStructure>(base::kClsidSampleStructure);
-  for (const auto& [name, unit] : columns) structure->AddColumn(name, unit);
-  table->SetStructure(structure.get(), "Samples");
-  if (rows > 0) {
-    LONG size = 0;
-    ComPtr<ISampleLayout> layout;
-    table->get_Layout(layout.put());
-    layout->get_RowSize(&size);
-    std::vector<char> buffer(static_cast<std::size_t>(size) * rows, 0);
-    table->AddSamples(buffer.data(), static_cast<LONG>(buffer.size()));
-    for (int r = 0; r < rows; ++r) {
-      ComPtr<ISample> row;
-      table->get_Sample(r, row.put());
-      for (LONG c = 0; c < static_cast<LONG>(columns.size()); ++c) {
-        row->put_Value(Variant(c), Variant(10.0 * c + r));
-      }
-    }
+  std::vector<base_calls::ColumnValues> filled;
+  for (std::size_t c = 0; c < columns.size(); ++c) {
+    std::vector<double> values;
+    for (int r = 0; r < rows; ++r) values.push_back(10.0 * static_cast<double>(c) + r);
+    filled.push_back({{columns[c].first, columns[c].second}, values});
   }
-  return table;
+  return base_calls::TableFromColumns(filled);
 }
 
 TEST(FlowDataStorageTest, IrregularSampleTable) {
@@ -363,7 +351,13 @@ TEST(FlowDataStorageTest, IrregularSampleTable) {
   EXPECT_FALSE(IsTrue(ok));
   EXPECT_EQ(ErrorKey(fd.get()), "NoSamplesFound");
   EXPECT_EQ(Take(fd.get()), before);
-  EXPECT_TRUE(FAILED(fd->PutIrregularSampleTable(NewCollection().get(), &ok)));
+  // What is no table fails the call, with error information for FlowData.
+  GetErrorInfo();
+  EXPECT_EQ(fd->PutIrregularSampleTable(NewCollection().get(), &ok), E_NOINTERFACE);
+  const auto info = GetErrorInfo();
+  ASSERT_TRUE(info);
+  EXPECT_EQ(info->iid, IFlowData::kIid);
+  EXPECT_EQ(info->source, "TessaronLib.FlowData");
 }
 
 TEST(FlowDataStorageTest, ParameterCollections) {

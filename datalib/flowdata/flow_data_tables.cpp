@@ -1,116 +1,55 @@
 // FlowData's stage-area tables, checks and texts: the COM side of the numerical core.
 #include "flowdata/flow_data_object.h"
 
-#include <cstring>
-#include <new>
-
-#include "base/sample_table.h"
-#include "base/type_library.h"
-#include "com/runtime.h"
+#include "common/base_calls.h"
 #include "flowdata/stage_area_table.h"
 
 namespace tessaronlib {
+
+using namespace base_calls;
+
 namespace {
 
-// Writes a whole column at once from `values`.
-HRESULT PutColumn(ISampleColumns* columns, const char* name, const std::vector<double>& values) {
-  ComPtr<ISampleColumn> column;
-  HRESULT hr = columns->get_Item(Variant(name), column.put());
-  if (FAILED(hr)) return hr;
-  if (!column) return E_UNEXPECTED;
-  auto array = CreateComObject<IDoubleArray>(base::kClsidDoubleArray);
-  if (!array) return REGDB_E_CLASSNOTREG;
-  if (FAILED(hr = array->Size(static_cast<LONG>(values.size())))) return hr;
-  double* data = nullptr;
-  if (FAILED(hr = array->DataPtr(&data))) return hr;
-  if (!values.empty()) std::memcpy(data, values.data(), values.size() * sizeof(double));
-  return column->PutValues("", array.get());
+// A new "Stage"/"Area" table without rows.
+ComPtr<ISampleTable> NewStageAreaTable() { return MakeTable({{"Stage", "m"}, {"Area", "m2"}}); }
+
+// Fills `table` from NewStageAreaTable with `rows` and hands it out in *out; raises
+// E_OUTOFMEMORY for nullopt (more rows than the table takes).
+void HandOut(ISampleTable* table, const std::optional<StageAreaRows>& rows, IDispatch** out) {
+  if (!rows) throw ComError(E_OUTOFMEMORY, IFlowData::kIid, "too many rows for one table");
+  if (rows->size() > 0) {
+    AddRows(table, static_cast<std::int64_t>(rows->size()));
+    WriteColumn(RequireColumn(table, "Stage").get(), rows->stage);
+    WriteColumn(RequireColumn(table, "Area").get(), rows->area);
+  }
+  *out = Require<IDispatch>(table).detach();
 }
 
 }  // namespace
-
-HRESULT FlowData::NewTable(ComPtr<ISampleTable>* out, std::size_t* max_rows) {
-  auto table = CreateComObject<ISampleTable>(base::kClsidSampleTable);
-  auto structure = CreateComObject<ISampleStructure>(base::kClsidSampleStructure);
-  if (!table || !structure) return REGDB_E_CLASSNOTREG;
-  HRESULT hr;
-  if (FAILED(hr = structure->AddColumn("Stage", "m")) ||
-      FAILED(hr = structure->AddColumn("Area", "m2")) ||
-      FAILED(hr = table->SetStructure(structure.get(), "Samples"))) {
-    return hr;
-  }
-  ComPtr<ISampleLayout> layout;
-  LONG row_size = 0;
-  if (FAILED(hr = table->get_Layout(layout.put()))) return hr;
-  if (!layout) return E_NOINTERFACE;
-  if (FAILED(hr = layout->get_RowSize(&row_size))) return hr;
-  if (row_size <= 0) return E_UNEXPECTED;
-  *max_rows = static_cast<std::size_t>(INT32_MAX) / static_cast<std::size_t>(row_size);
-  *out = std::move(table);
-  return S_OK;
-}
-
-HRESULT FlowData::FillTable(ISampleTable* table, const StageAreaRows& rows, IDispatch** out) {
-  HRESULT hr;
-  if (rows.size() > 0) {
-    ComPtr<ISampleLayout> layout;
-    LONG row_size = 0;
-    if (FAILED(hr = table->get_Layout(layout.put()))) return hr;
-    if (!layout) return E_NOINTERFACE;
-    if (FAILED(hr = layout->get_RowSize(&row_size))) return hr;
-    const std::size_t bytes = rows.size() * static_cast<std::size_t>(row_size);
-    if (row_size <= 0 || bytes / rows.size() != static_cast<std::size_t>(row_size) ||
-        bytes > static_cast<std::size_t>(INT32_MAX)) {
-      return E_OUTOFMEMORY;
-    }
-    {
-      std::vector<std::uint8_t> buffer(bytes, 0);
-      if (FAILED(hr = table->AddSamples(buffer.data(), static_cast<LONG>(bytes)))) return hr;
-    }
-    ComPtr<ISampleColumns> columns = QueryAs<ISampleColumns>(table);
-    if (!columns) return E_NOINTERFACE;
-    if (FAILED(hr = PutColumn(columns.get(), "Stage", rows.stage)) ||
-        FAILED(hr = PutColumn(columns.get(), "Area", rows.area))) {
-      return hr;
-    }
-  }
-  *out = QueryAs<IDispatch>(table).detach();
-  return S_OK;
-}
 
 HRESULT FlowData::GetGeometryBasedSampleTable(IDispatch** table) {
   if (!table) return E_POINTER;
   *table = nullptr;
   if (fields_.geometry_type == kGeometryNone) return S_OK;
-  try {
-    ComPtr<ISampleTable> t;
-    std::size_t max_rows = 0;
-    if (const HRESULT hr = NewTable(&t, &max_rows); FAILED(hr)) return hr;
-    const auto rows = GeometryRows(fields_.geometry_type, fields_.dims, fields_.points, max_rows);
-    if (!rows) return E_OUTOFMEMORY;
-    return FillTable(t.get(), *rows, table);
-  } catch (const std::bad_alloc&) {
-    return E_OUTOFMEMORY;
-  }
+  return FlowDataBoundary([&] {
+    ComPtr<ISampleTable> t = NewStageAreaTable();
+    const std::size_t max_rows = static_cast<std::size_t>(MaxAddRows(t.get()));
+    HandOut(t.get(), GeometryRows(fields_.geometry_type, fields_.dims, fields_.points, max_rows),
+            table);
+    return S_OK;
+  });
 }
 
 HRESULT FlowData::GetEquationBasedSampleTable(IDispatch** table) {
   if (!table) return E_POINTER;
   *table = nullptr;
-  if (fields_.equations.empty()) return S_OK;
-  VARIANT_BOOL ok = VARIANT_FALSE;
-  HRESULT hr = AllStageAreaEquationsOk(&ok);
-  if (FAILED(hr) || ok == VARIANT_FALSE) return hr;
-  try {
-    ComPtr<ISampleTable> t;
-    std::size_t max_rows = 0;
-    if (FAILED(hr = NewTable(&t, &max_rows))) return hr;
-    const auto rows = EquationRows(fields_.equations, max_rows);
-    if (!rows) return E_OUTOFMEMORY;
-    return FillTable(t.get(), *rows, table);
-  } catch (const std::bad_alloc&) {
-    return E_OUTOFMEMORY;
-  }
+  if (fields_.equations.empty() || !EquationsOk()) return S_OK;
+  return FlowDataBoundary([&] {
+    ComPtr<ISampleTable> t = NewStageAreaTable();
+    const std::size_t max_rows = static_cast<std::size_t>(MaxAddRows(t.get()));
+    HandOut(t.get(), EquationRows(fields_.equations, max_rows), table);
+    return S_OK;
+  });
 }
 
 HRESULT FlowData::CheckPoints(VARIANT_BOOL* result) {
@@ -138,12 +77,16 @@ HRESULT FlowData::StageAreaEquationOk(LONG index, VARIANT_BOOL* result) {
   return S_OK;
 }
 
-HRESULT FlowData::AllStageAreaEquationsOk(VARIANT_BOOL* result) {
-  if (!result) return E_POINTER;
+bool FlowData::EquationsOk() {
   SortEquationsByStageMin(&fields_.equations);
   auto error = CheckSortedEquations(fields_.equations);
   if (error) error_ = std::move(*error);
-  *result = ToVariantBool(!error);
+  return !error;
+}
+
+HRESULT FlowData::AllStageAreaEquationsOk(VARIANT_BOOL* result) {
+  if (!result) return E_POINTER;
+  *result = ToVariantBool(EquationsOk());
   return S_OK;
 }
 

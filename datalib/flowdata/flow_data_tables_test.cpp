@@ -9,10 +9,10 @@
 namespace tessaronlib {
 namespace {
 
-using testing::ErrorKey;
-using testing::IsTrue;
-using testing::NewFlowData;
-using testing::ReadTable;
+using testenv::ErrorKey;
+using testenv::IsTrue;
+using testenv::NewFlowData;
+using testenv::ReadTable;
 
 ComPtr<IDispatch> GeometryTable(IFlowData* fd) {
   ComPtr<IDispatch> table;

@@ -6,9 +6,9 @@
 namespace tessaronlib {
 namespace {
 
-using testing::ErrorKey;
-using testing::IsTrue;
-using testing::NewFlowData;
+using testenv::ErrorKey;
+using testenv::IsTrue;
+using testenv::NewFlowData;
 
 constexpr double kFeetPerMetre = 1.0 / 0.3048;
 

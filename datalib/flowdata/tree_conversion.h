@@ -9,10 +9,16 @@ namespace tessaronlib {
 
 // A tree of the collection's items in order. A later value of the same name (ignoring
 // case) replaces the earlier one; an empty name always appends; every child is appended,
-// whatever its name. E_FAIL for a collection nested deeper than KesLib::kMaxTreeDepth.
-HRESULT TreeFromCollection(ICollection* collection, KesLib::CollectionRef* tree);
+// whatever its name. Raises ComError when a Base call fails, E_FAIL for a collection nested
+// deeper than KesLib::kMaxTreeDepth.
+KesLib::CollectionRef TreeOf(ICollection* collection);
 
-// A new Base collection holding the tree's items in order.
+// A new Base collection holding the tree's items in order; raises ComError when a Base call
+// fails.
+ComPtr<ICollection> CollectionOf(const KesLib::CollectionRef& tree);
+
+// HRESULT forms of the two, for members that hand the failure on.
+HRESULT TreeFromCollection(ICollection* collection, KesLib::CollectionRef* tree);
 HRESULT CollectionFromTree(const KesLib::CollectionRef& tree, ComPtr<ICollection>* collection);
 
 }  // namespace tessaronlib

@@ -14,10 +14,10 @@ std::span<const std::uint8_t> Bytes(const std::string& s) {
   return {reinterpret_cast<const std::uint8_t*>(s.data()), s.size()};
 }
 
-using keslib_bytes::Str;
-using keslib_bytes::U16;
-using keslib_bytes::U32;
-using keslib_bytes::Value;
+using testenv::tree_bytes::Str;
+using testenv::tree_bytes::U16;
+using testenv::tree_bytes::U32;
+using testenv::tree_bytes::Value;
 
 bool Read(CollectionRef* tree, const std::string& bytes) {
   auto in = Bytes(bytes);

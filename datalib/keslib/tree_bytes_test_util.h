@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-namespace keslib_bytes {
+namespace testenv::tree_bytes {
 
 // Little-endian unsigned integers.
 inline std::string U32(std::uint32_t v) {
@@ -26,4 +26,4 @@ inline std::string Child(const std::string& name, const std::string& tree) {
   return Str(name) + '\x01' + tree + U16(0) + Str("");
 }
 
-}  // namespace keslib_bytes
+}  // namespace testenv::tree_bytes

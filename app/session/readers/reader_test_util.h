@@ -11,9 +11,9 @@
 #include "common/base_calls.h"
 #include "session/progress_sink.h"
 
-namespace tessaron::testing {
+namespace testenv {
 
-struct RecordingSink : IProgressSink {
+struct RecordingSink : tessaron::IProgressSink {
   void SetProgress(int value, int max) noexcept override {
     EXPECT_EQ(max, 100);
     values.push_back(value);
@@ -40,4 +40,4 @@ inline std::vector<std::string> ColumnNames(ISampleTable* table) {
   return names;
 }
 
-}  // namespace tessaron::testing
+}  // namespace testenv

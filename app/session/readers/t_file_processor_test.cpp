@@ -16,9 +16,9 @@
 namespace tessaron {
 namespace {
 
-using testing::ColumnNames;
-using testing::Number;
-using testing::RecordingSink;
+using testenv::ColumnNames;
+using testenv::Number;
+using testenv::RecordingSink;
 
 constexpr double kFoot = 1.0 / 3.28084;
 

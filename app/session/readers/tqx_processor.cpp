@@ -11,26 +11,12 @@ namespace tessaron {
 namespace {
 
 using base_calls::FindChild;
+using base_calls::ItemCount;
+using base_calls::ItemName;
 using base_calls::Peek;
 
-LONG Count(ICollection* c) {
-  LONG count = 0;
-  Check<ICollection>(c->get_Count(&count));
-  return count;
-}
-
 // The child at item `index`; null when that item is a value.
-ComPtr<ICollection> ChildAt(ICollection* c, LONG index) {
-  ComPtr<ICollection> child;
-  Check<ICollection>(c->get_Child(Variant(index), child.put()));
-  return child;
-}
-
-std::string NameAt(ICollection* c, LONG index) {
-  std::string name;
-  Check<ICollection>(c->get_Name(index, &name));
-  return name;
-}
+ComPtr<ICollection> ChildAt(ICollection* c, LONG index) { return FindChild(c, Variant(index)); }
 
 // A value as text ("" for a missing one); raises for a value that has no text.
 std::string TextOf(const Variant& value) {
@@ -70,7 +56,7 @@ bool CTqxProcessor::Open(const std::string& path, IProgressSink* /*progress*/) n
 
 ComPtr<ICollection> CTqxProcessor::FirstMeasurement() const {
   ComPtr<ICollection> measurements = root_ ? FindChild(root_.get(), "Measurements") : nullptr;
-  if (!measurements || Count(measurements.get()) < 1) return nullptr;
+  if (!measurements || ItemCount(measurements.get()) < 1) return nullptr;
   return ChildAt(measurements.get(), 0);
 }
 
@@ -97,17 +83,17 @@ ComPtr<ISampleTable> CTqxProcessor::BuildTable(ICollection* measurement, IProgre
   if (!columns || !rows) return no_table();
 
   auto structure = base_calls::Create<ISampleStructure>(base::kClsidSampleStructure);
-  const LONG column_count = Count(columns.get());
+  const LONG column_count = ItemCount(columns.get());
   for (LONG i = 0; i < column_count; ++i) {
     ComPtr<ICollection> column = ChildAt(columns.get(), i);
     if (!column) return no_table();
-    Check<ISampleStructure>(structure->AddColumnEx(NameAt(columns.get(), i),
+    Check<ISampleStructure>(structure->AddColumnEx(ItemName(columns.get(), i),
                                                    TextOf(Peek(column.get(), Variant("Unit"))), 1.0,
                                                    TextOf(Peek(column.get(), Variant("Type"))), 1));
   }
   auto table = base_calls::Create<ISampleTable>(base::kClsidSampleTable);
   Check<ISampleTable>(table->SetStructure(structure.get(), "Samples"));
-  const LONG row_count = Count(rows.get());
+  const LONG row_count = ItemCount(rows.get());
   // Rows x row size in 64 bits: more bytes than one call takes are refused before any
   // buffer is allocated.
   base_calls::AddRows(table.get(), row_count);
@@ -119,9 +105,9 @@ ComPtr<ISampleTable> CTqxProcessor::BuildTable(ICollection* measurement, IProgre
   for (LONG r = 0; r < row_count; ++r) {
     ComPtr<ICollection> row = ChildAt(rows.get(), r);
     if (!row) return no_table();
-    const LONG items = Count(row.get());
+    const LONG items = ItemCount(row.get());
     for (LONG j = 0; j < items; ++j) {
-      std::string name = NameAt(row.get(), j);
+      std::string name = ItemName(row.get(), j);
       auto found = columns_by_name.find(name);
       if (found == columns_by_name.end()) {
         found = columns_by_name.emplace(name, base_calls::FindColumn(table.get(), name)).first;
@@ -147,12 +133,12 @@ ComPtr<ICollection> CTqxProcessor::GetInformation() noexcept {
     ComPtr<ICollection> information;
     Check<ICollection>(collection->Clone(information.put()));
     if (!information) return nullptr;
-    const LONG items = Count(measurement.get());
+    const LONG items = ItemCount(measurement.get());
     for (LONG i = 0; i < items; ++i) {
       VARIANT_BOOL is_child = VARIANT_FALSE;
       Check<ICollection>(measurement->IsCollection(Variant(i), &is_child));
       if (is_child) continue;
-      base_calls::Put(information.get(), NameAt(measurement.get(), i),
+      base_calls::Put(information.get(), ItemName(measurement.get(), i),
                       Peek(measurement.get(), Variant(i)));
     }
     return information;

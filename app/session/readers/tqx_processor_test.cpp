@@ -12,9 +12,9 @@
 namespace tessaron {
 namespace {
 
-using testing::ColumnNames;
-using testing::Number;
-using testing::RecordingSink;
+using testenv::ColumnNames;
+using testenv::Number;
+using testenv::RecordingSink;
 
 const char kStructure[] = R"(
       <collection name="SampleStructure">

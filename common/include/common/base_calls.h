@@ -5,6 +5,8 @@
 // raised back into an HRESULT with error information.
 #pragma once
 
+#include <cstdint>
+#include <initializer_list>
 #include <span>
 #include <string>
 #include <vector>
@@ -56,8 +58,24 @@ struct ColumnSpec {
 // zeros (valid).
 ComPtr<ISampleTable> MakeTable(std::span<const ColumnSpec> columns, LONG rows = 0);
 ComPtr<ISampleTable> MakeTable(std::initializer_list<ColumnSpec> columns, LONG rows = 0);
-// Appends `rows` rows of zeros (valid). Raises E_OUTOFMEMORY, adding nothing, when the rows'
-// bytes exceed what one AddSamples call takes (2^31 - 1).
+
+// One column of a table built whole by TableFromColumns: its spec, and its values given in
+// `values_unit` ("" for the storage unit); a column without values holds zeros.
+struct ColumnValues {
+  ColumnSpec spec;
+  std::vector<double> values = {};
+  std::string values_unit = {};
+};
+// A new table of `columns` in order (as MakeTable), one row per value of the columns that
+// have values, all valid. Raises E_INVALIDARG when those columns differ in length.
+ComPtr<ISampleTable> TableFromColumns(std::span<const ColumnValues> columns);
+ComPtr<ISampleTable> TableFromColumns(std::initializer_list<ColumnValues> columns);
+
+// The most rows one AddRows call takes: (2^31 - 1) bytes over the table's row size. Raises
+// E_INVALIDARG for a table without columns.
+std::int64_t MaxAddRows(ISampleTable* table);
+// Appends `rows` rows of zeros (valid). Raises E_OUTOFMEMORY, adding nothing, when there are
+// more than MaxAddRows.
 void AddRows(ISampleTable* table, std::int64_t rows);
 
 LONG RowCount(ISampleTable* table);
@@ -108,12 +126,33 @@ void AddTable(IDataSession* session, ISampleTable* table);
 // Removes every working table, then clears the session.
 void EmptySession(IDataSession* session);
 
+// ---- Units ----
+
+// The scale and offset of a conversion: converted = value x scale + offset.
+struct UnitFactors {
+  double scale = 1.0;
+  double offset = 0.0;
+};
+
+// The unit called `name` from `units`; raises E_POINTER when it answers none.
+ComPtr<IUnit> UnitNamed(IUnitManager* units, const std::string& name);
+std::string UnitName(IUnit* unit);
+// The conversion of values in `from` into the unit called `to`; raises E_NOINTERFACE when
+// `from` offers no conversions, E_INVALIDARG when the two do not convert.
+UnitFactors ConversionInto(IUnit* from, const std::string& to);
+
 // ---- Collections ----
 
-// The first child called `name`, created (appended) when missing.
+LONG ItemCount(ICollection* c);
+// The name of the item at `index`, a value or a child.
+std::string ItemName(ICollection* c, LONG index);
+// The first child called `name`, created (appended) when missing; "" always appends one.
 ComPtr<ICollection> Child(ICollection* parent, const std::string& name);
-// The first child called `name`; null when missing.
-ComPtr<ICollection> FindChild(ICollection* parent, const std::string& name);
+// The child at `key` (the first child of a name, or the item at an index); null when there
+// is none.
+ComPtr<ICollection> FindChild(ICollection* parent, const Variant& key);
+// The children of `parent` in order (its values left out).
+std::vector<ComPtr<ICollection>> Children(ICollection* parent);
 // The value `name`: in place when it exists, else appended.
 void Put(ICollection* c, const std::string& name, const Variant& value);
 // Appends an unnamed value.
