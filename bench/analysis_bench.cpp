@@ -1,5 +1,5 @@
 // FlowAnalyzer::ComputeRegressions on 40, 500 and 5,000 gaugings: both fits, their
-// statistics (Kendall's tau is quadratic in the rows), the fitted copies and the prediction
+// statistics, the fitted copies and the prediction
 // tables, through the COM members as the analysis run calls them.
 #include <benchmark/benchmark.h>
 

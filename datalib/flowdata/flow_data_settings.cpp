@@ -157,33 +157,4 @@ void ReadSettings(ICollection* root, ICollection* geo, FlowDataFields* f) {
   f->equations = ReadEquations(geo);
 }
 
-HRESULT StoreSettings(const FlowDataFields& fields, ICollection* root,
-                      ComPtr<ICollection>* geo_file) {
-  return FlowDataBoundary([&] {
-    *geo_file = WriteSettings(fields, root);
-    return S_OK;
-  });
-}
-
-HRESULT LoadSettingsFields(ICollection* root, ICollection* geo_file, FlowDataFields* fields) {
-  return FlowDataBoundary([&] {
-    ReadSettings(root, geo_file, fields);
-    return S_OK;
-  });
-}
-
-HRESULT ReadPoints(ICollection* geo_file, std::vector<SectionPoint>* points) {
-  return FlowDataBoundary([&] {
-    *points = ReadPointList(geo_file);
-    return S_OK;
-  });
-}
-
-HRESULT WritePoints(ICollection* geo_file, const std::vector<SectionPoint>& points) {
-  return FlowDataBoundary([&] {
-    WritePointList(geo_file, points);
-    return S_OK;
-  });
-}
-
 }  // namespace tessaronlib

@@ -33,12 +33,4 @@ std::vector<SectionPoint> ReadPointList(ICollection* geo_file);
 // Replaces the "Points" child's contents by `points` (missing points left out).
 void WritePointList(ICollection* geo_file, const std::vector<SectionPoint>& points);
 
-// HRESULT forms: WriteSettings with the "GeoFile" child in *geo_file, ReadSettings,
-// ReadPointList into *points and WritePointList.
-HRESULT StoreSettings(const FlowDataFields& fields, ICollection* root,
-                      ComPtr<ICollection>* geo_file);
-HRESULT LoadSettingsFields(ICollection* root, ICollection* geo_file, FlowDataFields* fields);
-HRESULT ReadPoints(ICollection* geo_file, std::vector<SectionPoint>* points);
-HRESULT WritePoints(ICollection* geo_file, const std::vector<SectionPoint>& points);
-
 }  // namespace tessaronlib

@@ -66,12 +66,4 @@ HRESULT TreeFromCollection(ICollection* collection, KesLib::CollectionRef* tree)
   });
 }
 
-HRESULT CollectionFromTree(const KesLib::CollectionRef& tree, ComPtr<ICollection>* collection) {
-  if (!collection) return E_POINTER;
-  return FlowDataBoundary([&] {
-    *collection = CollectionOf(tree);
-    return S_OK;
-  });
-}
-
 }  // namespace tessaronlib

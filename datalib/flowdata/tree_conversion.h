@@ -17,8 +17,7 @@ KesLib::CollectionRef TreeOf(ICollection* collection);
 // fails.
 ComPtr<ICollection> CollectionOf(const KesLib::CollectionRef& tree);
 
-// HRESULT forms of the two, for members that hand the failure on.
+// TreeOf as an HRESULT, for the geo writer, which reports any failure as its error key.
 HRESULT TreeFromCollection(ICollection* collection, KesLib::CollectionRef* tree);
-HRESULT CollectionFromTree(const KesLib::CollectionRef& tree, ComPtr<ICollection>* collection);
 
 }  // namespace tessaronlib

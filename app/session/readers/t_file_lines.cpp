@@ -4,7 +4,7 @@
 
 namespace tessaron {
 
-void ReadCrLfLines(RegularFile& file, const std::function<bool(std::string_view)>& line,
+void ReadCrLfLines(fs::ReadableFile& file, const std::function<bool(std::string_view)>& line,
                    const std::function<void(std::int64_t)>& read) {
   char buffer[kTFileBlockBytes];
   std::size_t filled = 0;     // bytes in the buffer: the unfinished line, then the new block

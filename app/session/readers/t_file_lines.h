@@ -7,7 +7,7 @@
 #include <functional>
 #include <string_view>
 
-#include "session/readers/regular_file.h"
+#include "fs/file_read.h"
 
 namespace tessaron {
 
@@ -18,7 +18,7 @@ inline constexpr std::size_t kTFileBlockBytes = 1024;
 // split between two blocks is found. Reading ends silently at the end of the file, at a
 // failed read, or at a line that does not fit in one block with its CR LF (1023 bytes or
 // more); a last line without CR LF is never passed.
-void ReadCrLfLines(RegularFile& file, const std::function<bool(std::string_view)>& line,
+void ReadCrLfLines(fs::ReadableFile& file, const std::function<bool(std::string_view)>& line,
                    const std::function<void(std::int64_t)>& read);
 
 }  // namespace tessaron

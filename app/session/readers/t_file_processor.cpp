@@ -68,14 +68,14 @@ void CTFileProcessor::Reset() noexcept {
 bool CTFileProcessor::Open(const std::string& path, IProgressSink* progress) noexcept {
   opened_ = false;
   try {
-    std::optional<RegularFile> file = RegularFile::Open(path);
-    if (!file) {
+    fs::ReadableFile file;
+    if (!file.Open(path).ok()) {
       SetError("UnableToOpenFile", path);
       return false;
     }
     Reset();
     SetFilePath(path);
-    opened_ = ReadLines(*file, progress);
+    opened_ = ReadLines(file, progress);
     return opened_;
   } catch (...) {  // no memory for a line's tokens
     SetError("NoValidDataFound");
@@ -83,7 +83,7 @@ bool CTFileProcessor::Open(const std::string& path, IProgressSink* progress) noe
   }
 }
 
-bool CTFileProcessor::ReadLines(RegularFile& file, IProgressSink* progress) {
+bool CTFileProcessor::ReadLines(fs::ReadableFile& file, IProgressSink* progress) {
   PercentProgress percent(progress);
   percent.Report(0);
   const std::int64_t size = file.size();

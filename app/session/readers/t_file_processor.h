@@ -13,12 +13,11 @@
 #include <string_view>
 #include <vector>
 
+#include "fs/file_read.h"
 #include "session/readers/t_file_records.h"
 #include "session/readers/template_processor.h"
 
 namespace tessaron {
-
-class RegularFile;
 
 class CTFileProcessor : public ITemplateProcessor {
  public:
@@ -47,7 +46,7 @@ class CTFileProcessor : public ITemplateProcessor {
   static bool ParseBinLine(const std::vector<std::string_view>& tokens, TFileBin* bin);
 
  private:
-  bool ReadLines(RegularFile& file, IProgressSink* progress);
+  bool ReadLines(fs::ReadableFile& file, IProgressSink* progress);
 
   TFileHeader header_;
   std::optional<TFileEnsemble> first_;  // the first complete ensemble: its time

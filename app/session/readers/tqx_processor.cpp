@@ -5,7 +5,7 @@
 
 #include "base/type_library.h"
 #include "common/base_calls.h"
-#include "session/readers/regular_file.h"
+#include "fs/file_read.h"
 
 namespace tessaron {
 namespace {
@@ -41,10 +41,10 @@ bool CTqxProcessor::Open(const std::string& path, IProgressSink* /*progress*/) n
   Reset();
   try {
     SetFilePath(path);
-    // The collection reads the file whole; a FIFO or a device is refused here rather than
-    // waited on.
+    // The collection reads regular files only, within its bound; a FIFO or a device is
+    // refused rather than waited on.
     VARIANT_BOOL loaded = VARIANT_FALSE;
-    if (root_ && RegularFile::Open(path) && SUCCEEDED(root_->Load(path, &loaded)) && loaded) {
+    if (root_ && SUCCEEDED(root_->Load(path, &loaded)) && loaded) {
       opened_ = true;
       return true;
     }

@@ -132,4 +132,51 @@ ReadResult MappedFile::Map(int fd, std::size_t max_bytes) {
   return {};
 }
 
+ReadableFile::ReadableFile(ReadableFile&& other) noexcept
+    : fd_(std::exchange(other.fd_, -1)), size_(std::exchange(other.size_, 0)) {}
+
+ReadableFile& ReadableFile::operator=(ReadableFile&& other) noexcept {
+  if (this != &other) {
+    Close();
+    fd_ = std::exchange(other.fd_, -1);
+    size_ = std::exchange(other.size_, 0);
+  }
+  return *this;
+}
+
+ReadableFile::~ReadableFile() { Close(); }
+
+void ReadableFile::Close() {
+  if (fd_ >= 0) Sys().close(fd_);
+  fd_ = -1;
+  size_ = 0;
+}
+
+ReadResult ReadableFile::Open(const std::string& path) {
+  Close();
+  int fd = -1;
+  struct stat st {};
+  ReadResult r = OpenRegular(path, std::numeric_limits<std::size_t>::max(), &fd, &st);
+  if (!r.ok()) return r;
+  // Reads wait for the disk as usual; only the open had to be non-blocking.
+  const int flags = ::fcntl(fd, F_GETFL);
+  if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+    r = {ReadError::kCannotOpen, errno};
+    Sys().close(fd);
+    return r;
+  }
+  fd_ = fd;
+  size_ = static_cast<std::int64_t>(st.st_size);
+  return r;
+}
+
+std::int64_t ReadableFile::Read(void* buffer, std::size_t count) {
+  if (fd_ < 0) return 0;
+  for (;;) {
+    const ssize_t n = Sys().read(fd_, buffer, count);
+    if (n >= 0) return n;
+    if (errno != EINTR) return -1;
+  }
+}
+
 }  // namespace fs

@@ -66,6 +66,14 @@ TEST(FileRead, ReadsWholeFilesUpToTheBound) {
   EXPECT_EQ(std::string_view(reinterpret_cast<const char*>(moved.data()), moved.size()), bytes);
   EXPECT_TRUE(moved.Open(testenv::Root() + "/empty", 0).ok());
   EXPECT_EQ(moved.size(), 0u);
+
+  fs::ReadableFile pieces;
+  ASSERT_TRUE(pieces.Open(path).ok());
+  EXPECT_EQ(pieces.size(), static_cast<std::int64_t>(bytes.size()));
+  std::string back;
+  char block[1024];
+  for (std::int64_t n; (n = pieces.Read(block, sizeof block)) > 0;) back.append(block, n);
+  EXPECT_EQ(back, bytes);
 }
 
 TEST(FileRead, RefusesWhatIsNoRegularFileOrTooLargeAtOnce) {
@@ -80,6 +88,11 @@ TEST(FileRead, RefusesWhatIsNoRegularFileOrTooLargeAtOnce) {
     const fs::ReadResult map = mapped.Open(r.path, r.max_bytes);
     EXPECT_EQ(map.error, r.error);
     EXPECT_EQ(mapped.size(), 0u);
+    if (r.error == fs::ReadError::kTooLarge) continue;  // pieces have no bound
+    fs::ReadableFile pieces;
+    EXPECT_EQ(pieces.Open(r.path).error, r.error);
+    char byte;
+    EXPECT_EQ(pieces.Read(&byte, 1), 0);
   }
 }
 

@@ -61,4 +61,30 @@ class MappedFile {
   std::size_t size_ = 0;
 };
 
+// A regular file open for reading in pieces, for readers whose memory must not grow with the
+// file. Opening refuses what ReadFile refuses (there is no size bound) and never blocks.
+class ReadableFile {
+ public:
+  ReadableFile() = default;
+  ReadableFile(ReadableFile&& other) noexcept;
+  ReadableFile& operator=(ReadableFile&& other) noexcept;
+  ReadableFile(const ReadableFile&) = delete;
+  ReadableFile& operator=(const ReadableFile&) = delete;
+  ~ReadableFile();
+
+  // Opens the regular file at `path` (closing any earlier one first).
+  ReadResult Open(const std::string& path);
+  // The file's size in bytes when it was opened.
+  std::int64_t size() const { return size_; }
+  // Reads up to `count` bytes at the current position: the number read, 0 at the end of the
+  // file (or when nothing is open), -1 when the read fails.
+  std::int64_t Read(void* buffer, std::size_t count);
+
+ private:
+  void Close();
+
+  int fd_ = -1;
+  std::int64_t size_ = 0;
+};
+
 }  // namespace fs
