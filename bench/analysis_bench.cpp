@@ -1,6 +1,6 @@
 // FlowAnalyzer::ComputeRegressions on 40, 500 and 5,000 gaugings: both fits, their
-// statistics, the fitted copies and the prediction
-// tables, through the COM members as the analysis run calls them.
+// statistics, the fitted copies and the prediction tables, through the COM members as the
+// analysis run calls them.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
