@@ -1,0 +1,252 @@
+// The headless toolkit: windows are in-memory objects with geometry, text and state; events
+// are queued and delivered on the one thread; every box, chooser, form and HTML dialog is
+// answered by a responder that the test (or a headless run) sets. What no responder answers,
+// or answers with something the user could not have given, is reported to the unanswered
+// handler and gets its default answer: OK, No, cancelled or false.
+//
+// Destroying the toolkit destroys the windows left without telling their listeners.
+// The screen is kScreen; a window's client area is its whole rectangle. Calls made by the
+// program notify synchronously, as toolkits do (a size change, a tree selection); what the
+// user does (User* members) is queued and delivered by Run, ProcessPending or DeliverAll.
+// Run ends on Quit, or when nothing is left to deliver, answering the exit code (0 without
+// Quit). Timers follow a clock that only AdvanceTime moves.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "ui/key.h"
+#include "ui/script_call.h"
+#include "ui/toolkit.h"
+
+namespace ui {
+
+// An HTML dialog as its responder sees it.
+struct HtmlDialogRequest {
+  WindowHandle owner = WindowHandle::kNone;
+  WindowHandle window = WindowHandle::kNone;  // the dialog's own window while it runs
+  std::string caption;
+  std::string url;
+};
+
+// Answers for the user, one member per kind of request; an empty member answers nothing.
+struct Responder {
+  // kIdOk for an OK box, kIdYes or kIdNo for a Yes/No box.
+  std::function<int(const MessageBoxRequest&)> message_box;
+  // The files chosen (absolute paths; filter_index 0 keeps the request's), or nullopt.
+  std::function<std::optional<FileChoice>(const FileChooserRequest&)> file_chooser;
+  // One text per field, or nullopt for Cancel.
+  std::function<std::optional<std::vector<std::string>>(const FormRequest&)> form;
+  // Acts as the dialog page's script and answers for it.
+  std::function<bool(const HtmlDialogRequest&, PageScript&)> html_dialog;
+};
+
+// A progress window as the user sees it.
+struct ProgressState {
+  std::string step;
+  std::string status;
+  std::string final_text;
+  long done = 0;
+  long total = 0;
+  std::vector<std::string> reports;
+  bool cancel_requested = false;
+};
+
+class Headless final : public Toolkit,
+                       public WindowSystem,
+                       public TabStrips,
+                       public TreeViews,
+                       public PageHosts,
+                       public Dialogs,
+                       public ProgressWindows,
+                       public EventLoop {
+ public:
+  static constexpr Size kScreen{1600, 1200};
+
+  Headless();
+  ~Headless() override;
+  Headless(const Headless&) = delete;
+  Headless& operator=(const Headless&) = delete;
+
+  // ---- Answering for the user ----
+  Responder& responder() { return responder_; }
+  // Hears a description of each request left unanswered or answered wrongly. Empty: one
+  // line on standard error.
+  void SetUnansweredHandler(std::function<void(const std::string&)> handler);
+
+  // ---- Acting as the user: queued, delivered in order ----
+  void UserClose(WindowHandle w);  // a close request (a progress window is destroyed)
+  void UserResize(WindowHandle w, Size client);
+  void UserMouse(WindowHandle w, const MouseEvent& event);
+  // A key pressed and then released while `target` has the focus.
+  void UserKey(WindowHandle target, Key key, std::uint32_t modifiers = 0);
+  void UserKeyEvent(const KeyEvent& event);
+  void UserSelectTab(WindowHandle strip, int index);
+  void UserSelectItem(WindowHandle tree, TreeItem item);
+  // Selects the item, then double-clicks it.
+  void UserDoubleClick(WindowHandle tree, TreeItem item);
+  void UserRightClick(WindowHandle tree, TreeItem item);
+  // Closes the open label editor holding `text`, or abandons it.
+  void UserEndLabelEdit(WindowHandle tree, std::string text, bool cancelled = false);
+  // Drags `item` and drops it on `target` (kNone: on no item).
+  void UserDrag(WindowHandle tree, TreeItem item, TreeItem target);
+  void UserCancelProgress(WindowHandle w);
+  // Moves the clock on, firing the timers that fall due in order (queued events are
+  // delivered before each tick).
+  void AdvanceTime(int ms);
+  // Delivers every queued event, and what they queue, until none is left.
+  void DeliverAll();
+
+  // ---- What the user would see ----
+  std::vector<WindowHandle> AllWindows() const;  // existing, in creation order
+  std::vector<WindowHandle> ChildrenOf(WindowHandle w) const;
+  WindowKind KindOf(WindowHandle w) const;
+  ShowState ShowStateOf(WindowHandle w) const;
+  // The page shown in window `host` or the running HTML dialog `host` (no page: empty URL).
+  PageScript Page(WindowHandle host) const;
+  // Key events that reached window `w` (not consumed by the key filter), oldest first.
+  std::vector<KeyEvent> KeysDelivered(WindowHandle w) const;
+  std::vector<std::string> ImagesOf(WindowHandle control) const;
+  TreeItem LabelEditItem(WindowHandle tree) const;  // kNone when no editor is open
+  bool IsProgressWindow(WindowHandle w) const;
+  ProgressState ProgressOf(WindowHandle w) const;
+  int wait_cursor_depth() const { return wait_depth_; }
+  int wait_cursor_shows() const { return wait_shows_; }  // times it came up from none
+
+  // ---- Toolkit ----
+  WindowSystem& windows() override { return *this; }
+  TabStrips& tab_strips() override { return *this; }
+  TreeViews& tree_views() override { return *this; }
+  PageHosts& pages() override { return *this; }
+  Dialogs& dialogs() override { return *this; }
+  ProgressWindows& progress() override { return *this; }
+  EventLoop& loop() override { return *this; }
+
+  // ---- WindowSystem ----
+  WindowHandle CreateWindow(const WindowSpec& spec, WindowListener* listener) override;
+  void DestroyWindow(WindowHandle w) override;
+  bool IsWindow(WindowHandle w) const override;
+  WindowHandle ParentOf(WindowHandle w) const override;
+  WindowHandle OwnerOf(WindowHandle w) const override;
+  void SetText(WindowHandle w, std::string_view text) override;
+  std::string Text(WindowHandle w) const override;
+  void Move(WindowHandle w, const Rect& rect) override;
+  Rect Bounds(WindowHandle w) const override;
+  Size ClientSize(WindowHandle w) const override;
+  void Show(WindowHandle w, ShowState state) override;
+  bool IsVisible(WindowHandle w) const override;
+  void SetFocus(WindowHandle w) override;
+  WindowHandle Focus() const override;
+  void Activate(WindowHandle w) override;
+  WindowHandle Active() const override;
+  void PushWaitCursor() override;
+  void PopWaitCursor() override;
+
+  // ---- TabStrips ----
+  WindowHandle CreateTabStrip(WindowHandle parent, const Rect& rect, bool visible,
+                              TabStripListener* listener) override;
+  void SetTabImages(WindowHandle strip, std::vector<std::string> images) override;
+  int TabCount(WindowHandle strip) const override;
+  void AddTab(WindowHandle strip, std::string_view text, int image) override;
+  void RemoveTab(WindowHandle strip, int index) override;
+  void SetTab(WindowHandle strip, int index, std::string_view text, int image) override;
+  std::string TabText(WindowHandle strip, int index) const override;
+  int TabImage(WindowHandle strip, int index) const override;
+  void SelectTab(WindowHandle strip, int index) override;
+  int SelectedTab(WindowHandle strip) const override;
+
+  // ---- TreeViews ----
+  WindowHandle CreateTreeView(WindowHandle parent, const Rect& rect, bool visible,
+                              TreeViewListener* listener) override;
+  void SetTreeImages(WindowHandle tree, std::vector<std::string> images) override;
+  TreeItem InsertItem(WindowHandle tree, TreeItem parent, const TreeItemSpec& spec) override;
+  void RemoveItem(WindowHandle tree, TreeItem item) override;
+  void ClearItems(WindowHandle tree) override;
+  TreeItem ItemParent(WindowHandle tree, TreeItem item) const override;
+  std::vector<TreeItem> ItemChildren(WindowHandle tree, TreeItem item) const override;
+  TreeItemSpec Item(WindowHandle tree, TreeItem item) const override;
+  void SetItemText(WindowHandle tree, TreeItem item, std::string_view text) override;
+  void SelectItem(WindowHandle tree, TreeItem item) override;
+  TreeItem SelectedItem(WindowHandle tree) const override;
+  void ExpandItem(WindowHandle tree, TreeItem item) override;
+  bool IsExpanded(WindowHandle tree, TreeItem item) const override;
+  void EditLabel(WindowHandle tree, TreeItem item) override;
+
+  // ---- PageHosts ----
+  void ShowPage(WindowHandle host, const std::string& url,
+                std::shared_ptr<ScriptObjects> objects) override;
+  bool RunHtmlDialog(WindowHandle owner, const std::string& caption, const std::string& url,
+                     std::shared_ptr<ScriptObjects> objects) override;
+
+  // ---- ProgressWindows ----
+  WindowHandle OpenProgress(WindowHandle owner, std::string_view title) override;
+  void SetStep(WindowHandle w, std::string_view text) override;
+  void SetStatus(WindowHandle w, std::string_view text) override;
+  void SetProgress(WindowHandle w, long done, long total) override;
+  void AddReport(WindowHandle w, std::string_view text) override;
+  void SetFinalText(WindowHandle w, std::string_view text) override;
+  bool CancelRequested(WindowHandle w) const override;
+
+  // ---- EventLoop ----
+  int Run() override;
+  void Quit(int exit_code) override;
+  void Post(std::function<void()> task) override;
+  TimerId StartTimer(int interval_ms, std::function<void()> tick) override;
+  void StopTimer(TimerId timer) override;
+  void SetKeyFilter(std::function<bool(const KeyEvent&)> filter) override;
+  void SetIdleHandler(std::function<void()> idle) override;
+  void ProcessPending() override;
+
+ protected:
+  // ---- Dialogs ----
+  int DoMessageBox(const MessageBoxRequest& request) override;
+  std::optional<std::vector<std::string>> DoForm(const FormRequest& request) override;
+  std::optional<FileChoice> DoFileChooser(const FileChooserRequest& request) override;
+
+ private:
+  enum class Role { kPlain, kTabStrip, kTreeView, kProgress, kHtmlDialog };
+  struct Window;
+  struct Timer {
+    int interval_ms;
+    long long due_ms;
+    std::function<void()> tick;
+  };
+
+  Window* Find(WindowHandle w);
+  const Window* Find(WindowHandle w) const;
+  Window* Find(WindowHandle w, Role role);
+  const Window* Find(WindowHandle w, Role role) const;
+  WindowHandle Add(const WindowSpec& spec, WindowListener* listener, Role role);
+  void Queue(std::function<void()> event);
+  void DeliverOne();
+  void DeliverKey(const KeyEvent& event);
+  void Unanswered(const std::string& description);
+
+  std::map<std::int32_t, std::unique_ptr<Window>> windows_;
+  std::int32_t next_handle_ = 1;
+  bool tearing_down_ = false;
+  WindowHandle focus_ = WindowHandle::kNone;
+  WindowHandle active_ = WindowHandle::kNone;
+  int wait_depth_ = 0;
+  int wait_shows_ = 0;
+
+  std::deque<std::function<void()>> queue_;
+  std::map<std::int32_t, Timer> timers_;
+  std::int32_t next_timer_ = 1;
+  long long now_ms_ = 0;
+  std::function<bool(const KeyEvent&)> key_filter_;
+  std::function<void()> idle_;
+  bool quit_ = false;
+  int exit_code_ = 0;
+
+  Responder responder_;
+  std::function<void(const std::string&)> unanswered_;
+};
+
+}  // namespace ui
