@@ -6,7 +6,8 @@ namespace base {
 
 std::vector<ClassEntry> BaseClasses() {
   std::vector<ClassEntry> classes = CollectionClasses();
-  for (auto&& list : {UnitClasses(), DataModelClasses()}) {
+  for (auto&& list :
+       {UnitClasses(), DataModelClasses(), CommandClasses(), HtmlClasses(), ShellClasses()}) {
     classes.insert(classes.end(), list.begin(), list.end());
   }
   return classes;

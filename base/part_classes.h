@@ -11,5 +11,8 @@ namespace base {
 std::vector<ClassEntry> CollectionClasses();  // collection/collection.cpp
 std::vector<ClassEntry> UnitClasses();        // units/units.cpp
 std::vector<ClassEntry> DataModelClasses();   // data_model/data_model_classes.cpp
+std::vector<ClassEntry> CommandClasses();     // commands/command_classes.cpp
+std::vector<ClassEntry> HtmlClasses();        // html/html_classes.cpp
+std::vector<ClassEntry> ShellClasses();       // shell/shell_classes.cpp
 
 }  // namespace base

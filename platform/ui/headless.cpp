@@ -103,7 +103,7 @@ void Headless::DestroyWindow(WindowHandle w) {
     if (Window* parent = Find(gone->parent)) std::erase(parent->children, *it);
     if (focus_ == *it) focus_ = WindowHandle::kNone;
     if (active_ == *it) active_ = WindowHandle::kNone;
-    if (gone->listener && !tearing_down_) gone->listener->OnDestroyed();
+    if (gone->listener && !tearing_down_) gone->listener->OnDestroyed(*it);
   }
 }
 
@@ -133,7 +133,7 @@ void Headless::Move(WindowHandle w, const Rect& rect) {
   if (!win) return;
   const bool resized = win->rect.width != rect.width || win->rect.height != rect.height;
   win->rect = rect;
-  if (resized && win->listener) win->listener->OnSized({rect.width, rect.height});
+  if (resized && win->listener) win->listener->OnSized(w, {rect.width, rect.height});
 }
 
 Rect Headless::Bounds(WindowHandle w) const {
@@ -230,7 +230,7 @@ void Headless::UserClose(WindowHandle w) {
     if (win->role == Role::kProgress) {
       DestroyWindow(w);
     } else if (win->listener) {
-      win->listener->OnCloseRequest();
+      win->listener->OnCloseRequest(w);
     }
   });
 }
@@ -244,7 +244,7 @@ void Headless::UserResize(WindowHandle w, Size client) {
 
 void Headless::UserMouse(WindowHandle w, const MouseEvent& event) {
   Queue([this, w, event] {
-    if (const Window* win = Find(w); win && win->listener) win->listener->OnMouseButton(event);
+    if (const Window* win = Find(w); win && win->listener) win->listener->OnMouseButton(w, event);
   });
 }
 
@@ -265,7 +265,7 @@ void Headless::DeliverKey(const KeyEvent& event) {
   Window* win = Find(event.target);
   if (!win) return;
   win->keys.push_back(event);
-  if (win->listener) win->listener->OnKey(event);
+  if (win->listener) win->listener->OnKey(event.target, event);
 }
 
 void Headless::AdvanceTime(int ms) {

@@ -15,17 +15,17 @@ class Recorder : public ui::WindowListener {
  public:
   explicit Recorder(std::vector<std::string>* log, std::string name)
       : log_(log), name_(std::move(name)) {}
-  void OnCloseRequest() override { log_->push_back(name_ + " close"); }
-  void OnSized(ui::Size s) override {
+  void OnCloseRequest(WindowHandle) override { log_->push_back(name_ + " close"); }
+  void OnSized(WindowHandle, ui::Size s) override {
     log_->push_back(name_ + " size " + std::to_string(s.width) + "x" + std::to_string(s.height));
   }
-  void OnMouseButton(const ui::MouseEvent& e) override {
+  void OnMouseButton(WindowHandle, const ui::MouseEvent& e) override {
     log_->push_back(name_ + (e.down ? " down " : " up ") + std::to_string(e.x));
   }
-  void OnKey(const ui::KeyEvent& e) override {
+  void OnKey(WindowHandle, const ui::KeyEvent& e) override {
     log_->push_back(name_ + " key " + ui::KeyName(e.key) + (e.down ? " down" : " up"));
   }
-  void OnDestroyed() override {
+  void OnDestroyed(WindowHandle) override {
     log_->push_back(name_ + " destroyed");
     if (also_destroy != WindowHandle::kNone) ui::Windows().DestroyWindow(also_destroy);
   }

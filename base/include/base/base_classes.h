@@ -9,7 +9,8 @@
 
 namespace base {
 
-// Collections, then units, then the data model.
+// Collections, then units, the data model, and the shell services (commands, HTML views
+// and dialogs, progress, file selection, inspection).
 std::vector<ClassEntry> BaseClasses();
 
 }  // namespace base

@@ -18,6 +18,7 @@ inline constexpr CLSID kClsidObjectMap = MakeGuid("{64DB14DA-9E48-4F3B-AFBD-A004
 inline constexpr CLSID kClsidHtmlView = MakeGuid("{7D532000-D2C9-4DD9-BE06-6189C16CBCB3}");
 inline constexpr CLSID kClsidHtmlDialog = MakeGuid("{D7038DB0-7EE3-4546-809A-9538B2DDA383}");
 inline constexpr CLSID kClsidUIManager = MakeGuid("{50FE82A8-0E8C-45BB-9EDA-626146F93C9B}");
+inline constexpr CLSID kClsidObjectInspector = MakeGuid("{9C63E012-F8C9-4638-8837-555E956EE6C4}");
 
 // Data model.
 inline constexpr CLSID kClsidSampleTable = MakeGuid("{9E3610A8-571B-4F68-BF0A-B770177CC85D}");

@@ -16,4 +16,14 @@ ScopedHeadless::~ScopedHeadless() {
   ui::Install(previous_);
 }
 
+ui::WindowHandle ScopedHeadless::NewFrame() {
+  return headless_->CreateWindow(
+      {ui::WindowKind::kFrame, ui::WindowHandle::kNone, "", {0, 0, 800, 600}, true}, nullptr);
+}
+
+ui::WindowHandle ScopedHeadless::NewChild(ui::WindowHandle parent) {
+  return headless_->CreateWindow({ui::WindowKind::kChild, parent, "", {0, 0, 10, 25}, true},
+                                 nullptr);
+}
+
 }  // namespace ui_testing

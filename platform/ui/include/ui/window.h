@@ -60,19 +60,20 @@ struct MouseEvent {
   int y = 0;
 };
 
-// What a window tells the object behind it, on the user-interface thread. Every member does
-// nothing unless overridden. A listener must outlive its window (destroy the window first).
+// What a window tells the object behind it, on the user-interface thread; one listener may
+// serve several windows. Every member does nothing unless overridden. A listener must
+// outlive its windows (destroy them first).
 class WindowListener {
  public:
-  // The user asked to close the window; it stays until destroyed.
-  virtual void OnCloseRequest() {}
+  // The user asked to close window `w`; it stays until destroyed.
+  virtual void OnCloseRequest(WindowHandle /*w*/) {}
   // The client area has a new size.
-  virtual void OnSized(Size /*client*/) {}
-  virtual void OnMouseButton(const MouseEvent& /*event*/) {}
-  // A key event aimed at this window that the loop's key filter did not consume.
-  virtual void OnKey(const KeyEvent& /*event*/) {}
+  virtual void OnSized(WindowHandle /*w*/, Size /*client*/) {}
+  virtual void OnMouseButton(WindowHandle /*w*/, const MouseEvent& /*event*/) {}
+  // A key event aimed at the window that the loop's key filter did not consume.
+  virtual void OnKey(WindowHandle /*w*/, const KeyEvent& /*event*/) {}
   // The window is gone (its children and owned windows went before it).
-  virtual void OnDestroyed() {}
+  virtual void OnDestroyed(WindowHandle /*w*/) {}
 
  protected:
   ~WindowListener() = default;

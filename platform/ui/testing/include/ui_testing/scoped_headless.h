@@ -15,6 +15,10 @@ class ScopedHeadless {
   ScopedHeadless(const ScopedHeadless&) = delete;
   ScopedHeadless& operator=(const ScopedHeadless&) = delete;
 
+  // A new visible frame window, and a new visible child of `parent`, without listeners.
+  ui::WindowHandle NewFrame();
+  ui::WindowHandle NewChild(ui::WindowHandle parent);
+
   ui::Headless& operator*() { return *headless_; }
   ui::Headless* operator->() { return headless_.get(); }
 
