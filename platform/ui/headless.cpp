@@ -102,7 +102,7 @@ void Headless::DestroyWindow(WindowHandle w) {
     windows_.erase(found);
     if (Window* parent = Find(gone->parent)) std::erase(parent->children, *it);
     if (focus_ == *it) focus_ = WindowHandle::kNone;
-    if (active_ == *it) active_ = WindowHandle::kNone;
+    if (active_ == *it) active_ = gone->owner;  // activity goes back to the owner, if any
     if (gone->listener && !tearing_down_) gone->listener->OnDestroyed(*it);
   }
 }

@@ -71,6 +71,11 @@ TEST_F(HeadlessTest, WindowsKeepGeometryAndGoDeepestFirst) {
   EXPECT_EQ(w.ClientSize(frame), ui::Headless::kScreen);
   w.SetText(frame, "Kestrin Tessaron v1.21");
   EXPECT_EQ(w.Text(frame), "Kestrin Tessaron v1.21");
+  const WindowHandle dialog = Create(ui::WindowKind::kTopLevel, frame, nullptr);
+  EXPECT_EQ(w.Active(), dialog);
+  w.DestroyWindow(dialog);
+  EXPECT_EQ(w.Active(), frame);  // back to the dialog's owner
+  w.Activate(other);
   w.Activate(grand);
   EXPECT_EQ(w.Active(), frame);
   w.SetFocus(grand);

@@ -4,7 +4,9 @@
 // or answers with something the user could not have given, is reported to the unanswered
 // handler and gets its default answer: OK, No, cancelled or false.
 //
-// Destroying the toolkit destroys the windows left without telling their listeners.
+// A top-level window shown at its creation becomes the active one; when the active window
+// is destroyed its owner, if any, becomes active. Destroying the toolkit destroys the
+// windows left without telling their listeners.
 // The screen is kScreen; a window's client area is its whole rectangle. Calls made by the
 // program notify synchronously, as toolkits do (a size change, a tree selection); what the
 // user does (User* members) is queued and delivered by Run, ProcessPending or DeliverAll.
