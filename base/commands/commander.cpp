@@ -1,6 +1,7 @@
 // Base::Commander: named commands in categories, each run through its handler by name.
 #include "base/commander.h"
 
+#include <exception>
 #include <utility>
 #include <vector>
 
