@@ -2,6 +2,7 @@
 #include "base/ui_manager.h"
 #include "data_model/multi_dual_object.h"
 
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -10,8 +11,8 @@
 #include "com/object.h"
 #include "commands/accelerator_file.h"
 #include "commands/command_classes.h"
+#include "fs/file_read.h"
 #include "name_map.h"
-#include "xml/read_file.h"
 
 namespace base {
 namespace {
@@ -89,11 +90,20 @@ class AcceleratorTable : public DualObject<AcceleratorTable, IAcceleratorTable> 
     bindings_.clear();
     std::string text;
     std::optional<AcceleratorBindings> read;
-    if (xml::ReadRegularFile(path, kMaxAcceleratorFileBytes, &text, &load_error_)) {
+    if (const fs::ReadResult file = fs::ReadFile(path, kMaxAcceleratorFileBytes, &text);
+        !file.ok()) {
+      load_error_ = file.error == fs::ReadError::kTooLarge
+                        ? "larger than " + std::to_string(kMaxAcceleratorFileBytes) + " bytes"
+                    : file.sys_error != 0 ? std::strerror(file.sys_error)
+                                          : "not a regular file";
+    } else {
       read = ParseAccelerators(text, &load_error_);
-      if (!read) load_error_ = path + ": " + load_error_;
     }
-    if (read) bindings_ = std::move(*read);
+    if (read) {
+      bindings_ = std::move(*read);
+    } else {
+      load_error_ = path + ": " + load_error_;
+    }
     *ok = ToVariantBool(read.has_value());
     return S_OK;
   }

@@ -3,10 +3,11 @@
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 
+#include <cstring>
 #include <unordered_map>
 #include <vector>
 
-#include "xml/read_file.h"
+#include "fs/file_read.h"
 
 namespace xml {
 namespace detail {
@@ -160,7 +161,14 @@ Element Document::Root() const { return tree_ ? Element(tree_.get(), 0) : Elemen
 bool Document::Load(const std::string& path, const Limits& limits) {
   tree_.reset();
   std::string bytes;
-  if (!ReadRegularFile(path, limits.max_bytes, &bytes, &error_)) return false;
+  if (const fs::ReadResult read = fs::ReadFile(path, limits.max_bytes, &bytes); !read.ok()) {
+    error_ = path + ": " +
+             (read.error == fs::ReadError::kTooLarge
+                  ? "larger than " + std::to_string(limits.max_bytes) + " bytes"
+              : read.sys_error != 0 ? std::strerror(read.sys_error)
+                                    : "not a regular file");
+    return false;
+  }
   if (!LoadFromBytes(bytes, limits)) {
     error_ = path + ": " + error_;
     return false;
