@@ -14,7 +14,7 @@
 #include "com/object.h"
 #include "com/runtime.h"
 
-namespace testutil {
+namespace testenv {
 
 class RecordingHandler : public ComObject<RecordingHandler, ICommandHandler> {
  public:
@@ -69,4 +69,4 @@ inline ComPtr<ICommander> MakeCommander(ICommandHandler* handler,
   return commander;
 }
 
-}  // namespace testutil
+}  // namespace testenv

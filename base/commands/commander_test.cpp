@@ -10,14 +10,14 @@
 
 namespace {
 
-using testutil::RecordingHandler;
+using testenv::RecordingHandler;
 using Call = RecordingHandler::Call;
 
 class CommanderTest : public ::testing::Test {
  protected:
   ComPtr<RecordingHandler> handler_ = new RecordingHandler;
   ComPtr<ICommander> commander_ =
-      testutil::MakeCommander(handler_.get(), {"OpenFile", "UpdateAll", "SelectPage"});
+      testenv::MakeCommander(handler_.get(), {"OpenFile", "UpdateAll", "SelectPage"});
 };
 
 TEST_F(CommanderTest, CommandsReachTheirHandlerWithIdentifierAndParameters) {
@@ -104,7 +104,7 @@ TEST_F(CommanderTest, ScriptsGetAClearErrorForWrongParameters) {
 
 TEST_F(CommanderTest, AHandlerMayRemoveItsCategoryAndReleaseTheRouterWhileItRuns) {
   ComPtr<RecordingHandler> handler = new RecordingHandler;
-  ComPtr<ICommander> commander = testutil::MakeCommander(handler.get(), {"CloseAll"});
+  ComPtr<ICommander> commander = testenv::MakeCommander(handler.get(), {"CloseAll"});
   ICommander* raw = commander.get();
   RecordingHandler* raw_handler = handler.get();
   raw_handler->on_execute = [&](const std::string&) {

@@ -11,7 +11,7 @@
 
 namespace {
 
-using testutil::RecordingHandler;
+using testenv::RecordingHandler;
 
 constexpr char kGlobal[] = R"(# Global accelerators
 F5            = RunFullAnalysis
@@ -46,7 +46,7 @@ class UIManagerTest : public ::testing::Test {
 
   ui_testing::ScopedHeadless headless_;
   ComPtr<RecordingHandler> handler_ = new RecordingHandler;
-  ComPtr<ICommander> commander_ = testutil::MakeCommander(
+  ComPtr<ICommander> commander_ = testenv::MakeCommander(
       handler_.get(), {"RunFullAnalysis", "OpenFile", "SaveFile", "CloseSession"});
   ComPtr<IUIManager2> manager_ = CreateComObject<IUIManager2>(base::kClsidUIManager);
   ComPtr<IAcceleratorTable> table_;

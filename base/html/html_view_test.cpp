@@ -18,7 +18,7 @@
 namespace {
 
 namespace fs = std::filesystem;
-using testutil::RecordingHandler;
+using testenv::RecordingHandler;
 using Call = RecordingHandler::Call;
 
 class HtmlViewTest : public ::testing::Test {
@@ -50,7 +50,7 @@ class HtmlViewTest : public ::testing::Test {
   ui_testing::ScopedHeadless headless_;
   ComPtr<RecordingHandler> handler_ = new RecordingHandler;
   ComPtr<ICommander> commander_ =
-      testutil::MakeCommander(handler_.get(), {"UpdateAll", "SelectPage", "CloseAll"});
+      testenv::MakeCommander(handler_.get(), {"UpdateAll", "SelectPage", "CloseAll"});
   ComPtr<IObjectMap> map_ = CreateComObject<IObjectMap>(base::kClsidObjectMap);
   ComPtr<IHtmlView> view_ = CreateComObject<IHtmlView>(base::kClsidHtmlView);
   ComPtr<IHtmlDialog> dialog_ = CreateComObject<IHtmlDialog>(base::kClsidHtmlDialog);

@@ -30,19 +30,19 @@ class ObjectInspectorTest : public ::testing::Test {
 };
 
 TEST_F(ObjectInspectorTest, ListsCollectionsAndTablesInAWindowThatOutlivesIt) {
-  auto settings = testutil::Make<ICollection>(base::kClsidCollection);
+  auto settings = testenv::Make<ICollection>(base::kClsidCollection);
   settings->put_Item(Variant("SitePath"), Variant("/sites"));
   ComPtr<ICollection> units;
   settings->GetOrAddChild("Units", units.put());
   units->put_Item(Variant("UnitSystem"), Variant(LONG{1}));
   settings->Add("", Variant(true));
-  auto table = testutil::MakeTable({{"Stage", "m"}}, 2);
-  testutil::Column(table.get(), "Stage")->put_Value(1, Variant(2.5));
+  auto table = testenv::MakeTable({{"Stage", "m"}}, 2);
+  testenv::Column(table.get(), Variant("Stage"))->put_Value(1, Variant(2.5));
   ASSERT_EQ(inspector_->Add("Application Settings", settings.As<IDispatch>().get()), S_OK);
   ASSERT_EQ(inspector_->Add("Results", table.As<IDispatch>().get()), S_OK);
-  ASSERT_EQ(
-      inspector_->Add("pSourceCol", testutil::Column(table.get(), "Stage").As<IDispatch>().get()),
-      S_OK);
+  ASSERT_EQ(inspector_->Add("pSourceCol",
+                            testenv::Column(table.get(), Variant("Stage")).As<IDispatch>().get()),
+            S_OK);
   EXPECT_EQ(inspector_->Add("nothing", nullptr), E_POINTER);
   LONG count = 0;
   inspector_->get_Count(&count);
@@ -82,8 +82,8 @@ TEST_F(ObjectInspectorTest, ListsCollectionsAndTablesInAWindowThatOutlivesIt) {
 }
 
 TEST_F(ObjectInspectorTest, ACollectionHoldingItsAncestorIsListedToABound) {
-  auto a = testutil::Make<ICollection>(base::kClsidCollection);
-  auto b = testutil::Make<ICollection>(base::kClsidCollection);
+  auto a = testenv::Make<ICollection>(base::kClsidCollection);
+  auto b = testenv::Make<ICollection>(base::kClsidCollection);
   ASSERT_EQ(a->putref_Child(Variant("b"), b.get()), S_OK);
   ASSERT_EQ(b->putref_Child(Variant("a"), a.get()), S_OK);
   ASSERT_EQ(inspector_->Add("Loop", a.As<IDispatch>().get()), S_OK);
