@@ -1,0 +1,226 @@
+// CSession: one open rating. It holds the four workflow pages ("Stage-Area", "ContinuousQ",
+// "InstantaneousQ", "Analysis", each an AnalysisData sharing the program's per-column
+// settings "Columns"), the rating's FlowData, a VelocityIndex, the session settings (stored
+// in the rating file), the step status and the analysis data session (both in memory only),
+// the rating file's path, a name and the last error.
+//
+// Calling order: construct, SetColumnSettings (which creates the pages), SetName, then for
+// an existing rating Open; afterwards any member; at the end the destructor. The session
+// list owns the sessions that windows show (session_list.h); the Site Explorer builds
+// short-lived ones of its own.
+//
+// Errors: members that answer false (or 0) with a key leave it as the last error
+// (GetError), replaced by each new error and never cleared by a success. A failing call
+// into a page, FlowData or collection raises its ComError unless the member says
+// otherwise; a COM member whose creation failed stays null and raises E_POINTER when a
+// member needs it. Page names compare ignoring ASCII case. Everything runs on the one
+// user-interface thread.
+//
+// The members live in files by topic: session.cpp (the document), session_file.cpp (the
+// rating file), session_sources.cpp (adding source data), session_images.cpp (site
+// images), session_display.cpp (display units and the report stage), session_pages.cpp
+// (page updates).
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "base/collection.h"
+#include "base/data_session.h"
+#include "base/sample_table.h"
+#include "com/com_ptr.h"
+#include "session/error_record.h"
+#include "session/language_texts.h"
+#include "session/progress_sink.h"
+#include "session/session_view.h"
+#include "statvane/velocity_index.h"
+#include "tessaronlib/analysis_data.h"
+#include "tessaronlib/flow_data.h"
+
+namespace tessaron {
+
+class CFileTypeTable;
+class ITemplateProcessor;
+
+class CSession {
+ public:
+  // Creates the FlowData, the VelocityIndex, the session settings, the step status and the
+  // analysis data session by class id; one that cannot be created stays null (nothing is
+  // raised). `texts` and `view` (each may be null) belong to others; the view is held
+  // weakly (session_view.h).
+  CSession(const LanguageTexts* texts, SessionView* view);
+  // Writes the column display settings of the pages back into "Columns", asks a view that
+  // still exists to close, frees the pages' sources and releases everything. Never raises.
+  ~CSession();
+  CSession(const CSession&) = delete;
+  CSession& operator=(const CSession&) = delete;
+
+  // ---- The document (session.cpp) ----
+
+  // The first page called `name`; null when none.
+  ComPtr<IAnalysisData> GetPage(const std::string& name) const;
+  // The page's Name.
+  static std::string PageName(IAnalysisData* page);
+  // The pages in their order: the four of SetColumnSettings, then those an open added.
+  const std::vector<ComPtr<IAnalysisData>>& GetPages() const { return pages_; }
+  // Creates the page `name` unless there is one (appending it), then hands the page the
+  // column settings. Raises E_POINTER when the page cannot be created.
+  void EnsurePage(const std::string& name);
+  // Holds `columns` as the column settings, then ensures the four pages in their order.
+  void SetColumnSettings(ICollection* columns);
+  ComPtr<ICollection> GetColumnSettings() const { return columns_; }
+
+  // The rating file's path: set by Open and SetPath, never by Save.
+  const std::string& GetPath() const { return path_; }
+  void SetPath(std::string path) { path_ = std::move(path); }
+  const std::string& GetName() const { return name_; }
+  void SetName(std::string name) { name_ = std::move(name); }
+
+  ComPtr<ICollection> GetSettings() const { return settings_; }
+  ComPtr<IFlowData> GetFlowData() const { return flow_data_; }
+  ComPtr<IVelocityIndex> GetVelocityIndex() const { return velocity_index_; }
+  ComPtr<ICollection> GetStepStatus() const { return step_status_; }
+  ComPtr<IDataSession> GetAnalysisDataSession() const { return analysis_data_session_; }
+
+  void SetError(std::string key, std::string param1 = {}, std::string param2 = {},
+                std::string param3 = {});
+  ErrorRecord GetError() const { return error_; }
+
+  // The folder of the path with its trailing '/' ("/sites/Main Weir/rating.tqdata" gives
+  // "/sites/Main Weir/"; "" for a path without a folder), also stored in the session
+  // settings as "SessionPath".
+  std::string UpdateSessionPath();
+  // The name of the folder holding the rating file ("Main Weir" for the path above); ""
+  // when the path has no '/' or only a leading one.
+  std::string GetRatingName() const;
+  // An automation date (days) as the Variant's date text ("2007-03-01 12:30:00").
+  static std::string DateToText(double date);
+
+  // The language text of `key`; "" when there is none or the session has no texts.
+  std::string GetString(const std::string& key) const;
+  // The view while it exists; null after it was destroyed or when there was none.
+  SessionView* GetView() const;
+  // Ends the link to the view: the session never reaches it again.
+  void DetachView();
+
+  // ---- The rating file (session_file.cpp) ----
+
+  // Writes the rating file at `path` ("" for the session's path): "Settings", "FlowData"
+  // and "DataPages" with one storage per page. The file is replaced only when every step
+  // succeeded; otherwise false with "UnableToSaveFile" (the path), the previous file as it
+  // was and none left where there was none. Never raises.
+  bool Save(const std::string& path);
+  // Reads the rating file at `path` into this session: the session settings (empty ones
+  // when "Settings" does not load), the FlowData and, with `load_pages`, every stored page
+  // (a name that is no page adds one), whose sources replace the page's; then updates
+  // "Stage-Area", "ContinuousQ" and "InstantaneousQ", sets the path and the view's title.
+  // False with "UnableToOpenFile" (the path), the session as before the call, when the file
+  // is no readable rating. Never raises.
+  bool Open(const std::string& path, bool load_pages);
+
+  // ---- Source data (session_sources.cpp) ----
+
+  // Adds `table` as a new source of `page`, named with five digits one above the largest
+  // number the page's source names begin with. A table with "Time" first gets one more
+  // row: the last row's values, all invalid, "Time" one second later (the caller's table is
+  // changed). The source's information is `info` (with "Group" one above the page's
+  // highest) or the session's own, with "Caption" and "FileName" the file-name part of
+  // `source_name`; its working table takes the "Columns" settings; the page is updated.
+  // False without a table or page, for a "Time" table without rows (no key), with
+  // "FileAlreadyLoaded" (the file name) when a source holds the same data, and with
+  // "SourceDataNameAlreadyExists" (the name) when the new name is taken or its number would
+  // pass 2^31 - 1.
+  bool AddSourceData(const std::string& page, const std::string& source_name, ISampleTable* table,
+                     ICollection* info);
+  // Adds the table of a reader whose Open succeeded, with its information. The reader's
+  // "FlowDataType" names the page only when the reader's entry in `types` offers that page
+  // ("Stage-Area", "ContinuousQ", "InstantaneousQ"); otherwise `page` is kept. The source
+  // name is the information's "FilePath", or the reader's path without information. False
+  // without a reader, and, when the reader gives no table, with the reader's last error (or
+  // "NoValidDataFound" when it has none). `progress` and `types` may be null.
+  bool ImportFromProcessor(const std::string& page, ITemplateProcessor* reader,
+                           IProgressSink* progress, const CFileTypeTable* types);
+  // The duplicate test: equal row counts, and when both have "Time", equal texts (ignoring
+  // ASCII case) of its first and last rows. False when either is null.
+  static bool IsSameData(ISampleTable* a, ISampleTable* b);
+  // The sources of `page` by group for the Group Data dialog: "Groups"/<group "%05d">/
+  // <source> with "Use" (16-bit) and "Time" (the text of the first "Time", "" for a table
+  // without "Time", "No Samples" without a table or rows). Null without a page or sources.
+  ComPtr<ICollection> BuildGroupsCollection(const std::string& page);
+
+  // ---- Site images (session_images.cpp) ----
+  // Images are the children of the session settings' "Images", addressed by position:
+  // "FilePath" (a file name in the rating folder), "Caption", "Primary" (-1 or 0).
+
+  // Copies the regular file `source_path` into the rating folder under its own file name,
+  // made unique with a number ("photo2.jpg"), and lists it as the next "%04d" image with
+  // that name as caption and `primary` as its mark; a primary image then clears the others'
+  // marks. False with "UnableToAddImage" (the source path) without a session path, when
+  // the copy fails (the marks unchanged) or when the next number would pass 2^31 - 1.
+  bool AddImage(const std::string& source_path, SHORT primary);
+  // Deletes the image's file (the file-name part of its "FilePath" in the rating folder,
+  // when it is a regular file) and its entry. False for an index out of range; with
+  // "UnableToDeleteFile" (the file's path) without a session path, for the names "", ".",
+  // ".." and the rating file's, and when the file cannot be deleted (the entry stays).
+  bool DeleteImage(int index);
+  // The image's "Caption" (" " when it has none); "" out of range.
+  std::string GetImageCaption(int index);
+  // False out of range.
+  bool SetImageCaption(int index, const std::string& caption);
+  // Marks the image primary (-1) and every other not (0). False out of range.
+  bool MakeImagePrimary(int index);
+  // Replaces `file_name` by the first of it, stem1.ext, stem2.ext ... that names nothing in
+  // `folder` (which ends with '/'). Always true.
+  static bool MakeUniqueFileName(const std::string& folder, std::string& file_name);
+
+  // ---- Display units and the report stage (session_display.cpp) ----
+
+  // For every page in order, the display settings of each column of its Results' first
+  // table replace the child of the column's name in "Columns" (the last page wins).
+  void StoreColumnDisplaySettings();
+  // Writes the child `column` of `info`: "Name", "Column", "Unit" (the display unit's name,
+  // else the storage unit's), "Min" and "Max" of the valid values in that unit. Nothing
+  // when the table has no such column.
+  void AddColumnRangeEntry(ISampleTable* table, ICollection* info, const std::string& column);
+  // Writes the child `key` of `info`: "Name", "Column" and "Value".
+  void AddInformationEntry(ICollection* info, const std::string& column, const std::string& key,
+                           const std::string& name, const std::string& value);
+  // Stores `value`, given in the length unit `unit`, in metres as the session settings'
+  // "Display"/"Analysis"/"ShowStage". A unit that is no length converts nothing. True.
+  bool SetReportUserStage(double value, const std::string& unit);
+  // "ShowStage" (0 when missing or no number) in the length unit `unit`.
+  double GetReportUserStage(const std::string& unit);
+
+  // ---- Page updates (session_pages.cpp) ----
+
+  // Merges the page; 1 when the merge answered TRUE, else 0. 0 with "AnalysisDataNotFound"
+  // when there is no such page.
+  int UpdatePage(const std::string& page);
+
+ private:
+  // Asks the view to close, frees every page's sources, drops the pages, clears the step
+  // status and releases the FlowData.
+  void Close() noexcept;
+  // The rating folder for the image members: the folder of the path; false (after setting
+  // `key` with `param1`) when the session has no path.
+  bool ImageFolder(const char* key, const std::string& param1, std::string* folder);
+  // The image at `index` of "Images"; null out of range.
+  ComPtr<ICollection> ImageAt(int index);
+
+  std::vector<ComPtr<IAnalysisData>> pages_;
+  ComPtr<ICollection> columns_;
+  SessionView* view_ = nullptr;
+  std::weak_ptr<const char> view_alive_;
+  std::string path_;
+  std::string name_;
+  const LanguageTexts* texts_ = nullptr;
+  ComPtr<IFlowData> flow_data_;
+  ComPtr<IVelocityIndex> velocity_index_;
+  ErrorRecord error_;
+  ComPtr<ICollection> step_status_;
+  ComPtr<ICollection> settings_;
+  ComPtr<IDataSession> analysis_data_session_;
+};
+
+}  // namespace tessaron

@@ -1,0 +1,256 @@
+// Adding source data to a page: tables from the delimited-text import and from the import
+// readers, the duplicate test, and the summary of a page's sources by group.
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+#include <vector>
+
+#include "base/type_library.h"
+#include "com/runtime.h"
+#include "common/base_calls.h"
+#include "session/column_display.h"
+#include "session/readers/file_type_table.h"
+#include "session/readers/template_processor.h"
+#include "session/session.h"
+#include "session/session_names.h"
+#include "text/ascii.h"
+
+namespace tessaron {
+
+using namespace base_calls;
+
+namespace {
+
+constexpr double kOneSecond = 1.0 / 86400.0;
+
+std::string Text(const Variant& v) {
+  std::string text;
+  Check<ICollection>(VariantToString(v, &text));
+  return text;
+}
+
+std::string CellText(ISampleColumn* column, LONG row) {
+  std::string text;
+  Check<ISampleColumn>(column->get_Text(row, &text));
+  return text;
+}
+
+ComPtr<IDataSession> SourceSession(IAnalysisData* page, LONG index) {
+  ComPtr<IDispatch> session;
+  Check<IAnalysisData>(page->GetSourceSessionByIndex(index, session.put()));
+  return QueryAs<IDataSession>(session.get());
+}
+
+// The first working table of source `index`; null when it has none.
+ComPtr<ISampleTable> FirstTable(IAnalysisData* page, LONG index) {
+  ComPtr<IDataSession> session = SourceSession(page, index);
+  return session ? TableAt(session.get(), 0) : nullptr;
+}
+
+// Appends a row that repeats the last one with every value invalid and the time one second
+// later: the series then ends in a gap, so that nothing is interpolated past its last row.
+// False when the table has no layout or no rows.
+bool AppendClosingRow(ISampleTable* table, ISampleColumn* time) {
+  ComPtr<ISampleLayout> layout;
+  Check<ISampleTable>(table->get_Layout(layout.put()));
+  if (!layout) return false;
+  const LONG rows = RowCount(table);
+  if (rows <= 0) return false;
+  LONG row_size = 0;
+  Check<ISampleLayout>(layout->get_RowSize(&row_size));
+  const std::vector<std::uint8_t> zeros(static_cast<std::size_t>(std::max<LONG>(row_size, 0)), 0);
+  Check<ISampleTable>(table->AddSamples(zeros.data(), row_size));
+  ComPtr<ISample> last, added;
+  Check<ISampleTable>(table->get_Sample(rows - 1, last.put()));
+  Check<ISampleTable>(table->get_Sample(rows, added.put()));
+  Require<ISample>(last.get());
+  Require<ISample>(added.get());
+  LONG values = 0;
+  Check<ISample>(added->get_Count(&values));
+  for (LONG c = 0; c < values; ++c) {
+    Variant v;
+    Check<ISample>(last->get_Value(Variant(c), &v));
+    Check<ISample>(added->put_Value(Variant(c), v));
+    Check<ISample>(added->put_Valid(Variant(c), VARIANT_FALSE));
+  }
+  // Writing keeps the mark made above: the row stays invalid, "Time" included.
+  Variant last_time;
+  Check<ISampleColumn>(time->get_Value(rows - 1, &last_time));
+  double t = 0;
+  Check<ISampleColumn>(VariantToDouble(last_time, &t));
+  Check<ISampleColumn>(time->put_Value(rows, Variant(t + kOneSecond)));
+  return true;
+}
+
+// Whether the reader's entry in `types` offers `page`.
+bool Offers(const CFileTypeTable* types, const ITemplateProcessor* reader,
+            const std::string& page) {
+  if (!types) return false;
+  static const struct {
+    const char* page;
+    int kind;
+  } kPages[] = {{"Stage-Area", 2}, {"ContinuousQ", 3}, {"InstantaneousQ", 4}};
+  for (int i = 0; i < types->GetCount(); ++i) {
+    if (types->FindProcessor(types->GetName(i)) != reader) continue;
+    for (const auto& p : kPages) {
+      if (text::EqualsIgnoreCase(page, p.page)) return types->GetField(i, p.kind) != 0;
+    }
+    return false;
+  }
+  return false;
+}
+
+}  // namespace
+
+bool CSession::AddSourceData(const std::string& page_name, const std::string& source_name,
+                             ISampleTable* table, ICollection* info) {
+  if (!table) return false;
+  ComPtr<IAnalysisData> page = GetPage(page_name);
+  if (!page) return false;
+
+  if (ComPtr<ISampleColumn> time = FindColumn(table, "Time")) {
+    if (!AppendClosingRow(table, time.get())) return false;
+  }
+  const std::string file_name(FileNamePart(source_name));
+
+  LONG count = 0;
+  Check<IAnalysisData>(page->get_SourceCount(&count));
+  std::int64_t largest = -1;
+  for (LONG i = 0; i < count; ++i) {
+    std::string name;
+    Check<IAnalysisData>(page->get_SourceName(i, &name));
+    largest = std::max(largest, LeadingInteger(name));
+    if (IsSameData(FirstTable(page.get(), i).get(), table)) {
+      SetError("FileAlreadyLoaded", file_name);
+      return false;
+    }
+  }
+  // A stored name may begin with any number; the next must still be a 32-bit one.
+  const std::int64_t next = largest < kMaxNameNumber ? largest + 1 : kMaxNameNumber + 1;
+  const std::string name = ZeroPadded(next, 5);
+  ComPtr<IDispatch> taken;
+  Check<IAnalysisData>(page->GetSourceSessionByName(name, taken.put()));
+  if (next > kMaxNameNumber || taken) {
+    SetError("SourceDataNameAlreadyExists", name);
+    return false;
+  }
+
+  auto created = Create<IDataSession2>(base::kClsidDataSession);
+  Check<IAnalysisData>(page->AddSource(name, created.As<IDispatch>().get()));
+  ComPtr<IDispatch> added;
+  Check<IAnalysisData>(page->GetSourceSessionByName(name, added.put()));
+  auto session = Require<IDataSession>(added.get());
+  if (info) {
+    Check<IDataSession>(session->putref_Info(info));
+    LONG highest = -1;
+    Check<IAnalysisData>(page->get_HighestGroupNumber(&highest));
+    ComPtr<ICollection> held;
+    Check<IDataSession>(session->get_Info(held.put()));
+    // A group number at the top of the range keeps it (the new source joins that group).
+    const LONG group = highest < std::numeric_limits<LONG>::max() ? highest + 1 : highest;
+    Put(Require<ICollection>(held.get()).get(), "Group", Variant(group));
+  }
+  Check<IAnalysisData>(page->ResetSource(name));
+  LONG index = -1;
+  Check<IAnalysisData>(page->SourceIndex(name, &index));
+  Check<IAnalysisData>(page->put_SourceCaption(index, file_name));
+  Check<IAnalysisData>(page->put_SourceFileName(index, file_name));
+
+  // The raw table is kept as imported; the working table is prepared from it.
+  auto session2 = Require<IDataSession2>(session.get());
+  if (FAILED(session2->AddRaw(table))) GetErrorInfo();
+  auto processor = Create<ISourceProcessor>(base::kClsidSourceProcessor);
+  if (FAILED(processor->Process(session.get()))) GetErrorInfo();
+
+  if (ComPtr<ISampleTable> working = TableAt(session.get(), 0); working && columns_) {
+    for (LONG c = 0; c < ColumnCount(working.get()); ++c) {
+      ComPtr<ISampleColumn> column = ColumnAt(working.get(), c);
+      if (auto settings = FindChild(columns_.get(), ColumnName(column.get()))) {
+        ApplyColumnDisplaySettings(settings.get(), column.get());
+      }
+    }
+  }
+  UpdatePage(page_name);
+  return true;
+}
+
+bool CSession::ImportFromProcessor(const std::string& page_name, ITemplateProcessor* reader,
+                                   IProgressSink* progress, const CFileTypeTable* types) {
+  if (!reader) return false;
+  ComPtr<ICollection> info = reader->GetInformation();
+  ComPtr<ISampleTable> table = reader->GetSampleTable(progress);
+  if (!table) {
+    const ErrorRecord error = reader->GetError();
+    if (error.key.empty()) {
+      SetError("NoValidDataFound");
+    } else {
+      error_ = error;
+    }
+    return false;
+  }
+  std::string page = page_name;
+  std::string source_name;
+  if (info) {
+    VARIANT_BOOL has_type = VARIANT_FALSE;
+    Check<ICollection>(info->Exists(Variant("FlowDataType"), &has_type));
+    if (has_type != VARIANT_FALSE) {
+      // The file may name its page, but only one that its type is offered for.
+      std::string named;
+      if (VariantToString(Get(info.get(), "FlowDataType", Variant("")), &named) == S_OK &&
+          Offers(types, reader, named)) {
+        page = named;
+      }
+    }
+    source_name = Text(Get(info.get(), "FilePath", Variant("")));
+  } else {
+    source_name = reader->GetFilePath();
+  }
+  return AddSourceData(page, source_name, table.get(), info.get());
+}
+
+bool CSession::IsSameData(ISampleTable* a, ISampleTable* b) {
+  if (!a || !b) return false;
+  const LONG rows = RowCount(a);
+  if (rows != RowCount(b)) return false;
+  ComPtr<ISampleColumn> time_a = FindColumn(a, "Time");
+  ComPtr<ISampleColumn> time_b = FindColumn(b, "Time");
+  if (time_a && time_b && rows > 0) {
+    for (LONG row : {LONG{0}, rows - 1}) {
+      if (!text::EqualsIgnoreCase(CellText(time_a.get(), row), CellText(time_b.get(), row))) {
+        return false;
+      }
+    }
+  }
+  return true;
+}
+
+ComPtr<ICollection> CSession::BuildGroupsCollection(const std::string& page_name) {
+  ComPtr<IAnalysisData> page = GetPage(page_name);
+  if (!page) return nullptr;
+  LONG count = 0;
+  Check<IAnalysisData>(page->get_SourceCount(&count));
+  if (count <= 0) return nullptr;
+  auto summary = Create<ICollection>(base::kClsidCollection);
+  ComPtr<ICollection> groups = Child(summary.get(), "Groups");
+  for (LONG i = 0; i < count; ++i) {
+    std::string name;
+    VARIANT_BOOL use = VARIANT_FALSE;
+    LONG group = 0;
+    Check<IAnalysisData>(page->get_SourceName(i, &name));
+    Check<IAnalysisData>(page->get_UseSource(i, &use));
+    Check<IAnalysisData>(page->get_GroupSource(i, &group));
+    // A source without "Time" (every Stage-Area source) is listed with an empty time.
+    std::string time = "No Samples";
+    if (ComPtr<ISampleTable> table = FirstTable(page.get(), i);
+        table && RowCount(table.get()) > 0) {
+      ComPtr<ISampleColumn> column = FindColumn(table.get(), "Time");
+      time = column ? CellText(column.get(), 0) : std::string();
+    }
+    ComPtr<ICollection> entry = Child(Child(groups.get(), ZeroPadded(group, 5)).get(), name);
+    Put(entry.get(), "Use", Variant::I2(use));
+    Put(entry.get(), "Time", Variant(time));
+  }
+  return summary;
+}
+
+}  // namespace tessaron

@@ -1,0 +1,239 @@
+// Adding source data: names, the closing row, duplicates, information and group, the
+// routing of reader tables, and the groups summary.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "session/readers/file_type_table.h"
+#include "session/readers/template_processor.h"
+#include "session/session.h"
+#include "session/session_names.h"
+#include "session/session_test_util.h"
+
+namespace tessaron {
+namespace {
+
+using namespace testing;
+
+// A table without "Time" of `rows` rows, so that tables of different sizes differ.
+ComPtr<ISampleTable> Plain(LONG rows) {
+  return Table(
+      {{"Stage", "m", "DOUBLE", std::vector<double>(static_cast<std::size_t>(rows), 1.0)}});
+}
+
+void AddNamed(IAnalysisData* page, const std::string& name, ISampleTable* table) {
+  auto session = Create<IDataSession2>(base::kClsidDataSession);
+  Check<IDataSession2>(session->Add(table));
+  ASSERT_EQ(page->AddSource(name, session.As<IDispatch>().get()), S_OK);
+}
+
+using AddSourceDataTest = SessionFixture;
+
+TEST_F(AddSourceDataTest, NewSourcesAreNumberedAfterTheLargest) {
+  const struct {
+    const char* what;
+    std::vector<std::string> existing;
+    const char* source_name;
+    const char* name;   // the new source's; "" when refused
+    ErrorRecord error;  // when refused
+  } cases[] = {
+      {"the first source", {}, "/data/Site A.csv", "00000", {}},
+      {"after 00007", {"00000", "00007"}, "D:\\Data\\Site A.csv", "00008", {}},
+      {"names without a number count as 0", {"abc", " 2 b"}, "Site A.csv", "00003", {}},
+      {"the last 32-bit number", {"2147483646"}, "Site A.csv", "2147483647", {}},
+      {"beyond 32 bits",
+       {"2147483647"},
+       "Site A.csv",
+       "",
+       {"SourceDataNameAlreadyExists", "2147483648", "", ""}},
+      {"beyond 64 bits",
+       {"99999999999999999999999"},
+       "Site A.csv",
+       "",
+       {"SourceDataNameAlreadyExists", "2147483648", "", ""}},
+  };
+  for (const auto& c : cases) {
+    CSession& session = NewSession();
+    auto page = session.GetPage("ContinuousQ");
+    LONG rows = 1;
+    for (const std::string& name : c.existing) AddNamed(page.get(), name, Plain(rows++).get());
+    auto table = Series(10);
+    const bool added = session.AddSourceData("continuousq", c.source_name, table.get(), nullptr);
+    ASSERT_EQ(added, *c.name != '\0') << c.what;
+    if (!added) {
+      EXPECT_EQ(session.GetError(), c.error) << c.what;
+      EXPECT_EQ(SourceNames(page.get()), c.existing) << c.what;
+      continue;
+    }
+    const LONG index = static_cast<LONG>(c.existing.size());
+    EXPECT_EQ(SourceNames(page.get())[index], c.name) << c.what;
+    std::string caption, file_name;
+    page->get_SourceCaption(index, &caption);
+    page->get_SourceFileName(index, &file_name);
+    EXPECT_EQ(caption, "Site A.csv") << c.what;
+    EXPECT_EQ(file_name, "Site A.csv") << c.what;
+  }
+}
+
+TEST_F(AddSourceDataTest, TimeSeriesEndsInAnInvalidRowOneSecondLater) {
+  CSession& session = NewSession();
+  auto table = Series(10);
+  ASSERT_TRUE(session.AddSourceData("ContinuousQ", "series.csv", table.get(), nullptr));
+  auto source = SourceSession(session.GetPage("ContinuousQ").get(), 0);
+  ComPtr<ISampleTable> raw;
+  ASSERT_EQ(source->get_RawItem(0, raw.put()), S_OK);
+  for (ISampleTable* t : {raw.get(), TableAt(source.get(), 0).get()}) {
+    ASSERT_EQ(RowCount(t), 11);
+    for (const char* column : {"Time", "Stage", "VelocityX"}) {
+      const ColumnData d = ReadColumn(RequireColumn(t, column).get());
+      for (LONG r = 0; r < 10; ++r) EXPECT_EQ(d.mask[r] & 1, 1) << column << r;
+      EXPECT_EQ(d.mask[10] & 1, 0) << column;
+      if (std::string(column) == "Time") {
+        EXPECT_NEAR((d.values[10] - d.values[9]) * 86400.0, 1.0, 1e-6);
+      } else {
+        EXPECT_EQ(d.values[10], d.values[9]) << column;
+      }
+    }
+  }
+  // The merged series has no valid row past the last measured one.
+  auto merged = TableAt(ResultsOf(session.GetPage("ContinuousQ").get()).get(), 0);
+  EXPECT_EQ(ReadColumn(RequireColumn(merged.get(), "Time").get()).mask[10] & 1, 0);
+}
+
+TEST_F(AddSourceDataTest, RefusesTablesItCannotAdd) {
+  CSession& session = NewSession();
+  session.SetError("Earlier");
+  auto empty_series = Table({{"Time", "", "VariantDate", {}}});
+  EXPECT_FALSE(session.AddSourceData("ContinuousQ", "a.csv", nullptr, nullptr));
+  EXPECT_FALSE(session.AddSourceData("Site", "a.csv", Series(3).get(), nullptr));
+  EXPECT_FALSE(session.AddSourceData("ContinuousQ", "a.csv", empty_series.get(), nullptr));
+  EXPECT_EQ(session.GetError().key, "Earlier");
+
+  // The same file twice, and any table without "Time" of the same length.
+  ASSERT_TRUE(session.AddSourceData("ContinuousQ", "/d/a.csv", Series(5).get(), nullptr));
+  EXPECT_FALSE(session.AddSourceData("ContinuousQ", "/e/b.csv", Series(5).get(), nullptr));
+  EXPECT_EQ(session.GetError(), (ErrorRecord{"FileAlreadyLoaded", "b.csv", "", ""}));
+  EXPECT_TRUE(session.AddSourceData("ContinuousQ", "c.csv", Series(5, 41000.0).get(), nullptr));
+  ASSERT_TRUE(session.AddSourceData("InstantaneousQ", "p.csv", Plain(2).get(), nullptr));
+  EXPECT_FALSE(session.AddSourceData("InstantaneousQ", "q.csv", Plain(2).get(), nullptr));
+  EXPECT_EQ(session.GetError(), (ErrorRecord{"FileAlreadyLoaded", "q.csv", "", ""}));
+}
+
+TEST_F(AddSourceDataTest, GroupIsOneAboveTheHighest) {
+  CSession& session = NewSession();
+  auto page = session.GetPage("InstantaneousQ");
+  ASSERT_TRUE(session.AddSourceData("InstantaneousQ", "a.csv", Plain(1).get(), nullptr));
+  page->put_GroupSource(0, 4);
+  // Without information the page gives the group; with it the session does, and keeps the
+  // information's items.
+  ASSERT_TRUE(session.AddSourceData("InstantaneousQ", "b.csv", Plain(2).get(), nullptr));
+  auto info = NewCollection();
+  Put(info.get(), "Instrument", Variant("IV-2"));
+  Put(info.get(), "Group", Variant(LONG{9}));
+  ASSERT_TRUE(session.AddSourceData("InstantaneousQ", "c.csv", Plain(3).get(), info.get()));
+  LONG groups[3];
+  for (LONG i = 0; i < 3; ++i) page->get_GroupSource(i, &groups[i]);
+  EXPECT_EQ(groups[1], 5);
+  EXPECT_EQ(groups[2], 10);  // the highest was the new source's own 9
+  EXPECT_EQ(Text(Peek(SourceInfo(page.get(), 2).get(), Variant("Instrument"))), "IV-2");
+  EXPECT_EQ(Text(Peek(SourceInfo(page.get(), 2).get(), Variant("Caption"))), "c.csv");
+}
+
+// A reader that hands out a given table and information.
+struct FakeReader : ITemplateProcessor {
+  void Reset() noexcept override {}
+  bool Open(const std::string& path, IProgressSink*) noexcept override {
+    SetFilePath(path);
+    return true;
+  }
+  ComPtr<ISampleTable> GetSampleTable(IProgressSink*) noexcept override { return table; }
+  ComPtr<ICollection> GetInformation() noexcept override { return info; }
+  ComPtr<ISampleTable> table;
+  ComPtr<ICollection> info;
+};
+
+TEST_F(AddSourceDataTest, ReaderNamesOnlyAPageItsTypeIsOfferedFor) {
+  FakeReader exchange, other;
+  CFileTypeTable types;
+  types.Add({"Tessaron Exchange File", "Tessaron Exchange File", "tqx", 0, 1, 1, &exchange});
+  const struct {
+    const char* flow_data_type;  // nullptr: no such item
+    ITemplateProcessor* reader;
+    const CFileTypeTable* types;
+    const char* page;
+  } cases[] = {
+      {"InstantaneousQ", &exchange, &types, "InstantaneousQ"},
+      {"instantaneousq", &exchange, &types, "InstantaneousQ"},
+      {nullptr, &exchange, &types, "ContinuousQ"},
+      {"Stage-Area", &exchange, &types, "ContinuousQ"},
+      {"Analysis", &exchange, &types, "ContinuousQ"},
+      {"", &exchange, &types, "ContinuousQ"},
+      {"InstantaneousQ", &other, &types, "ContinuousQ"},
+      {"InstantaneousQ", &exchange, nullptr, "ContinuousQ"},
+  };
+  for (const auto& c : cases) {
+    CSession& session = NewSession();
+    auto* reader = static_cast<FakeReader*>(c.reader);
+    reader->table = Series(3);
+    reader->info = NewCollection();
+    Put(reader->info.get(), "FilePath", Variant("C:\\logs\\site.tqx"));
+    if (c.flow_data_type) Put(reader->info.get(), "FlowDataType", Variant(c.flow_data_type));
+    ASSERT_TRUE(session.ImportFromProcessor("ContinuousQ", reader, nullptr, c.types));
+    const std::string what = std::string(c.flow_data_type ? c.flow_data_type : "none");
+    EXPECT_EQ(SourceNames(session.GetPage(c.page).get()).size(), 1u) << what;
+    EXPECT_EQ(Text(Peek(SourceInfo(session.GetPage(c.page).get(), 0).get(), Variant("FileName"))),
+              "site.tqx");
+  }
+}
+
+TEST_F(AddSourceDataTest, ReaderWithoutTableAnswersItsError) {
+  CSession& session = NewSession();
+  FakeReader reader;
+  reader.Open("/data/site.tqx", nullptr);
+  EXPECT_FALSE(session.ImportFromProcessor("ContinuousQ", &reader, nullptr, nullptr));
+  EXPECT_EQ(session.GetError(), (ErrorRecord{"NoValidDataFound", "", "", ""}));
+  reader.SetError("InvalidDataOnLine", "3", "Stage");
+  EXPECT_FALSE(session.ImportFromProcessor("ContinuousQ", &reader, nullptr, nullptr));
+  EXPECT_EQ(session.GetError(), (ErrorRecord{"InvalidDataOnLine", "3", "Stage", ""}));
+  EXPECT_FALSE(session.ImportFromProcessor("ContinuousQ", nullptr, nullptr, nullptr));
+
+  // Without information the source is named by the reader's path.
+  reader.table = Series(2);
+  ASSERT_TRUE(session.ImportFromProcessor("ContinuousQ", &reader, nullptr, nullptr));
+  std::string file_name;
+  session.GetPage("ContinuousQ")->get_SourceFileName(0, &file_name);
+  EXPECT_EQ(file_name, "site.tqx");
+}
+
+TEST_F(AddSourceDataTest, GroupsSummaryListsEverySourceWithItsFirstTime) {
+  CSession& session = NewSession();
+  EXPECT_FALSE(session.BuildGroupsCollection("InstantaneousQ"));
+  EXPECT_FALSE(session.BuildGroupsCollection("Site"));
+  ASSERT_TRUE(session.AddSourceData("InstantaneousQ", "a.csv", Series(2, 39142.5).get(), nullptr));
+  ASSERT_TRUE(session.AddSourceData("InstantaneousQ", "b.csv", Plain(1).get(), nullptr));
+  auto page = session.GetPage("InstantaneousQ");
+  LONG untimed = -1;
+  page->SourceIndex("00001", &untimed);
+  page->put_GroupSource(untimed, 0);
+  page->put_UseSource(untimed, VARIANT_FALSE);
+  auto summary = session.BuildGroupsCollection("InstantaneousQ");
+  ASSERT_TRUE(summary);
+  auto groups = FindChild(summary.get(), "Groups");
+  ASSERT_TRUE(groups);
+  // Each source sits under its group, whatever order the merge left them in.
+  const std::vector<std::string> names = SourceNames(page.get());
+  for (LONG i = 0; i < 2; ++i) {
+    LONG group = 0;
+    page->get_GroupSource(i, &group);
+    auto entry = FindChild(FindChild(groups.get(), ZeroPadded(group, 5)).get(), names[i]);
+    ASSERT_TRUE(entry) << names[i];
+    const bool timed = names[i] == "00000";
+    EXPECT_EQ(Text(Peek(entry.get(), Variant("Time"))), timed ? "2007-03-01 12:00:00" : "");
+    EXPECT_EQ(Peek(entry.get(), Variant("Use")), Variant::I2(timed ? -1 : 0));
+  }
+}
+
+}  // namespace
+}  // namespace tessaron

@@ -1,0 +1,160 @@
+// Saving and opening a rating at full size: a year of one-minute continuous data (525,600
+// rows of "Time", "Stage" and "VelocityX", stored as raw and working table) and 200
+// measurement sources, beside plain buffered writes and reads of the same bytes.
+//
+//   BM_RatingSave       CSession::Save of the whole rating
+//   BM_PlainWrite       the file's bytes written with an ofstream
+//   BM_RatingOpen       a new session opening the file with its pages (decoding every
+//                       source, then merging "Stage-Area", "ContinuousQ", "InstantaneousQ")
+//   BM_RatingPreview    the same file opened without its pages (settings and FlowData only)
+//   BM_PlainRead        the file's bytes read with an ifstream
+//
+// Figures: see the report of the change that added this benchmark.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "base/type_library.h"
+#include "com/runtime.h"
+#include "common/base_calls.h"
+#include "session/session.h"
+
+namespace {
+
+using namespace base_calls;
+using tessaron::CSession;
+
+constexpr LONG kMinutes = 525600;
+constexpr int kMeasurements = 200;
+
+// A folder of this run's own, removed at exit.
+struct BenchFolder {
+  BenchFolder() { std::filesystem::create_directories(path); }
+  ~BenchFolder() { std::filesystem::remove_all(path); }
+  std::string path = "/tmp/tessaron-rating-bench-" + std::to_string(::getpid());
+};
+
+const std::string& Folder() {
+  static const BenchFolder folder;
+  return folder.path;
+}
+
+ComPtr<ISampleTable> Minutes() {
+  auto table =
+      MakeTable({{"Time", "", "VariantDate"}, {"Stage", "m"}, {"VelocityX", "m/s"}}, kMinutes);
+  std::vector<double> values(kMinutes);
+  for (LONG r = 0; r < kMinutes; ++r) values[r] = 39814.0 + r / 1440.0;
+  WriteColumn(RequireColumn(table.get(), "Time").get(), values);
+  for (LONG r = 0; r < kMinutes; ++r) values[r] = 1.2 + 0.3 * ((r % 720) / 720.0);
+  WriteColumn(RequireColumn(table.get(), "Stage").get(), values);
+  for (LONG r = 0; r < kMinutes; ++r) values[r] = 0.4 + 0.2 * ((r % 360) / 360.0);
+  WriteColumn(RequireColumn(table.get(), "VelocityX").get(), values);
+  return table;
+}
+
+ComPtr<ISampleTable> Measurement(int m) {
+  auto table = MakeTable({{"Time", "", "VariantDate"},
+                          {"Duration", "s"},
+                          {"Stage", "m"},
+                          {"TotalDischarge", "m^3/s"},
+                          {"MeanVelocity", "m/s"}},
+                         1);
+  const double values[] = {39814.5 + m * 1.8, 600.0, 1.3 + 0.001 * m, 4.0 + 0.01 * m, 0.45};
+  for (LONG c = 0; c < 5; ++c) WriteColumn(ColumnAt(table.get(), c).get(), {&values[c], 1});
+  return table;
+}
+
+ComPtr<ICollection> Columns() {
+  static const ComPtr<ICollection> columns = Create<ICollection>(base::kClsidCollection);
+  return columns;
+}
+
+std::unique_ptr<CSession> NewSession() {
+  auto session = std::make_unique<CSession>(nullptr, nullptr);
+  session->SetColumnSettings(Columns().get());
+  return session;
+}
+
+// The rating file, written once.
+const std::string& RatingFile() {
+  static const std::string path = [] {
+    auto session = NewSession();
+    if (!session->AddSourceData("ContinuousQ", "year.csv", Minutes().get(), nullptr)) std::abort();
+    for (int m = 0; m < kMeasurements; ++m) {
+      if (!session->AddSourceData("InstantaneousQ", "m.csv", Measurement(m).get(), nullptr)) {
+        std::abort();
+      }
+    }
+    const std::string p = Folder() + "/rating.tqdata";
+    if (!session->Save(p)) std::abort();
+    return p;
+  }();
+  return path;
+}
+
+std::int64_t FileBytes() {
+  return static_cast<std::int64_t>(std::filesystem::file_size(RatingFile()));
+}
+
+void BM_RatingSave(benchmark::State& state) {
+  auto session = NewSession();
+  if (!session->Open(RatingFile(), true)) std::abort();
+  const std::string path = Folder() + "/saved.tqdata";
+  for (auto _ : state) {
+    if (!session->Save(path)) std::abort();
+  }
+  state.SetBytesProcessed(state.iterations() * FileBytes());
+  std::remove(path.c_str());
+}
+
+void BM_PlainWrite(benchmark::State& state) {
+  std::string bytes(static_cast<std::size_t>(FileBytes()), '\0');
+  std::ifstream(RatingFile(), std::ios::binary).read(bytes.data(), FileBytes());
+  const std::string path = Folder() + "/plain.bin";
+  for (auto _ : state) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  }
+  state.SetBytesProcessed(state.iterations() * FileBytes());
+  std::remove(path.c_str());
+}
+
+void Open(benchmark::State& state, bool load_pages) {
+  const std::string& path = RatingFile();
+  for (auto _ : state) {
+    auto session = NewSession();
+    if (!session->Open(path, load_pages)) std::abort();
+    state.PauseTiming();
+    session.reset();
+    state.ResumeTiming();
+  }
+  state.SetBytesProcessed(state.iterations() * FileBytes());
+}
+
+void BM_RatingOpen(benchmark::State& state) { Open(state, true); }
+void BM_RatingPreview(benchmark::State& state) { Open(state, false); }
+
+void BM_PlainRead(benchmark::State& state) {
+  std::string bytes(static_cast<std::size_t>(FileBytes()), '\0');
+  for (auto _ : state) {
+    std::ifstream in(RatingFile(), std::ios::binary);
+    in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    benchmark::DoNotOptimize(bytes.data());
+  }
+  state.SetBytesProcessed(state.iterations() * FileBytes());
+}
+
+BENCHMARK(BM_RatingSave)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlainWrite)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RatingOpen)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RatingPreview)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlainRead)->Unit(benchmark::kMillisecond);
+
+}  // namespace
