@@ -7,6 +7,7 @@
 //   BM_RatingOpen       a new session opening the file with its pages (decoding every
 //                       source, then merging "Stage-Area", "ContinuousQ", "InstantaneousQ")
 //   BM_RatingPreview    the same file opened without its pages (settings and FlowData only)
+//   BM_StorageOpen      the compound file alone read whole into its storage tree
 //   BM_PlainRead        the file's bytes read with an ifstream
 //
 // Figures: see the report of the change that added this benchmark.
@@ -25,6 +26,7 @@
 #include "com/runtime.h"
 #include "common/base_calls.h"
 #include "session/session.h"
+#include "storage/storage.h"
 
 namespace {
 
@@ -141,6 +143,15 @@ void Open(benchmark::State& state, bool load_pages) {
 void BM_RatingOpen(benchmark::State& state) { Open(state, true); }
 void BM_RatingPreview(benchmark::State& state) { Open(state, false); }
 
+void BM_StorageOpen(benchmark::State& state) {
+  const std::string& path = RatingFile();
+  for (auto _ : state) {
+    ComPtr<IStorage> root;
+    if (StgOpenStorage(path, STGM_READ | STGM_SHARE_DENY_WRITE, root.put()) != S_OK) std::abort();
+  }
+  state.SetBytesProcessed(state.iterations() * FileBytes());
+}
+
 void BM_PlainRead(benchmark::State& state) {
   std::string bytes(static_cast<std::size_t>(FileBytes()), '\0');
   for (auto _ : state) {
@@ -155,6 +166,7 @@ BENCHMARK(BM_RatingSave)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlainWrite)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RatingOpen)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RatingPreview)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StorageOpen)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlainRead)->Unit(benchmark::kMillisecond);
 
 }  // namespace

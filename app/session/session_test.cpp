@@ -77,6 +77,11 @@ TEST_F(SessionDocumentTest, PathGivesTheFolderAndTheRatingName) {
       {"", "", ""},
   };
   CSession& session = NewSession();
+  // No length limit: a folder of 300 characters stays whole.
+  const std::string deep = "/" + std::string(300, 'd');
+  session.SetPath(deep + "/rating.tqdata");
+  EXPECT_EQ(session.UpdateSessionPath(), deep + "/");
+  EXPECT_EQ(session.GetRatingName(), deep.substr(1));
   for (const auto& c : cases) {
     session.SetPath(c.path);
     EXPECT_EQ(session.UpdateSessionPath(), c.folder) << c.path;
