@@ -1,6 +1,6 @@
-// The file operations of the site images that platform/fs does not offer: an exclusive copy
-// of a regular file, an existence test and the deletion of a regular file. Paths are used as
-// given.
+// The file operations of a session that platform/fs does not offer: an exclusive copy of a
+// regular file (site images), an existence test and the deletion of a regular file. Paths are
+// used as given.
 #pragma once
 
 #include <string>

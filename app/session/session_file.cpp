@@ -1,15 +1,13 @@
 // The rating file "rating.tqdata": a compound file holding "Settings" (the session settings
 // stored by class id), "FlowData" (what FlowData saves) and "DataPages" (one storage per page,
 // holding what the page saves). docs/formats.md has the layout.
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <utility>
 
 #include "base/type_library.h"
 #include "com/runtime.h"
 #include "common/base_calls.h"
 #include "common/storage_persistence.h"
+#include "session/local_files.h"
 #include "session/session.h"
 #include "storage/storage.h"
 #include "tessaronlib/type_library.h"
@@ -71,8 +69,7 @@ bool WriteRating(IStorage* root, ICollection* settings, IFlowData* flow_data,
 
 bool CSession::Save(const std::string& path_in) {
   const std::string path = path_in.empty() ? path_ : path_in;
-  struct stat st;
-  const bool existed = !path.empty() && ::lstat(path.c_str(), &st) == 0;
+  const bool existed = PathExists(path);
   ComPtr<IStorage> root;
   // A transacted root reaches the disk only by its Commit, which replaces the old file
   // whole; released uncommitted, it leaves the old file as it was.
@@ -91,7 +88,7 @@ bool CSession::Save(const std::string& path_in) {
   GetErrorInfo();
   if (!written) {
     // Creating the root made an empty file where there was none; it goes again.
-    if (!existed) ::unlink(path.c_str());
+    if (!existed) DeleteRegularFile(path);
     root = nullptr;
     SetError("UnableToSaveFile", path);
     return false;
