@@ -10,7 +10,15 @@
 //   BM_StorageOpen      the compound file alone read whole into its storage tree
 //   BM_PlainRead        the file's bytes read with an ifstream
 //
-// Figures: see the report of the change that added this benchmark.
+// Figures (RelWithDebInfo on a shared 8-core machine under load; medians of five
+// repetitions, wall time per iteration; the file is 33.7 MB):
+//   BM_RatingSave       47 ms     BM_PlainWrite   27 ms    save / write: 1.8 (with fsync)
+//   BM_RatingOpen       21 ms     BM_PlainRead   2.8 ms    open / read:  7.6
+//   BM_RatingPreview   6.0 ms     BM_StorageOpen 6.1 ms    preview / read: 2.2
+// A preview costs the compound file's read alone. A full open adds to that read the pages'
+// decoding of the stored data sessions (about 12 ms: both tables of the year) and the
+// merges (about 5.5 ms, nearly all of it the copy of the year into the ContinuousQ Results);
+// the session's own work is a few object creations.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
