@@ -25,8 +25,5 @@ inline constexpr CLSID kClsidTemplateManager = MakeGuid("{C017BF41-143C-44EB-B97
 // Interfaces of those classes whose headers are still to be written; each moves into its
 // interface's header (as kIid) with it.
 inline constexpr IID kIidIFlowAnalyzer = MakeGuid("{58F8AAE7-7F1C-4369-A6C3-BF05FAA412FE}");
-inline constexpr IID kIidIParser = MakeGuid("{B18D76BC-46C9-4090-A54B-19518E20858C}");
-inline constexpr IID kIidIStringStorage = MakeGuid("{A95E7F9D-9CE8-4EB9-B44E-5F45C7E4ACDA}");
-inline constexpr IID kIidITemplateManager = MakeGuid("{38DEF65C-37ED-4025-A5A0-8014876C9BEC}");
 
 }  // namespace tessaronlib

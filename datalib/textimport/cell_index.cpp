@@ -1,0 +1,103 @@
+#include "textimport/cell_index.h"
+
+#include <algorithm>
+
+#include "textimport/text_encoding.h"
+
+namespace tessaronlib {
+namespace {
+
+constexpr std::string_view kEmptyCell = " ";
+
+bool SkipsLine(std::string_view line, bool utf8, unsigned char skip_character) {
+  if (skip_character == 0 || line.empty()) return false;
+  if (skip_character < 0x80) return static_cast<unsigned char>(line.front()) == skip_character;
+  return FirstCharacter(line, utf8) == Cp1252Character(skip_character);
+}
+
+}  // namespace
+
+Delimiters::Delimiters(const Choice& c) {
+  const auto add = [this](char d) { set_[static_cast<unsigned char>(d)] = true; };
+  if (c.space) add(' ');
+  if (c.tab) add('\t');
+  if (c.semicolon) add(';');
+  if (c.colon) add(':');
+  if (c.comma) add(',');
+  if (c.forward_slash) add('/');
+  if (c.back_slash) add('\\');
+  for (const char d : c.others) {
+    if (d > 0 && static_cast<unsigned char>(d) < 0x80) add(d);
+  }
+  skip_spaces_ = c.space;
+}
+
+CellIndex::CellIndex(std::shared_ptr<const TextLines> lines, const Delimiters& delimiters,
+                     const LineRange& range)
+    : lines_(std::move(lines)), skip_spaces_(delimiters.skip_spaces()) {
+  const auto line_count = static_cast<std::int64_t>(lines_->size());
+  const std::int64_t first = std::max<std::int64_t>(range.first, 0);
+  const std::int64_t last = std::min(range.last, line_count - 1);
+  if (first > last) return;
+  const char* bytes = lines_->data();
+  const std::size_t most_cells = lines_->End(static_cast<std::size_t>(last)) -
+                                 lines_->Begin(static_cast<std::size_t>(first)) +
+                                 static_cast<std::size_t>(last - first + 1);
+  row_lines_.reserve(static_cast<std::size_t>(last - first + 1));
+  row_cells_.reserve(static_cast<std::size_t>(last - first + 2));
+  for (std::int64_t i = first; i <= last; ++i) {
+    const auto line = static_cast<std::size_t>(i);
+    const std::uint32_t begin = lines_->Begin(line), end = lines_->End(line);
+    if (SkipsLine({bytes + begin, end - begin}, lines_->IsUtf8(line), range.skip_character))
+      continue;
+    const std::size_t row = row_lines_.size();
+    row_lines_.push_back(static_cast<std::uint32_t>(line));
+    std::size_t cells = 0;
+    for (std::uint32_t p = begin; p < end;) {
+      std::uint32_t q = p;
+      while (q < end && !delimiters.Is(bytes[q])) ++q;
+      cell_ends_.push_back(q);
+      ++cells;
+      p = q + 1;
+      if (skip_spaces_) {
+        while (p < end && bytes[p] == ' ') ++p;
+      }
+    }
+    row_cells_.push_back(cell_ends_.size());
+    // Most files have as many cells in each row as in the first; no range has more cells
+    // than bytes and lines.
+    if (row == 0) cell_ends_.reserve(std::min(cells * row_lines_.capacity(), most_cells));
+    if (cells > column_length_.size()) column_length_.resize(cells);
+    std::fill_n(column_length_.begin(), cells, row + 1);
+  }
+}
+
+std::optional<std::string_view> CellIndex::Cell(std::size_t k, std::size_t r) const {
+  if (k >= column_length_.size() || r >= column_length_[k]) return std::nullopt;
+  const std::size_t first = row_cells_[r];
+  if (k >= row_cells_[r + 1] - first) return kEmptyCell;
+  const char* bytes = lines_->data();
+  std::uint32_t begin;
+  if (k == 0) {
+    begin = lines_->Begin(row_lines_[r]);
+  } else {
+    begin = cell_ends_[first + k - 1] + 1;
+    if (skip_spaces_) {
+      while (bytes[begin] == ' ') ++begin;  // stops at the cell's own first byte at the latest
+    }
+  }
+  const std::uint32_t end = cell_ends_[first + k];
+  if (begin == end) return kEmptyCell;
+  return std::string_view(bytes + begin, end - begin);
+}
+
+std::optional<std::string> CellIndex::CellText(std::size_t k, std::size_t r) const {
+  const auto cell = Cell(k, r);
+  if (!cell) return std::nullopt;
+  if (IsUtf8(r)) return std::string(*cell);
+  std::string text;
+  AppendCp1252AsUtf8(*cell, &text);
+  return text;
+}
+
+}  // namespace tessaronlib

@@ -1,0 +1,87 @@
+// Tokenising: the cells of the lines of a text file, held as offsets into its bytes. A
+// column is the k-th cell of each row; a row with fewer cells than a later row has " " in
+// the missing ones, and a column ends after the last row that has a cell in it.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "textimport/text_lines.h"
+
+namespace tessaronlib {
+
+// The bytes that end a cell. Only ASCII characters can be delimiters.
+class Delimiters {
+ public:
+  struct Choice {
+    bool tab = false, space = false, semicolon = false, colon = false, comma = false;
+    bool forward_slash = false, back_slash = false;
+    std::string others;  // further characters; any that are not ASCII are ignored
+  };
+
+  Delimiters() = default;
+  explicit Delimiters(const Choice& choice);
+
+  bool Is(char c) const { return set_[static_cast<unsigned char>(c)]; }
+  // With the space among the delimiters, spaces after any delimiter are skipped.
+  bool skip_spaces() const { return skip_spaces_; }
+
+ private:
+  std::array<bool, 256> set_{};
+  bool skip_spaces_ = false;
+};
+
+// Which lines a parse takes.
+struct LineRange {
+  std::int64_t first = 0;
+  std::int64_t last = -1;  // inclusive; both are clamped to the lines there are
+  // Lines whose first character is this one (a Windows-1252 character code) are skipped;
+  // 0 skips none.
+  unsigned char skip_character = 0;
+};
+
+class CellIndex {
+ public:
+  // No lines parsed: no rows and no columns.
+  CellIndex() = default;
+
+  // Tokenises lines `range` of `lines`. Each line taken is a row, also an empty one (which
+  // has no cells). A cell is the longest run of bytes without a delimiter; the byte after
+  // it is skipped (and, with skip_spaces, the spaces after that); the line's end adds no
+  // empty cell. An empty cell reads as " ".
+  CellIndex(std::shared_ptr<const TextLines> lines, const Delimiters& delimiters,
+            const LineRange& range);
+
+  std::size_t rows() const { return row_lines_.size(); }
+  std::size_t columns() const { return column_length_.size(); }
+  // The cells of column k: one past its last row that has a cell.
+  std::size_t ColumnLength(std::size_t k) const { return column_length_[k]; }
+  // The number of cells of row r.
+  std::size_t CellCount(std::size_t r) const { return row_cells_[r + 1] - row_cells_[r]; }
+
+  // Cell (k, r) as bytes of the file (not converted: see IsUtf8): nullopt when column k
+  // ends before row r (or there is no such column); " " for an empty cell or a row
+  // without a cell k before the column's end.
+  std::optional<std::string_view> Cell(std::size_t k, std::size_t r) const;
+  // Whether the line of row r is UTF-8; when it is not, its bytes are Windows-1252.
+  bool IsUtf8(std::size_t r) const { return lines_->IsUtf8(row_lines_[r]); }
+  // Cell (k, r) as UTF-8 text; nullopt as for Cell.
+  std::optional<std::string> CellText(std::size_t k, std::size_t r) const;
+
+ private:
+  std::shared_ptr<const TextLines> lines_;
+  bool skip_spaces_ = false;
+  std::vector<std::uint32_t> row_lines_;  // the line of each row
+  // Row r's cells are cell_ends_[row_cells_[r] .. row_cells_[r + 1]); one entry per row more.
+  std::vector<std::size_t> row_cells_{0};
+  std::vector<std::uint32_t> cell_ends_;  // offset one past each cell's last byte
+  std::vector<std::size_t> column_length_;
+};
+
+}  // namespace tessaronlib

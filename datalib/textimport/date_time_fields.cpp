@@ -1,0 +1,72 @@
+#include "textimport/date_time_fields.h"
+
+#include <cmath>
+#include <cstdint>
+
+#include "common/variant_date.h"
+#include "text/ascii.h"
+#include "textimport/cell_number.h"
+
+namespace tessaronlib {
+namespace {
+
+constexpr std::array<std::string_view, kDateFieldCount> kNames = {
+    "Year", "Month", "Day", "Hour", "Minute", "Second", "YearMonthDay", "HourMinute"};
+
+const std::optional<std::string_view>& CellOf(const DateCells& cells, DateField f) {
+  return cells[static_cast<std::size_t>(f)];
+}
+
+std::int64_t IntegerOf(const DateCells& cells, DateField f) {
+  const auto& cell = CellOf(cells, f);
+  return cell ? CellInteger(*cell).value_or(0) : 0;
+}
+
+// A part read as a number, truncated toward zero; anything beyond 64 bits is out of range
+// all the same.
+std::int64_t PartOf(const DateCells& cells, DateField f) {
+  const auto& cell = CellOf(cells, f);
+  const double v = cell ? std::trunc(CellNumber(*cell).value_or(0.0)) : 0.0;
+  return std::fabs(v) < 1e18 ? static_cast<std::int64_t>(v) : -1;
+}
+
+}  // namespace
+
+std::optional<DateField> DateFieldNamed(std::string_view name) {
+  for (std::size_t i = 0; i < kNames.size(); ++i) {
+    if (text::EqualsIgnoreCase(name, kNames[i])) return static_cast<DateField>(i);
+  }
+  return std::nullopt;
+}
+
+double ComposeDateTime(const DateCells& cells) {
+  std::int64_t year, month, day, hour, minute, second;
+  if (CellOf(cells, DateField::kYearMonthDay)) {
+    const std::int64_t n = IntegerOf(cells, DateField::kYearMonthDay);
+    year = n / 10000;
+    month = (n - year * 10000) / 100;
+    day = n - year * 10000 - month * 100;
+  } else {
+    year = PartOf(cells, DateField::kYear);
+    month = PartOf(cells, DateField::kMonth);
+    day = PartOf(cells, DateField::kDay);
+  }
+  if (CellOf(cells, DateField::kHourMinute)) {
+    const std::int64_t n = IntegerOf(cells, DateField::kHourMinute);
+    hour = n / 100;
+    minute = n - hour * 100;
+    second = 0;
+  } else {
+    hour = PartOf(cells, DateField::kHour);
+    minute = PartOf(cells, DateField::kMinute);
+    second = PartOf(cells, DateField::kSecond);
+  }
+  for (const std::int64_t part : {year, month, day, hour, minute, second}) {
+    if (part < 0 || part > 65535) return 0.0;
+  }
+  return MakeVariantDate(static_cast<std::int32_t>(year), static_cast<std::int32_t>(month),
+                         static_cast<std::int32_t>(day), static_cast<std::int32_t>(hour),
+                         static_cast<std::int32_t>(minute), static_cast<std::int32_t>(second));
+}
+
+}  // namespace tessaronlib

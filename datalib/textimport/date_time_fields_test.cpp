@@ -1,0 +1,60 @@
+#include "textimport/date_time_fields.h"
+
+#include <gtest/gtest.h>
+
+#include "text/automation_date.h"
+
+namespace tessaronlib {
+namespace {
+
+double Date(int y, int mo, int d, int h = 0, int mi = 0, int s = 0) {
+  return *text::DateFromParts({y, mo, d, h, mi, static_cast<double>(s)});
+}
+
+DateCells Cells(std::initializer_list<std::pair<DateField, const char*>> fields) {
+  DateCells cells;
+  for (const auto& [field, text] : fields) cells[static_cast<std::size_t>(field)] = text;
+  return cells;
+}
+
+TEST(DateTimeFieldsTest, ComposesTheTime) {
+  using F = DateField;
+  const struct {
+    const char* name;
+    DateCells cells;
+    double time;
+  } cases[] = {
+      {"yyyymmdd and hhmm", Cells({{F::kYearMonthDay, "20070301"}, {F::kHourMinute, "1230"}}),
+       Date(2007, 3, 1, 12, 30)},
+      {"separate parts, the second truncated",
+       Cells({{F::kYear, "2007"},
+              {F::kMonth, "3"},
+              {F::kDay, "1"},
+              {F::kHour, "12"},
+              {F::kMinute, "30"},
+              {F::kSecond, "45.9"}}),
+       Date(2007, 3, 1, 12, 30, 45)},
+      {"a date without a time", Cells({{F::kYearMonthDay, " 19991231 "}}), Date(1999, 12, 31)},
+      {"no field fed", {}, 0.0},
+      {"only a time", Cells({{F::kHourMinute, "1230"}}), 0.0},
+      {"a cell without a number is 0", Cells({{F::kYearMonthDay, "n/a"}}), 0.0},
+      {"month 13", Cells({{F::kYearMonthDay, "20071301"}}), 0.0},
+      // 675430301 has the year 67543, which 16 bits would wrap to 2007.
+      {"a year above 16 bits", Cells({{F::kYearMonthDay, "675430301"}}), 0.0},
+      {"an hour above 16 bits", Cells({{F::kYearMonthDay, "20070301"}, {F::kHour, "65548"}}), 0.0},
+      {"a long digit run", Cells({{F::kYearMonthDay, "99999999999999999999999999"}}), 0.0},
+      {"a huge year", Cells({{F::kYear, "1e300"}, {F::kMonth, "1"}, {F::kDay, "1"}}), 0.0},
+      {"a negative year", Cells({{F::kYearMonthDay, "-20070301"}}), 0.0},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ComposeDateTime(c.cells), c.time) << c.name;
+}
+
+TEST(DateTimeFieldsTest, FieldNamesIgnoreAsciiCase) {
+  EXPECT_EQ(DateFieldNamed("yearmonthday"), DateField::kYearMonthDay);
+  EXPECT_EQ(DateFieldNamed("HOURMINUTE"), DateField::kHourMinute);
+  EXPECT_EQ(DateFieldNamed("Second"), DateField::kSecond);
+  EXPECT_EQ(DateFieldNamed("Time"), std::nullopt);
+}
+
+}  // namespace
+}  // namespace tessaronlib

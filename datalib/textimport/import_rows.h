@@ -1,0 +1,37 @@
+// The rows of a sample table from parsed cells: which rows hold numbers in every value
+// column, their order, and the values of each table column.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <vector>
+
+#include "textimport/cell_index.h"
+#include "textimport/date_time_fields.h"
+
+namespace tessaronlib {
+
+// Which parsed columns feed the table.
+struct TableSources {
+  std::vector<std::size_t> values;  // the parsed column of each value column, in table order
+  // The value column (an index into `values`) whose numbers order the rows; none keeps the
+  // file's order.
+  std::optional<std::size_t> sort_by;
+  // The parsed column of each date/time field, if any.
+  std::array<std::optional<std::size_t>, kDateFieldCount> dates;
+};
+
+// The table's columns, one value per table row.
+struct ImportedRows {
+  std::vector<double> sample_numbers;
+  std::vector<std::vector<double>> values;  // one per value column
+  std::vector<double> times;
+};
+
+// The rows are those of column 0 (the first column is the longest). A row is taken when the
+// cell of every value column holds a number (CellNumber). With `sort_by`, the rows are
+// ordered by that column's number, stably, a cell without a number first. A row's sample
+// number is its position in that order, from 1, counting the rows not taken.
+ImportedRows ImportRows(const CellIndex& cells, const TableSources& sources);
+
+}  // namespace tessaronlib

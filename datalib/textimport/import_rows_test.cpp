@@ -1,0 +1,71 @@
+#include "textimport/import_rows.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "text/automation_date.h"
+
+namespace tessaronlib {
+namespace {
+
+CellIndex Parse(const std::string& text) {
+  auto lines = TextLines::FromBytes(text);
+  EXPECT_TRUE(lines);
+  Delimiters::Choice d;
+  d.comma = true;
+  return CellIndex(std::make_shared<const TextLines>(std::move(*lines)), Delimiters(d),
+                   LineRange{0, 1000});
+}
+
+TEST(ImportRowsTest, TakesRowsWhoseValueCellsAreNumbers) {
+  const struct {
+    const char* name;
+    std::string text;
+    std::vector<double> sample_numbers;
+    std::vector<double> stage;  // value column 0 (parsed column 1)
+  } cases[] = {
+      {"a cell n/a leaves a gap", "a,1\nb,2\nc,n/a\nd,4\n", {1, 2, 4}, {1, 2, 4}},
+      {"leading numbers", "a,12abc\nb, 0x1A\nc,1,5\n", {1, 2, 3}, {12, 0, 1}},
+      {"no numbers", "a,nan\nb,inf\nc,1e999\nd,\n", {}, {}},
+      {"a short row lacks the cell", "a,1\nb\nc,3\n", {1, 3}, {1, 3}},
+      {"a column ending early", "a,1\nb\n", {1}, {1}},
+  };
+  TableSources sources;
+  sources.values = {1};
+  for (const auto& c : cases) {
+    const ImportedRows rows = ImportRows(Parse(c.text), sources);
+    EXPECT_EQ(rows.sample_numbers, c.sample_numbers) << c.name;
+    ASSERT_EQ(rows.values.size(), 1u);
+    EXPECT_EQ(rows.values[0], c.stage) << c.name;
+    EXPECT_EQ(rows.times, std::vector<double>(c.stage.size(), 0.0)) << c.name;
+  }
+}
+
+TEST(ImportRowsTest, SortsStablyByOneValueColumn) {
+  // Value columns: parsed 0 (Stage) and 2 (VelocityX); parsed column 1 tags the row.
+  const CellIndex cells = Parse("3,a,30\n-1,b,10\n2,c,20\n2,d,21\nx,e,0\n1,f,n/a\n");
+  TableSources sources;
+  sources.values = {0, 2};
+  sources.sort_by = 0;
+  const ImportedRows rows = ImportRows(cells, sources);
+  // Order: x (no number first), -1, 1 (not taken), 2, 2 (file order kept), 3.
+  EXPECT_EQ(rows.sample_numbers, (std::vector<double>{2, 4, 5, 6}));
+  EXPECT_EQ(rows.values[0], (std::vector<double>{-1, 2, 2, 3}));
+  EXPECT_EQ(rows.values[1], (std::vector<double>{10, 20, 21, 30}));
+}
+
+TEST(ImportRowsTest, TimesFromTheDateSources) {
+  const CellIndex cells = Parse("20070301,1230,1.5\n20070302,0005,1.6\n");
+  TableSources sources;
+  sources.values = {2};
+  sources.dates[static_cast<std::size_t>(DateField::kYearMonthDay)] = 0;
+  sources.dates[static_cast<std::size_t>(DateField::kHourMinute)] = 1;
+  const ImportedRows rows = ImportRows(cells, sources);
+  EXPECT_EQ(rows.times, (std::vector<double>{*text::DateFromParts({2007, 3, 1, 12, 30, 0}),
+                                             *text::DateFromParts({2007, 3, 2, 0, 5, 0})}));
+}
+
+}  // namespace
+}  // namespace tessaronlib

@@ -1,0 +1,48 @@
+// A delimited text file held as its bytes with the offsets of its lines. Lines end at a line
+// feed; a carriage return right before the line feed is not part of the line, one anywhere
+// else is. A last line without a line feed is a line; an empty file has none.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tessaronlib {
+
+class TextLines {
+ public:
+  // The most bytes a file may hold (2 GiB): offsets into it are 32-bit, and a line's index
+  // fits a LONG.
+  static constexpr std::size_t kMaxBytes = std::size_t{1} << 31;
+
+  TextLines() = default;
+
+  // The lines of a file's bytes. A UTF-8 byte-order mark at the start and zero bytes at the
+  // end are dropped; nullopt when another zero byte remains (a binary or UTF-16 file) or
+  // when there are more than kMaxBytes bytes.
+  static std::optional<TextLines> FromBytes(std::string bytes);
+
+  std::size_t size() const { return starts_.empty() ? 0 : starts_.size() - 1; }
+  // The bytes of the file (after the byte-order mark); line and cell offsets index them.
+  const char* data() const { return bytes_.data(); }
+  // Offsets of the first byte of line `i` and one past its last (without its line end).
+  std::uint32_t Begin(std::size_t i) const { return starts_[i]; }
+  std::uint32_t End(std::size_t i) const;
+  std::string_view Line(std::size_t i) const {
+    return {bytes_.data() + Begin(i), End(i) - Begin(i)};
+  }
+  // False for a line that is not valid UTF-8, whose bytes are read as Windows-1252.
+  bool IsUtf8(std::size_t i) const;
+
+ private:
+  std::string bytes_;
+  // The start of each line, then one past the last line's line feed, or, when the last
+  // line has none, one past the end of the bytes.
+  std::vector<std::uint32_t> starts_;
+  std::vector<std::uint32_t> cp1252_lines_;  // ascending
+};
+
+}  // namespace tessaronlib

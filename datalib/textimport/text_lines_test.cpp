@@ -1,0 +1,75 @@
+#include "textimport/text_lines.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace tessaronlib {
+namespace {
+
+std::vector<std::string> LinesOf(const TextLines& t) {
+  std::vector<std::string> lines;
+  for (std::size_t i = 0; i < t.size(); ++i) lines.emplace_back(t.Line(i));
+  return lines;
+}
+
+std::string WithCrLf(const std::string& s) {
+  std::string out;
+  for (const char c : s) out += c == '\n' ? std::string("\r\n") : std::string(1, c);
+  return out;
+}
+
+TEST(TextLinesTest, CutsLinesAlikeForLfAndCrLf) {
+  const std::string long1022(1022, 'a'), long1023(1023, 'b'), long2000(2000, 'c');
+  const std::string mebibyte(1 << 20, 'd');
+  struct Case {
+    const char* name;
+    std::string bytes;  // with LF line ends; each case runs again with CR LF
+    std::vector<std::string> lines;
+  };
+  const std::vector<Case> cases = {
+      {"two lines", "a;b\nc;d\n", {"a;b", "c;d"}},
+      {"empty line", "x\n\ny\n", {"x", "", "y"}},
+      {"empty lines first", "\n\nz\n", {"", "", "z"}},
+      {"last line without a line feed", "a\nb", {"a", "b"}},
+      {"empty file", "", {}},
+      {"one empty line", "\n", {""}},
+      {"lone carriage return stays", "a\rb\n", {"a\rb"}},
+      {"1022 and 1023 characters", long1022 + "\n" + long1023 + "\n", {long1022, long1023}},
+      {"third line of 2000", "1\n2\n" + long2000 + "\n4\n", {"1", "2", long2000, "4"}},
+      {"a line of 1 MiB", "h\n" + mebibyte + "\nt\n", {"h", mebibyte, "t"}},
+      {"byte-order mark dropped", "\xEF\xBB\xBFh1;h2\n1;2\n", {"h1;h2", "1;2"}},
+      {"zero bytes at the end dropped", std::string("a\nb\n\0\0\0", 7), {"a", "b"}},
+  };
+  for (const Case& c : cases) {
+    for (const bool crlf : {false, true}) {
+      const auto t = TextLines::FromBytes(crlf ? WithCrLf(c.bytes) : c.bytes);
+      ASSERT_TRUE(t) << c.name;
+      EXPECT_EQ(LinesOf(*t), c.lines) << c.name << (crlf ? " (CR LF)" : " (LF)");
+    }
+  }
+}
+
+TEST(TextLinesTest, RefusesZeroBytesBeforeTheEnd) {
+  for (const std::string& bytes : {std::string("a\0b\n", 4), std::string("1\n\0\n2\n", 6),
+                                   std::string("h\0e\0\n\0", 6)}) {  // UTF-16 little-endian
+    EXPECT_FALSE(TextLines::FromBytes(bytes)) << bytes.size();
+  }
+}
+
+TEST(TextLinesTest, MarksLinesThatAreNotUtf8) {
+  // A Windows-1252 header ("°" is 0xB0) above UTF-8 and ASCII lines.
+  const auto t = TextLines::FromBytes(
+      "Temp \xB0"
+      "C;Stage\n1;2\n\xC2\xB0"
+      "C\n");
+  ASSERT_TRUE(t);
+  ASSERT_EQ(t->size(), 3u);
+  EXPECT_FALSE(t->IsUtf8(0));
+  EXPECT_TRUE(t->IsUtf8(1));
+  EXPECT_TRUE(t->IsUtf8(2));
+}
+
+}  // namespace
+}  // namespace tessaronlib
