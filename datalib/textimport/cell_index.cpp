@@ -2,17 +2,17 @@
 
 #include <algorithm>
 
+#include "textimport/byte_words.h"
 #include "textimport/text_encoding.h"
 
 namespace tessaronlib {
 namespace {
 
-constexpr std::string_view kEmptyCell = " ";
-
-bool SkipsLine(std::string_view line, bool utf8, unsigned char skip_character) {
+bool SkipsLine(const TextLines& lines, std::size_t i, unsigned char skip_character) {
+  const std::string_view line = lines.Line(i);
   if (skip_character == 0 || line.empty()) return false;
   if (skip_character < 0x80) return static_cast<unsigned char>(line.front()) == skip_character;
-  return FirstCharacter(line, utf8) == Cp1252Character(skip_character);
+  return FirstCharacter(line, lines.IsUtf8(i)) == Cp1252Character(skip_character);
 }
 
 }  // namespace
@@ -30,6 +30,17 @@ Delimiters::Delimiters(const Choice& c) {
     if (d > 0 && static_cast<unsigned char>(d) < 0x80) add(d);
   }
   skip_spaces_ = c.space;
+  for (int b = 1; b < 128; ++b) {
+    if (!set_[b]) continue;
+    if (few_count_ < kFewest) few_[few_count_] = static_cast<unsigned char>(b);
+    ++few_count_;
+  }
+}
+
+std::uint64_t Delimiters::Marked(std::uint64_t w) const {
+  std::uint64_t marked = 0;
+  for (std::size_t k = 0; k < few_count_; ++k) marked |= words::BytesEqual(w, few_[k]);
+  return marked;
 }
 
 CellIndex::CellIndex(std::shared_ptr<const TextLines> lines, const Delimiters& delimiters,
@@ -48,21 +59,34 @@ CellIndex::CellIndex(std::shared_ptr<const TextLines> lines, const Delimiters& d
   for (std::int64_t i = first; i <= last; ++i) {
     const auto line = static_cast<std::size_t>(i);
     const std::uint32_t begin = lines_->Begin(line), end = lines_->End(line);
-    if (SkipsLine({bytes + begin, end - begin}, lines_->IsUtf8(line), range.skip_character))
-      continue;
+    if (SkipsLine(*lines_, line, range.skip_character)) continue;
     const std::size_t row = row_lines_.size();
     row_lines_.push_back(static_cast<std::uint32_t>(line));
-    std::size_t cells = 0;
-    for (std::uint32_t p = begin; p < end;) {
-      std::uint32_t q = p;
-      while (q < end && !delimiters.Is(bytes[q])) ++q;
-      cell_ends_.push_back(q);
-      ++cells;
-      p = q + 1;
-      if (skip_spaces_) {
-        while (p < end && bytes[p] == ' ') ++p;
+    const std::size_t first_cell = cell_ends_.size();
+    if (delimiters.few()) {
+      // Every delimiter ends a cell; the line's end ends the last one unless a delimiter
+      // stands right before it.
+      std::uint32_t p = begin;
+      for (; end - p >= 8; p += 8) {
+        for (std::uint64_t m = delimiters.Marked(words::Load(bytes + p)); m; m &= m - 1)
+          cell_ends_.push_back(p + static_cast<std::uint32_t>(words::FirstMarked(m)));
+      }
+      for (; p < end; ++p) {
+        if (delimiters.Is(bytes[p])) cell_ends_.push_back(p);
+      }
+      if (end > begin && !delimiters.Is(bytes[end - 1])) cell_ends_.push_back(end);
+    } else {
+      for (std::uint32_t p = begin; p < end;) {
+        std::uint32_t q = p;
+        while (q < end && !delimiters.Is(bytes[q])) ++q;
+        cell_ends_.push_back(q);
+        p = q + 1;
+        if (skip_spaces_) {
+          while (p < end && bytes[p] == ' ') ++p;
+        }
       }
     }
+    const std::size_t cells = cell_ends_.size() - first_cell;
     row_cells_.push_back(cell_ends_.size());
     // Most files have as many cells in each row as in the first; no range has more cells
     // than bytes and lines.
@@ -74,21 +98,8 @@ CellIndex::CellIndex(std::shared_ptr<const TextLines> lines, const Delimiters& d
 
 std::optional<std::string_view> CellIndex::Cell(std::size_t k, std::size_t r) const {
   if (k >= column_length_.size() || r >= column_length_[k]) return std::nullopt;
-  const std::size_t first = row_cells_[r];
-  if (k >= row_cells_[r + 1] - first) return kEmptyCell;
-  const char* bytes = lines_->data();
-  std::uint32_t begin;
-  if (k == 0) {
-    begin = lines_->Begin(row_lines_[r]);
-  } else {
-    begin = cell_ends_[first + k - 1] + 1;
-    if (skip_spaces_) {
-      while (bytes[begin] == ' ') ++begin;  // stops at the cell's own first byte at the latest
-    }
-  }
-  const std::uint32_t end = cell_ends_[first + k];
-  if (begin == end) return kEmptyCell;
-  return std::string_view(bytes + begin, end - begin);
+  const RowCells row = Row(r);
+  return k < row.size() ? row[k] : kEmptyCell;
 }
 
 std::optional<std::string> CellIndex::CellText(std::size_t k, std::size_t r) const {

@@ -29,12 +29,21 @@ class Delimiters {
   explicit Delimiters(const Choice& choice);
 
   bool Is(char c) const { return set_[static_cast<unsigned char>(c)]; }
+  // With few delimiters (and no space skipping) the cells of a line end exactly at its
+  // delimiters, which are then found eight bytes at a time.
+  bool few() const { return few_count_ <= kFewest && !skip_spaces_; }
+  // 0x80 in the bytes of `w` that are delimiters, when few().
+  std::uint64_t Marked(std::uint64_t w) const;
   // With the space among the delimiters, spaces after any delimiter are skipped.
   bool skip_spaces() const { return skip_spaces_; }
 
  private:
   std::array<bool, 256> set_{};
   bool skip_spaces_ = false;
+  // With few delimiters they are looked for eight bytes at a time.
+  static constexpr std::size_t kFewest = 4;
+  std::array<unsigned char, kFewest> few_{};
+  std::size_t few_count_ = 0;  // kFewest + 1 when there are more
 };
 
 // Which lines a parse takes.
@@ -65,6 +74,31 @@ class CellIndex {
   // The number of cells of row r.
   std::size_t CellCount(std::size_t r) const { return row_cells_[r + 1] - row_cells_[r]; }
 
+  // The cells a row has (its own tokens; no padding), read in turn.
+  class RowCells {
+   public:
+    std::size_t size() const { return count_; }
+    // Cell k (< size()) as bytes of the file; " " when empty.
+    std::string_view operator[](std::size_t k) const;
+
+   private:
+    friend class CellIndex;
+    const char* bytes_;
+    std::uint32_t begin_;
+    const std::uint32_t* ends_;
+    std::size_t count_;
+    bool skip_spaces_;
+  };
+  RowCells Row(std::size_t r) const {
+    RowCells row;
+    row.bytes_ = lines_->data();
+    row.begin_ = lines_->Begin(row_lines_[r]);
+    row.ends_ = cell_ends_.data() + row_cells_[r];
+    row.count_ = CellCount(r);
+    row.skip_spaces_ = skip_spaces_;
+    return row;
+  }
+
   // Cell (k, r) as bytes of the file (not converted: see IsUtf8): nullopt when column k
   // ends before row r (or there is no such column); " " for an empty cell or a row
   // without a cell k before the column's end.
@@ -75,6 +109,8 @@ class CellIndex {
   std::optional<std::string> CellText(std::size_t k, std::size_t r) const;
 
  private:
+  static constexpr std::string_view kEmptyCell = " ";
+
   std::shared_ptr<const TextLines> lines_;
   bool skip_spaces_ = false;
   std::vector<std::uint32_t> row_lines_;  // the line of each row
@@ -83,5 +119,16 @@ class CellIndex {
   std::vector<std::uint32_t> cell_ends_;  // offset one past each cell's last byte
   std::vector<std::size_t> column_length_;
 };
+
+inline std::string_view CellIndex::RowCells::operator[](std::size_t k) const {
+  std::uint32_t begin = begin_;
+  if (k > 0) {
+    begin = ends_[k - 1] + 1;
+    if (skip_spaces_) {
+      while (bytes_[begin] == ' ') ++begin;  // stops at the cell's own first byte at the latest
+    }
+  }
+  return begin == ends_[k] ? kEmptyCell : std::string_view(bytes_ + begin, ends_[k] - begin);
+}
 
 }  // namespace tessaronlib

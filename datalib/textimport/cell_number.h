@@ -10,12 +10,24 @@
 
 namespace tessaronlib {
 
-// The number `cell` starts with; nullopt when it starts with none or with one beyond the
-// range of a double.
-std::optional<double> CellNumber(std::string_view cell);
+// Whether `cell` starts with a number, with the number in *value; false when it starts with
+// none or with one beyond the range of a double.
+bool ReadCellNumber(std::string_view cell, double* value);
 
-// The integer `cell` starts with (after blanks, an optional sign and decimal digits); a
-// magnitude beyond 64 bits reads as the largest of its sign. nullopt when there is none.
-std::optional<std::int64_t> CellInteger(std::string_view cell);
+// As ReadCellNumber: the number, or nullopt.
+inline std::optional<double> CellNumber(std::string_view cell) {
+  double v;
+  return ReadCellNumber(cell, &v) ? std::optional<double>(v) : std::nullopt;
+}
+
+// Whether `cell` starts with an integer (after blanks, an optional sign and decimal digits),
+// with it in *value; a magnitude beyond 64 bits reads as the largest of its sign.
+bool ReadCellInteger(std::string_view cell, std::int64_t* value);
+
+// As ReadCellInteger: the integer, or nullopt.
+inline std::optional<std::int64_t> CellInteger(std::string_view cell) {
+  std::int64_t v;
+  return ReadCellInteger(cell, &v) ? std::optional<std::int64_t>(v) : std::nullopt;
+}
 
 }  // namespace tessaronlib

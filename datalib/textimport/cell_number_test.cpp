@@ -2,8 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <cmath>
 #include <limits>
 #include <optional>
+#include <random>
+#include <string>
+
+#include "text/ascii.h"
+#include "text/number.h"
 
 namespace tessaronlib {
 namespace {
@@ -41,6 +48,30 @@ TEST(CellNumberTest, LongestLeadingNumberOfTheGrammar) {
        {}},
   };
   for (const auto& c : cases) EXPECT_EQ(CellNumber(c.cell), c.number) << '"' << c.cell << '"';
+}
+
+// Short plain decimals take a quicker way; every cell reads as the grammar's own reading
+// (after blanks, the longest prefix, finite) gives.
+TEST(CellNumberTest, EveryCellReadsAsTheGrammarSays) {
+  const auto grammar = [](std::string_view cell) -> std::optional<double> {
+    std::string_view s = text::TrimBlanks(cell);
+    if (!s.empty() && (s[0] == '+' || s[0] == '-')) s.remove_prefix(1);
+    const bool starts =
+        !s.empty() &&
+        (std::isdigit(static_cast<unsigned char>(s[0])) ||
+         (s.size() > 1 && s[0] == '.' && std::isdigit(static_cast<unsigned char>(s[1]))));
+    if (!starts) return std::nullopt;
+    const double v = text::ReadLeadingNumber(text::TrimBlanks(cell));
+    return std::isfinite(v) ? std::optional<double>(v) : std::nullopt;
+  };
+  std::mt19937 random(7);
+  const std::string alphabet = "0123456789012345678901234567890123456789..--+eE x,";
+  for (int i = 0; i < 200'000; ++i) {
+    std::string cell;
+    for (int n = static_cast<int>(random() % 22); n > 0; --n)
+      cell += alphabet[random() % alphabet.size()];
+    ASSERT_EQ(CellNumber(cell), grammar(cell)) << '"' << cell << '"';
+  }
 }
 
 TEST(CellNumberTest, LeadingIntegerSaturates) {

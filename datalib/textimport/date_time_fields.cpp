@@ -19,14 +19,17 @@ const std::optional<std::string_view>& CellOf(const DateCells& cells, DateField 
 
 std::int64_t IntegerOf(const DateCells& cells, DateField f) {
   const auto& cell = CellOf(cells, f);
-  return cell ? CellInteger(*cell).value_or(0) : 0;
+  std::int64_t v = 0;
+  return cell && ReadCellInteger(*cell, &v) ? v : 0;
 }
 
 // A part read as a number, truncated toward zero; anything beyond 64 bits is out of range
 // all the same.
 std::int64_t PartOf(const DateCells& cells, DateField f) {
   const auto& cell = CellOf(cells, f);
-  const double v = cell ? std::trunc(CellNumber(*cell).value_or(0.0)) : 0.0;
+  double v = 0.0;
+  if (!cell || !ReadCellNumber(*cell, &v)) v = 0.0;
+  v = std::trunc(v);
   return std::fabs(v) < 1e18 ? static_cast<std::int64_t>(v) : -1;
 }
 

@@ -3,24 +3,29 @@
 #include <algorithm>
 #include <cstdint>
 #include <limits>
-#include <numeric>
 
 #include "textimport/cell_number.h"
 
 namespace tessaronlib {
 namespace {
 
-// The numbers of cell k of each row: nullopt where it has none (also where the column ends).
-std::optional<double> NumberAt(const CellIndex& cells, std::size_t k, std::size_t r) {
-  const auto cell = cells.Cell(k, r);
-  return cell ? CellNumber(*cell) : std::nullopt;
+constexpr std::uint32_t kNotTaken = 0xFFFFFFFFu;
+
+// Whether cell k of a row holds a number, with it in *value; false also where the row has no
+// cell k (a padding " " or a cell the column lacks).
+bool NumberAt(const CellIndex::RowCells& row, std::size_t k, double* value) {
+  return k < row.size() && ReadCellNumber(row[k], value);
 }
 
-double TimeOf(const CellIndex& cells, const TableSources& sources, std::size_t r) {
+// The date/time fields that columns feed, with their columns.
+struct DateSource {
+  std::size_t field;
+  std::size_t column;
+};
+
+double TimeOf(const CellIndex::RowCells& row, const std::vector<DateSource>& dates) {
   DateCells parts;
-  for (std::size_t f = 0; f < kDateFieldCount; ++f) {
-    if (sources.dates[f]) parts[f] = cells.Cell(*sources.dates[f], r).value_or("");
-  }
+  for (const DateSource& d : dates) parts[d.field] = d.column < row.size() ? row[d.column] : "";
   return ComposeDateTime(parts);
 }
 
@@ -29,58 +34,66 @@ double TimeOf(const CellIndex& cells, const TableSources& sources, std::size_t r
 ImportedRows ImportRows(const CellIndex& cells, const TableSources& sources) {
   const std::size_t rows = cells.columns() > 0 ? cells.ColumnLength(0) : 0;
   const std::size_t nv = sources.values.size();
+  const bool sorted = sources.sort_by.has_value();
+  constexpr double kNoNumber = -std::numeric_limits<double>::infinity();
 
-  // The row check, keeping each value on the way.
-  std::vector<std::vector<double>> all(nv, std::vector<double>(rows));
-  std::vector<char> taken(rows, 1);
-  for (std::size_t r = 0; r < rows; ++r) {
-    for (std::size_t c = 0; c < nv; ++c) {
-      const auto v = NumberAt(cells, sources.values[c], r);
-      if (!v) {
-        taken[r] = 0;
-        break;
-      }
-      all[c][r] = *v;
-    }
-  }
-
-  std::vector<std::uint32_t> order;
-  if (sources.sort_by) {
-    constexpr double kNoNumber = -std::numeric_limits<double>::infinity();
-    const std::size_t k = sources.values[*sources.sort_by];
-    std::vector<double> keys(rows);
-    for (std::size_t r = 0; r < rows; ++r) {
-      keys[r] = taken[r] ? all[*sources.sort_by][r] : NumberAt(cells, k, r).value_or(kNoNumber);
-    }
-    order.resize(rows);
-    std::iota(order.begin(), order.end(), 0u);
-    std::stable_sort(order.begin(), order.end(),
-                     [&keys](std::uint32_t a, std::uint32_t b) { return keys[a] < keys[b]; });
-  }
-  const auto row_at = [&order](std::size_t i) {
-    return order.empty() ? i : static_cast<std::size_t>(order[i]);
-  };
-
+  // One pass in file order: the row check, and the values, number and time of each row
+  // taken; with a sort, every row's key and which rows were taken.
   ImportedRows out;
-  const auto count = static_cast<std::size_t>(std::count(taken.begin(), taken.end(), 1));
-  out.sample_numbers.reserve(count);
-  out.times.reserve(count);
-  std::vector<std::uint32_t> picked;  // the row of each table row
-  picked.reserve(count);
-  for (std::size_t i = 0; i < rows; ++i) {
-    const std::size_t r = row_at(i);
-    if (!taken[r]) continue;
-    picked.push_back(static_cast<std::uint32_t>(r));
-    out.sample_numbers.push_back(static_cast<double>(i + 1));
-    out.times.push_back(TimeOf(cells, sources, r));
-  }
   out.values.resize(nv);
-  for (std::size_t c = 0; c < nv; ++c) {
-    std::vector<double>& column = out.values[c];
-    column.reserve(count);
-    for (const std::uint32_t r : picked) column.push_back(all[c][r]);
-    std::vector<double>().swap(all[c]);
+  for (std::vector<double>& column : out.values) column.reserve(rows);
+  out.sample_numbers.reserve(rows);
+  out.times.reserve(rows);
+  std::vector<double> keys(sorted ? rows : 0);
+  std::vector<std::uint32_t> place(sorted ? rows : 0, kNotTaken);  // index among the taken
+  std::vector<DateSource> dates;
+  for (std::size_t f = 0; f < kDateFieldCount; ++f) {
+    if (sources.dates[f]) dates.push_back({f, *sources.dates[f]});
   }
+  std::vector<double> values(nv);
+  for (std::size_t r = 0; r < rows; ++r) {
+    const CellIndex::RowCells row = cells.Row(r);
+    std::size_t c = 0;
+    while (c < nv && NumberAt(row, sources.values[c], &values[c])) ++c;
+    const bool numeric = c == nv;
+    if (sorted) {
+      const std::size_t s = *sources.sort_by;
+      double key = values[s];
+      if (!numeric && !NumberAt(row, sources.values[s], &key)) key = kNoNumber;
+      keys[r] = key;
+      if (numeric) place[r] = static_cast<std::uint32_t>(out.times.size());
+    }
+    if (!numeric) continue;
+    for (c = 0; c < nv; ++c) out.values[c].push_back(values[c]);
+    out.sample_numbers.push_back(static_cast<double>(r) + 1);
+    out.times.push_back(TimeOf(row, dates));
+  }
+  if (!sorted) return out;
+
+  // Every row ordered by its key, equal keys in file order; the rows taken in that order,
+  // numbered by their place in it. Sorting the keys with their rows keeps the sort in
+  // contiguous memory.
+  std::vector<std::pair<double, std::uint32_t>> order(rows);
+  for (std::size_t r = 0; r < rows; ++r) order[r] = {keys[r], static_cast<std::uint32_t>(r)};
+  std::vector<double>().swap(keys);
+  std::stable_sort(order.begin(), order.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::vector<std::uint32_t> picked;  // indexes among the taken, in the new order
+  picked.reserve(out.times.size());
+  for (std::size_t i = 0; i < rows; ++i) {
+    const std::uint32_t j = place[order[i].second];
+    if (j == kNotTaken) continue;
+    picked.push_back(j);
+    out.sample_numbers[picked.size() - 1] = static_cast<double>(i) + 1;
+  }
+  const auto reorder = [&picked](std::vector<double>& column) {
+    std::vector<double> moved;
+    moved.reserve(picked.size());
+    for (const std::uint32_t j : picked) moved.push_back(column[j]);
+    column.swap(moved);
+  };
+  for (std::vector<double>& column : out.values) reorder(column);
+  reorder(out.times);
   return out;
 }
 

@@ -6,7 +6,6 @@
 
 #include <filesystem>
 
-#include "text/automation_date.h"
 #include "textimport/textimport_test_util.h"
 
 namespace tessaronlib {
@@ -76,9 +75,9 @@ TEST(ParserImportTest, DocumentedTemplateOnALoggerExport) {
   EXPECT_EQ(Values(table.get(), Variant("Stage")), (std::vector<double>{1.532, 1.540, 1.561}));
   EXPECT_EQ(Values(table.get(), Variant("VelocityX")),
             (std::vector<double>{0.8741, 0.8812, 0.9023}));
-  const auto at = [](int h, int m) { return *text::DateFromParts({2007, 3, 1, h, m, 0.0}); };
+  // 2007-03-01 12:30, 12:45 and 13:15 as automation dates.
   EXPECT_EQ(Values(table.get(), Variant("Time")),
-            (std::vector<double>{at(12, 30), at(12, 45), at(13, 15)}));
+            (std::vector<double>{39142.520833333336, 39142.53125, 39142.552083333336}));
   const Variant error = Call(parser.get(), "GetError", DISPATCH_METHOD, {{}, {}, {}});
   EXPECT_EQ(error, Variant(""));
 }

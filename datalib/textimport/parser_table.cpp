@@ -1,6 +1,8 @@
 // Parser: the sample table of the last parse, by the column formats of the settings.
 #include "textimport/parser_object.h"
 
+#include <algorithm>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -70,10 +72,14 @@ ComPtr<ISampleTable> Parser::BuildTable(bool check_headers) {
   const auto count = static_cast<LONG>(rows.sample_numbers.size());
   ComPtr<ISampleTable> table = base_calls::MakeTable(layout, count);
   if (count == 0) return table;
-  // Whole columns, by position (two value columns may share a name), each freed once written.
-  const auto write = [&table](LONG column, std::vector<double>& values) {
-    base_calls::WriteColumn(base_calls::ColumnAt(table.get(), column).get(), values);
+  // Whole columns, by position (two value columns may share a name), through one array;
+  // each column's values are freed once written.
+  ComPtr<IDoubleArray> array = base_calls::MakeArray(rows.sample_numbers);
+  const std::span<double> buffer = base_calls::ArrayData(array.get());
+  const auto write = [&](LONG column, std::vector<double>& values) {
+    std::copy(values.begin(), values.end(), buffer.begin());
     std::vector<double>().swap(values);
+    Check<ISampleColumn>(base_calls::ColumnAt(table.get(), column)->PutValues("", array.get()));
   };
   write(0, rows.sample_numbers);
   for (std::size_t c = 0; c < rows.values.size(); ++c)

@@ -3,43 +3,69 @@
 #include <algorithm>
 #include <cstring>
 
+#include "textimport/byte_words.h"
 #include "textimport/text_encoding.h"
 
 namespace tessaronlib {
 
-std::optional<TextLines> TextLines::FromBytes(std::string bytes) {
-  if (bytes.starts_with("\xEF\xBB\xBF")) bytes.erase(0, 3);
-  const std::size_t kept = bytes.find_last_not_of('\0');
-  bytes.resize(kept == std::string::npos ? 0 : kept + 1);
-  if (bytes.size() > kMaxBytes) return std::nullopt;
-  if (std::memchr(bytes.data(), '\0', bytes.size())) return std::nullopt;
+TextLines::TextLines(TextLines&& other) noexcept { *this = std::move(other); }
 
+TextLines& TextLines::operator=(TextLines&& other) noexcept {
+  // A moved string may keep its bytes in place or not: the view is rebuilt on them.
+  const std::size_t offset = other.text_.data() - other.bytes_.data(), size = other.text_.size();
+  bytes_ = std::move(other.bytes_);
+  text_ = std::string_view(bytes_).substr(offset, size);
+  starts_ = std::move(other.starts_);
+  cp1252_lines_ = std::move(other.cp1252_lines_);
+  other.text_ = {};
+  return *this;
+}
+
+std::optional<TextLines> TextLines::FromBytes(std::string bytes) {
   TextLines t;
-  const std::size_t n = bytes.size();
-  if (n > 0) {
-    t.starts_.reserve(static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), '\n')) + 2);
-    const char* base = bytes.data();
-    std::size_t begin = 0;
-    t.starts_.push_back(0);
-    while (begin < n) {
-      const void* lf = std::memchr(base + begin, '\n', n - begin);
-      begin = lf ? static_cast<std::size_t>(static_cast<const char*>(lf) - base) + 1 : n + 1;
-      t.starts_.push_back(static_cast<std::uint32_t>(begin));
+  t.bytes_ = std::move(bytes);
+  std::string_view text = t.bytes_;
+  if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
+  const std::size_t kept = text.find_last_not_of('\0');
+  text = text.substr(0, kept == std::string_view::npos ? 0 : kept + 1);
+  if (text.size() > kMaxBytes) return std::nullopt;
+  t.text_ = text;
+  const std::size_t n = text.size();
+  if (n == 0) return t;
+
+  // One pass, 32 bytes at a time: zero bytes, line feeds and any byte beyond ASCII.
+  const char* p = text.data();
+  std::uint64_t high = 0;
+  t.starts_.reserve(n / 32 + 2);
+  t.starts_.push_back(0);
+  std::size_t i = 0;
+  for (; i + 32 <= n; i += 32) {
+    using namespace words;
+    const std::uint64_t w[4] = {Load(p + i), Load(p + i + 8), Load(p + i + 16), Load(p + i + 24)};
+    high |= w[0] | w[1] | w[2] | w[3];
+    if (ZeroBytes(w[0]) | ZeroBytes(w[1]) | ZeroBytes(w[2]) | ZeroBytes(w[3])) return std::nullopt;
+    std::uint64_t lf[4];
+    for (int k = 0; k < 4; ++k) lf[k] = BytesEqual(w[k], '\n');
+    if (!(lf[0] | lf[1] | lf[2] | lf[3])) continue;
+    for (int k = 0; k < 4; ++k) {
+      for (std::uint64_t m = lf[k]; m; m &= m - 1) {
+        t.starts_.push_back(static_cast<std::uint32_t>(i + 8 * k + FirstMarked(m) + 1));
+      }
     }
   }
-  t.bytes_ = std::move(bytes);
-  if (!IsValidUtf8(t.bytes_)) {
-    for (std::size_t i = 0; i < t.size(); ++i) {
-      if (!IsValidUtf8(t.Line(i))) t.cp1252_lines_.push_back(static_cast<std::uint32_t>(i));
+  for (; i < n; ++i) {
+    if (p[i] == '\0') return std::nullopt;
+    high |= static_cast<unsigned char>(p[i]);
+    if (p[i] == '\n') t.starts_.push_back(static_cast<std::uint32_t>(i + 1));
+  }
+  if (t.starts_.back() != n) t.starts_.push_back(static_cast<std::uint32_t>(n + 1));
+
+  if ((high & words::kHighBits) && !IsValidUtf8(text)) {
+    for (std::size_t line = 0; line < t.size(); ++line) {
+      if (!IsValidUtf8(t.Line(line))) t.cp1252_lines_.push_back(static_cast<std::uint32_t>(line));
     }
   }
   return t;
-}
-
-std::uint32_t TextLines::End(std::size_t i) const {
-  std::uint32_t end = starts_[i + 1] - 1;  // the line feed, or the end of the bytes
-  if (end < bytes_.size() && end > starts_[i] && bytes_[end - 1] == '\r') --end;
-  return end;
 }
 
 bool TextLines::IsUtf8(std::size_t i) const {

@@ -19,6 +19,10 @@ class TextLines {
   static constexpr std::size_t kMaxBytes = std::size_t{1} << 31;
 
   TextLines() = default;
+  TextLines(TextLines&& other) noexcept;
+  TextLines& operator=(TextLines&& other) noexcept;
+  TextLines(const TextLines&) = delete;
+  TextLines& operator=(const TextLines&) = delete;
 
   // The lines of a file's bytes. A UTF-8 byte-order mark at the start and zero bytes at the
   // end are dropped; nullopt when another zero byte remains (a binary or UTF-16 file) or
@@ -27,18 +31,21 @@ class TextLines {
 
   std::size_t size() const { return starts_.empty() ? 0 : starts_.size() - 1; }
   // The bytes of the file (after the byte-order mark); line and cell offsets index them.
-  const char* data() const { return bytes_.data(); }
+  const char* data() const { return text_.data(); }
   // Offsets of the first byte of line `i` and one past its last (without its line end).
   std::uint32_t Begin(std::size_t i) const { return starts_[i]; }
-  std::uint32_t End(std::size_t i) const;
-  std::string_view Line(std::size_t i) const {
-    return {bytes_.data() + Begin(i), End(i) - Begin(i)};
+  std::uint32_t End(std::size_t i) const {
+    std::uint32_t end = starts_[i + 1] - 1;  // the line feed, or the end of the bytes
+    if (end < text_.size() && end > starts_[i] && text_[end - 1] == '\r') --end;
+    return end;
   }
+  std::string_view Line(std::size_t i) const { return text_.substr(Begin(i), End(i) - Begin(i)); }
   // False for a line that is not valid UTF-8, whose bytes are read as Windows-1252.
   bool IsUtf8(std::size_t i) const;
 
  private:
   std::string bytes_;
+  std::string_view text_;  // bytes_ without the byte-order mark and the zero bytes at the end
   // The start of each line, then one past the last line's line feed, or, when the last
   // line has none, one past the end of the bytes.
   std::vector<std::uint32_t> starts_;

@@ -1,0 +1,152 @@
+// A delimited import at full size: a logger export of 1,000,000 CR LF lines (a header, then
+// "YearMonthDay,HourMinute,Stage,VelocityX,Temperature,Battery" one minute apart) read,
+// parsed and made into a sample table by the Parser with a template's formats, in file order
+// and sorted by Stage; and each step alone.
+//
+// Measured side by side on one machine with a warm cache (8 cores, RelWithDebInfo;
+// the file is 42 MB):
+//   wc -l                                 <WC> ms
+//   pandas.read_csv (Debian python3-pandas) <PANDAS> ms
+//   Read + Parse + GetSampleTable, file order <FILE_ORDER> ms
+//   Read + Parse + GetSampleTable, sorted     <SORTED> ms
+// so the import is <PANDAS_RATIO> times faster than pandas.read_csv and takes <WC_RATIO> times
+// as long as wc -l.
+#include "tessaronlib/parser.h"
+
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+#include "base/collection.h"
+#include "base/sample_table.h"
+#include "base/type_library.h"
+#include "com/runtime.h"
+#include "tessaronlib/type_library.h"
+
+namespace {
+
+constexpr long kLines = 1'000'000;
+
+// The export, written once and removed at exit.
+const std::string& ExportFile() {
+  struct File {
+    std::string path = "/tmp/tessaron-parser-bench-" + std::to_string(::getpid()) + ".csv";
+    File() {
+      std::ofstream out(path, std::ios::binary | std::ios::trunc);
+      out << "Date,Time,Stage (m),Velocity (m/s),Temperature (C),Battery (V)\r\n";
+      char line[96];
+      int day = 1, month = 3, year = 2007, minute = 0;
+      constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+      for (long i = 1; i < kLines; ++i) {
+        const double stage = 1.5 + 0.5 * std::sin(i * 0.0007);
+        const double velocity = 0.87 + 0.2 * std::cos(i * 0.0011);
+        const double temperature = 12.25 + 3.0 * std::sin(i * 0.00004);
+        const double battery = 13.02 - (i % 1440) * 0.0002;
+        const int n = std::snprintf(line, sizeof line, "%04d%02d%02d,%04d,%.3f,%.4f,%.2f,%.2f\r\n",
+                                    year, month, day, (minute / 60) * 100 + minute % 60, stage,
+                                    velocity, temperature, battery);
+        out.write(line, n);
+        if (++minute == 1440) {
+          minute = 0;
+          if (++day > kDays[month - 1]) {
+            day = 1;
+            if (++month > 12) month = 1, ++year;
+          }
+        }
+      }
+      if (!out) std::abort();
+    }
+    ~File() { std::remove(path.c_str()); }
+  };
+  static const File file;
+  return file.path;
+}
+
+// The settings of a template for the export: commas, one header line, six formats.
+ComPtr<ICollection> Template() {
+  auto t = CreateComObject<ICollection>(base::kClsidCollection);
+  t->put_Item(Variant("DelimitComma"), Variant(true));
+  t->put_Item(Variant("StartLineIndex"), Variant(LONG{1}));
+  const char* formats[][2] = {{"YearMonthDay", ""}, {"HourMinute", ""},   {"Stage", "m"},
+                              {"VelocityX", "m/s"}, {"Temperature", "C"}, {"Battery", "V"}};
+  for (int k = 0; k < 6; ++k) {
+    ComPtr<ICollection> format;
+    t->GetOrAddChild(std::to_string(k + 1), format.put());
+    format->put_Item(Variant("FieldName"), Variant(formats[k][0]));
+    format->put_Item(Variant("UnitName"), Variant(formats[k][1]));
+  }
+  return t;
+}
+
+ComPtr<IParser> NewParser(const char* sort_by) {
+  ExportFile();  // written before anything is timed
+  auto parser = CreateComObject<IParser>(tessaronlib::kClsidParser);
+  if (!parser) std::abort();
+  parser->put_Settings(Template().get());
+  parser->put_SortByParameter(sort_by);
+  return parser;
+}
+
+void Read(IParser* parser, benchmark::State& state) {
+  VARIANT_BOOL ok = VARIANT_FALSE;
+  parser->Read(ExportFile(), &ok);
+  if (!ok) state.SkipWithError("Read failed");
+}
+
+void Parse(IParser* parser) {
+  VARIANT_BOOL ok = VARIANT_FALSE;
+  parser->Parse(&ok);
+}
+
+void Table(IParser* parser, benchmark::State& state) {
+  ComPtr<IDispatch> table;
+  parser->GetSampleTable(VARIANT_TRUE, table.put());
+  LONG rows = 0;
+  if (auto t = QueryAs<ISampleTable>(table.get())) t->get_Count(&rows);
+  if (rows != kLines - 1) state.SkipWithError("wrong row count");
+}
+
+void BM_Import(benchmark::State& state, const char* sort_by) {
+  auto parser = NewParser(sort_by);
+  for (auto _ : state) {
+    Read(parser.get(), state);
+    Parse(parser.get());
+    Table(parser.get(), state);
+  }
+  state.SetItemsProcessed(state.iterations() * kLines);
+}
+BENCHMARK_CAPTURE(BM_Import, file_order, "")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Import, sorted_by_stage, "Stage")->Unit(benchmark::kMillisecond);
+
+void BM_Read(benchmark::State& state) {
+  auto parser = NewParser("");
+  for (auto _ : state) Read(parser.get(), state);
+  state.SetBytesProcessed(
+      state.iterations() *
+      static_cast<long>(std::ifstream(ExportFile(), std::ios::binary | std::ios::ate).tellg()));
+}
+BENCHMARK(BM_Read)->Unit(benchmark::kMillisecond);
+
+void BM_Parse(benchmark::State& state) {
+  auto parser = NewParser("");
+  Read(parser.get(), state);
+  for (auto _ : state) Parse(parser.get());
+  state.SetItemsProcessed(state.iterations() * kLines);
+}
+BENCHMARK(BM_Parse)->Unit(benchmark::kMillisecond);
+
+void BM_SampleTable(benchmark::State& state) {
+  auto parser = NewParser("");
+  Read(parser.get(), state);
+  Parse(parser.get());
+  for (auto _ : state) Table(parser.get(), state);
+  state.SetItemsProcessed(state.iterations() * kLines);
+}
+BENCHMARK(BM_SampleTable)->Unit(benchmark::kMillisecond);
+
+}  // namespace
