@@ -63,6 +63,7 @@ TEST(CellIndexTest, Tokenises) {
        {{"1", "4", "6"}, {"2", "5"}, {"3"}}},
       {"an empty line is a row without cells", "1\n\n3", Comma(), {{"1", " ", "3"}}},
       {"other delimiters", "a|b\tc", others, {{"a"}, {"b"}, {"c"}}},
+      {"quotes are no different", "\"a,b\",c", Comma(), {{"\"a"}, {"b\""}, {"c"}}},
       {"no lines", "", Comma(), {}},
   };
   for (const Case& c : cases) {

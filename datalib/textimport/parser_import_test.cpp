@@ -56,6 +56,9 @@ TEST(ParserImportTest, DocumentedTemplateOnALoggerExport) {
   const Variant settings =
       Call(templates.get(), "TemplateSettings", DISPATCH_PROPERTYGET, {Variant("Gauge CSV")});
   ASSERT_EQ(settings.vt(), VT_DISPATCH);
+  const Variant by_number =
+      Call(templates.get(), "TemplateSettings", DISPATCH_PROPERTYGET, {Variant(LONG{1})});
+  EXPECT_EQ(by_number.pdispVal(), settings.pdispVal());
   Call(parser.get(), "Settings", DISPATCH_PROPERTYPUT, {settings});
   EXPECT_EQ(Call(parser.get(), "EndLineIndex", DISPATCH_PROPERTYGET), Variant(LONG{5}));
   Call(parser.get(), "Parse", DISPATCH_METHOD);
