@@ -1,16 +1,20 @@
 // A delimited import at full size: a logger export of 1,000,000 CR LF lines (a header, then
-// "YearMonthDay,HourMinute,Stage,VelocityX,Temperature,Battery" one minute apart) read,
-// parsed and made into a sample table by the Parser with a template's formats, in file order
-// and sorted by Stage; and each step alone.
+// "YearMonthDay,HourMinute,Stage,VelocityX,Temperature,Battery" one minute apart, 38 MiB)
+// read, parsed and made into a sample table by the Parser with a template's formats, in file
+// order and sorted by Stage; and each step alone.
 //
-// Measured side by side on one machine with a warm cache (8 cores, RelWithDebInfo;
-// the file is 42 MB):
-//   wc -l                                 <WC> ms
-//   pandas.read_csv (Debian python3-pandas) <PANDAS> ms
-//   Read + Parse + GetSampleTable, file order <FILE_ORDER> ms
-//   Read + Parse + GetSampleTable, sorted     <SORTED> ms
-// so the import is <PANDAS_RATIO> times faster than pandas.read_csv and takes <WC_RATIO> times
-// as long as wc -l.
+// Measured side by side on one machine with a warm cache (8 cores shared with other builds,
+// load about 12; RelWithDebInfo), medians:
+//   wc -l                                        10.5 ms
+//   pandas.read_csv (Debian python3-pandas 1.5)   270 ms  (fastest of 7: 262 ms)
+//   Read + Parse + GetSampleTable, file order     270 to 310 ms
+//   Read + Parse + GetSampleTable, sorted         355 to 390 ms
+//   of which Read 52 ms, Parse 32 ms, GetSampleTable 190 ms
+// so the import takes about as long as pandas.read_csv (ratio 1.0, short of the 2 asked for)
+// and 26 times as long as wc -l (the aim was 4). Of GetSampleTable, about 65 ms are the Base
+// table's own work for a million rows (the zero-filled block AddSamples takes, and its
+// columns), and about a third of all time is the kernel faulting in fresh memory (the file's
+// bytes, the cell index, the columns).
 #include "tessaronlib/parser.h"
 
 #include <benchmark/benchmark.h>
