@@ -4,7 +4,7 @@
 #include "base/type_library.h"
 #include "com/error_info.h"
 #include "common/base_calls.h"
-#include "textimport/file_bytes.h"
+#include "fs/file_read.h"
 #include "textimport/parser_settings.h"
 
 namespace tessaronlib {
@@ -183,15 +183,10 @@ HRESULT Parser::Read(const std::string& path, VARIANT_BOOL* result) {
   *result = VARIANT_FALSE;
   return ComBoundary(kIid, kSource, [&] {
     std::string bytes;
-    switch (ReadRegularFile(path, TextLines::kMaxBytes, &bytes)) {
-      case FileReadError::kNone:
-        break;
-      case FileReadError::kCannotOpen:
-        SetError("UnableToOpenFile", path);
-        return S_OK;
-      case FileReadError::kCannotRead:
-        SetError("UnableToReadFile", path);
-        return S_OK;
+    if (const fs::ReadResult read = fs::ReadFile(path, TextLines::kMaxBytes, &bytes); !read.ok()) {
+      SetError(read.error == fs::ReadError::kCannotOpen ? "UnableToOpenFile" : "UnableToReadFile",
+               path);
+      return S_OK;
     }
     std::optional<TextLines> lines = TextLines::FromBytes(std::move(bytes));
     if (!lines) {

@@ -4,18 +4,19 @@
 #include <filesystem>
 #include <system_error>
 
+#include "fs/folders.h"
 #include "text/ascii.h"
 
 namespace tessaronlib {
 
 bool IsTemplateName(std::string_view name) {
   constexpr std::size_t kMostBytes = 251;
-  if (name.empty() || name.size() > kMostBytes || name == ".") return false;
-  if (name.find("..") != std::string_view::npos) return false;
-  return std::none_of(name.begin(), name.end(), [](char c) {
-    const auto b = static_cast<unsigned char>(c);
-    return c == '/' || c == '\\' || b < 0x20 || b == 0x7F;
-  });
+  return fs::IsPlainName(name) && name.size() <= kMostBytes &&
+         name.find("..") == std::string_view::npos &&
+         std::none_of(name.begin(), name.end(), [](char c) {
+           const auto b = static_cast<unsigned char>(c);
+           return b < 0x20 || b == 0x7F;
+         });
 }
 
 std::optional<std::vector<TemplateFile>> ListTemplateFiles(const std::string& folder) {
