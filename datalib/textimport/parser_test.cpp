@@ -201,8 +201,8 @@ TEST(ParserTest, SettingsPutHoldsTheCollectionAndEndsAtTheLastLine) {
   EXPECT_EQ(ColumnsOf(parser.get()), (std::vector<std::vector<std::string>>{{"2", "3"}}));
 
   // Objects that are no collection leave the settings as they were.
-  auto table = New<ISampleTable>(base::kClsidSampleTable);
-  auto strings = New<IDispatch>(kClsidStringStorage);
+  auto table = Make<ISampleTable>(base::kClsidSampleTable);
+  auto strings = Make<IDispatch>(kClsidStringStorage);
   for (IDispatch* wrong :
        {static_cast<IDispatch*>(table.get()), strings.get(), static_cast<IDispatch*>(nullptr)}) {
     EXPECT_EQ(parser->put_Settings(wrong), E_INVALIDARG);

@@ -16,7 +16,7 @@ std::vector<std::string> Entries(IStringStorage* s) {
 }
 
 TEST(StringStorageTest, IndexedList) {
-  auto s = testing::New<IStringStorage>(kClsidStringStorage);
+  auto s = testing::Make<IStringStorage>(kClsidStringStorage);
   EXPECT_EQ(Entries(s.get()), std::vector<std::string>{});
   ASSERT_EQ(s->put_Size(3), S_OK);
   EXPECT_EQ(Entries(s.get()), (std::vector<std::string>{"", "", ""}));
@@ -38,7 +38,7 @@ TEST(StringStorageTest, IndexedList) {
 }
 
 TEST(StringStorageTest, AHugeSizeIsRefusedAndKeepsTheList) {
-  auto s = testing::New<IStringStorage>(kClsidStringStorage);
+  auto s = testing::Make<IStringStorage>(kClsidStringStorage);
   s->AddString("kept");
   for (LONG huge : {IStringStorage::kMaxSize + 1, std::numeric_limits<LONG>::max()}) {
     EXPECT_EQ(s->put_Size(huge), E_OUTOFMEMORY) << huge;

@@ -169,7 +169,7 @@ TEST(TemplateManagerTest, RefusesNamesInUseOrUnusable) {
   // A settings object that is no collection fails after the name check.
   VARIANT_BOOL ok = VARIANT_TRUE;
   EXPECT_EQ(m->AddTemplate("Site C", nullptr, &ok), E_POINTER);
-  auto table = New<IDispatch>(base::kClsidSampleTable);
+  auto table = Make<IDispatch>(base::kClsidSampleTable);
   EXPECT_EQ(m->AddTemplate("Site C", table.get(), &ok), E_NOINTERFACE);
   EXPECT_FALSE(IsTrue(ok));
   EXPECT_EQ(Names(m.get()).size(), 3u);
@@ -244,7 +244,7 @@ TEST(TemplateManagerTest, GoesOnPastATemplateItCannotWrite) {
   for (const char* name : {"A", "B", "C", "D"})
     SettingsOf(m.get(), Variant(name))->put_Item(Variant("Version"), Variant(LONG{2}));
   // B holds an object no file can hold; where C's file goes there is now a folder.
-  auto table = New<IDispatch>(base::kClsidSampleTable);
+  auto table = Make<IDispatch>(base::kClsidSampleTable);
   SettingsOf(m.get(), Variant("B"))->put_Item(Variant("Table"), Variant(table.get()));
   fs::remove(folder + "/C.ini");
   fs::create_directories(folder + "/C.ini/inside");

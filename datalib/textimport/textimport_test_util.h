@@ -13,22 +13,19 @@
 #include "tessaronlib/parser.h"
 #include "tessaronlib/template_manager.h"
 #include "tessaronlib/type_library.h"
+#include "testing/base_objects.h"
 #include "testing/test_env.h"
 
 namespace tessaronlib::testing {
 
-template <class I>
-ComPtr<I> New(const CLSID& clsid) {
-  auto p = CreateComObject<I>(clsid);
-  EXPECT_TRUE(p) << "class not registered: " << GuidToString(clsid);
-  return p;
-}
+using testenv::Make;
+using testenv::Values;
 
-inline ComPtr<IParser> NewParser() { return New<IParser>(kClsidParser); }
+inline ComPtr<IParser> NewParser() { return Make<IParser>(kClsidParser); }
 inline ComPtr<ITemplateManager> NewTemplateManager() {
-  return New<ITemplateManager>(kClsidTemplateManager);
+  return Make<ITemplateManager>(kClsidTemplateManager);
 }
-inline ComPtr<ICollection> NewCollection() { return New<ICollection>(base::kClsidCollection); }
+inline ComPtr<ICollection> NewCollection() { return Make<ICollection>(base::kClsidCollection); }
 
 inline bool IsTrue(VARIANT_BOOL b) { return b != VARIANT_FALSE; }
 
@@ -118,23 +115,6 @@ inline std::vector<std::string> ColumnNames(ISampleTable* table) {
     names.push_back(name);
   }
   return names;
-}
-
-// The values of a table column (by position or name) in its storage unit.
-inline std::vector<double> Values(ISampleTable* table, const Variant& key) {
-  ComPtr<ISampleColumn> column;
-  QueryAs<ISampleColumns>(table)->get_Item(key, column.put());
-  EXPECT_TRUE(column);
-  std::vector<double> out;
-  if (!column) return out;
-  ComPtr<IDoubleArray> values;
-  EXPECT_EQ(column->GetValues("", values.put()), S_OK);
-  LONG n = 0;
-  double* data = nullptr;
-  values->get_Count(&n);
-  values->DataPtr(&data);
-  if (data) out.assign(data, data + n);
-  return out;
 }
 
 }  // namespace tessaronlib::testing
