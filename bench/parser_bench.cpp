@@ -3,18 +3,18 @@
 // read, parsed and made into a sample table by the Parser with a template's formats, in file
 // order and sorted by Stage; and each step alone.
 //
-// Measured side by side on one machine with a warm cache (8 cores shared with other builds,
-// load about 12; RelWithDebInfo), medians:
-//   wc -l                                        10.5 ms
-//   pandas.read_csv (Debian python3-pandas 1.5)   270 ms  (fastest of 7: 262 ms)
-//   Read + Parse + GetSampleTable, file order     270 to 310 ms
-//   Read + Parse + GetSampleTable, sorted         355 to 390 ms
-//   of which Read 52 ms, Parse 32 ms, GetSampleTable 190 ms
+// Measured side by side on one machine with a warm cache (8 cores shared with other work,
+// load about 2; RelWithDebInfo), medians of 5 to 7 runs:
+//   wc -l                                          12 ms
+//   pandas.read_csv (Debian python3-pandas 1.5)   280 ms  (fastest run 267 ms)
+//   Read + Parse + GetSampleTable, file order     285 ms
+//   Read + Parse + GetSampleTable, sorted         355 ms
+//   of which Read 51 ms, Parse 30 ms, GetSampleTable 193 ms
 // so the import takes about as long as pandas.read_csv (ratio 1.0, short of the 2 asked for)
-// and 26 times as long as wc -l (the aim was 4). Of GetSampleTable, about 65 ms are the Base
-// table's own work for a million rows (the zero-filled block AddSamples takes, and its
-// columns), and about a third of all time is the kernel faulting in fresh memory (the file's
-// bytes, the cell index, the columns).
+// and 24 times as long as wc -l (the aim was 4). A third of the time is the kernel faulting
+// in fresh memory (the file's bytes, the cell index, the columns, and the Base table's own
+// zero-filled block and columns); the Base table's AddSamples of a million rows alone takes
+// about 65 ms.
 #include "tessaronlib/parser.h"
 
 #include <benchmark/benchmark.h>
