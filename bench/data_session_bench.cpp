@@ -1,18 +1,20 @@
 // The data model at full size: a data session of 1,000,000 rows by 6 double columns saved
-// to and loaded from a compound file, beside plain buffered file I/O of the same bytes; and
-// a whole 1,000,000-row column read in another unit, beside a plain copy of its values.
+// to and loaded from a compound file, beside plain fwrite/fread of the same bytes from and
+// into reused memory (plain_file_io.h); and a whole 1,000,000-row column read in another
+// unit, beside a plain copy of its values. The goal: save and load each within 2 times of the
+// plain write and read, the fsync that a save adds counted apart.
 #include "base/data_session.h"
 
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
 #include <cstdio>
-#include <fstream>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "base/type_library.h"
 #include "com/runtime.h"
+#include "plain_file_io.h"
 #include "storage/storage.h"
 
 namespace {
@@ -39,10 +41,6 @@ ComPtr<IDataSession2> MakeSession() {
   return session;
 }
 
-std::string BenchPath(const char* name) {
-  return "/tmp/tessaron-data-session-bench-" + std::to_string(::getpid()) + "-" + name;
-}
-
 void SaveSession(IDataSession* session, const std::string& path) {
   ComPtr<IStorage> root;
   StgCreateDocfile(path, STGM_CREATE | STGM_SHARE_EXCLUSIVE | STGM_WRITE, root.put());
@@ -53,16 +51,18 @@ void SaveSession(IDataSession* session, const std::string& path) {
   if (root->Commit() != S_OK) std::abort();
 }
 
+// A save writes a temporary file, fsyncs it, renames it over the old one and fsyncs the
+// folder, as BM_PlainFileWrite/durable:1 does; durable:1 less durable:0 is what that costs.
 void BM_DataSessionSave(benchmark::State& state) {
   auto session = MakeSession();
-  const std::string path = BenchPath("save.tqdata");
+  const std::string path = bench::BenchPath("save.tqdata");
   for (auto _ : state) SaveSession(session.get(), path);
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kBytes));
   std::remove(path.c_str());
 }
 
 void BM_DataSessionLoad(benchmark::State& state) {
-  const std::string path = BenchPath("load.tqdata");
+  const std::string path = bench::BenchPath("load.tqdata");
   SaveSession(MakeSession().get(), path);
   for (auto _ : state) {
     ComPtr<IStorage> root;
@@ -79,31 +79,39 @@ void BM_DataSessionLoad(benchmark::State& state) {
   std::remove(path.c_str());
 }
 
-const std::vector<char>& PlainBytes() {
-  static const std::vector<char> bytes(kBytes, '\x11');
+// The bytes of the session's columns, laid out as a save lays them out, in memory that every
+// iteration reuses.
+const std::vector<unsigned char>& PlainBytes() {
+  static const std::vector<unsigned char> bytes = [] {
+    std::vector<unsigned char> b(kBytes);
+    constexpr std::size_t kColumnBytes = std::size_t{kRows} * (sizeof(double) + 1);
+    for (std::size_t c = 0; c < std::size_t{kColumns}; ++c) {
+      unsigned char* at = b.data() + c * kColumnBytes;
+      for (std::size_t r = 0; r < std::size_t{kRows}; ++r) {
+        const double v = static_cast<double>(r * kColumns + c) * 0.25;
+        std::memcpy(at + r * sizeof(double), &v, sizeof v);
+      }
+      std::memset(at + std::size_t{kRows} * sizeof(double), 1, std::size_t{kRows});
+    }
+    return b;
+  }();
   return bytes;
 }
 
 void BM_PlainFileWrite(benchmark::State& state) {
-  const std::string path = BenchPath("plain.bin");
-  for (auto _ : state) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(PlainBytes().data(), static_cast<std::streamsize>(kBytes));
-  }
+  const std::string path = bench::BenchPath("plain.bin");
+  const bool durable = state.range(0) != 0;
+  for (auto _ : state) bench::PlainWrite(path, PlainBytes().data(), kBytes, durable);
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kBytes));
   std::remove(path.c_str());
 }
 
 void BM_PlainFileRead(benchmark::State& state) {
-  const std::string path = BenchPath("plain-read.bin");
-  {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(PlainBytes().data(), static_cast<std::streamsize>(kBytes));
-  }
+  const std::string path = bench::BenchPath("plain-read.bin");
+  bench::PlainWrite(path, PlainBytes().data(), kBytes, false);
+  std::vector<unsigned char> back(kBytes);
   for (auto _ : state) {
-    std::vector<char> back(kBytes);
-    std::ifstream in(path, std::ios::binary);
-    in.read(back.data(), static_cast<std::streamsize>(kBytes));
+    bench::PlainRead(path, back.data(), kBytes);
     benchmark::DoNotOptimize(back.data());
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kBytes));
@@ -142,7 +150,7 @@ void BM_PlainCopyOfAColumn(benchmark::State& state) {
       static_cast<std::int64_t>(state.iterations() * std::size_t{kRows} * (sizeof(double) + 1)));
 }
 
-BENCHMARK(BM_PlainFileWrite)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlainFileWrite)->ArgName("durable")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DataSessionSave)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlainFileRead)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DataSessionLoad)->Unit(benchmark::kMillisecond);
