@@ -1,5 +1,8 @@
 #include "data_model/table_codec.h"
 
+#include <sys/mman.h>
+
+#include <cstdint>
 #include <cstring>
 #include <limits>
 
@@ -16,6 +19,17 @@ constexpr std::uint32_t kTableMagic = 0x42545354;  // "TSTB"
 constexpr std::uint32_t kTableVersion = 1;
 constexpr std::size_t kBufferSize = 1 << 16;
 constexpr std::uint32_t kMaxString = 1 << 20;
+constexpr std::size_t kLargeColumnBytes = std::size_t{4} << 20;
+
+// Asks for huge pages for a large column about to be read whole, so that first touching its
+// new memory costs a page fault every 2 MB rather than every 4 KB. Advice only.
+void AdviseHugePages(void* data, std::size_t bytes) {
+  if (bytes < kLargeColumnBytes) return;
+  constexpr std::uintptr_t kPage = 4096;
+  const auto at = reinterpret_cast<std::uintptr_t>(data);
+  const std::uintptr_t start = (at + kPage - 1) & ~(kPage - 1), end = (at + bytes) & ~(kPage - 1);
+  ::madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
+}
 
 }  // namespace
 
@@ -36,15 +50,16 @@ void StreamWriter::Str(const std::string& s) {
 
 void StreamWriter::Flush() {
   if (buffer_.empty()) return;
-  Bulk(nullptr, 0);
+  Put(buffer_.data(), buffer_.size());
+  buffer_.clear();
 }
 
 void StreamWriter::Bulk(const void* data, std::size_t size) {
-  if (!buffer_.empty()) {
-    std::vector<std::uint8_t> pending;
-    pending.swap(buffer_);
-    Bulk(pending.data(), pending.size());
-  }
+  Flush();
+  Put(data, size);
+}
+
+void StreamWriter::Put(const void* data, std::size_t size) {
   count_ += size;
   if (size == 0 || FAILED(status_) || !stream_) return;
   std::size_t written = 0;
@@ -62,10 +77,10 @@ HRESULT StreamWriter::Finish() {
 }
 
 void PresizeFor(IStream* stream, std::uint64_t bytes) {
+  ComPtr<IStreamReserve> reserve = QueryAs<IStreamReserve>(stream);
   std::uint64_t pos = 0;
-  STATSTG st;
-  if (FAILED(stream->Seek(0, STREAM_SEEK_CUR, &pos)) || FAILED(stream->Stat(&st))) return;
-  if (st.size < pos + bytes) stream->SetSize(pos + bytes);
+  if (!reserve || FAILED(stream->Seek(0, STREAM_SEEK_CUR, &pos))) return;
+  reserve->Reserve(pos + bytes);
 }
 
 StreamReader::StreamReader(IStream* stream) : stream_(stream) {
@@ -199,6 +214,7 @@ bool ReadTable(StreamReader& r, TableContents* out) {
     if (t.rows > r.remaining() / 9) return false;
     c->values().resize(t.rows);
     c->mask().resize(t.rows);
+    AdviseHugePages(c->values().data(), t.rows * sizeof(double));
     if (!r.Bulk(c->values().data(), t.rows * sizeof(double)) || !r.Bulk(c->mask().data(), t.rows)) {
       return false;
     }

@@ -1,5 +1,7 @@
 // The stored form of sample tables and their collections inside a stream: little-endian,
-// length-prefixed, versioned. Whole columns are written and read as single bulk copies.
+// length-prefixed, versioned. Whole columns move in single copies: a save copies each into
+// room reserved in the stream, a load reads each from the stream (for a large stream of a
+// compound file, straight from the file) into the column's own memory.
 // Reading is bounded by the bytes left in the stream: no count or length is trusted beyond
 // what the stream can still hold, so a damaged or truncated stream fails cleanly.
 //
@@ -51,6 +53,8 @@ class StreamWriter {
  private:
   void Small(const void* data, std::size_t size);
   void Flush();
+  // Writes straight to the stream.
+  void Put(const void* data, std::size_t size);
 
   IStream* stream_;
   std::vector<std::uint8_t> buffer_;
@@ -58,8 +62,9 @@ class StreamWriter {
   std::uint64_t count_ = 0;
 };
 
-// Grows `stream` once to hold `bytes` more from its position, so that a large save appends
-// into place instead of growing the stream step by step. Failure is harmless.
+// Makes room in `stream` once for `bytes` more from its position (when it can reserve room:
+// IStreamReserve), so that a large save copies each column once, into place, instead of
+// growing the stream step by step. The stream's size stays; failure is harmless.
 void PresizeFor(IStream* stream, std::uint64_t bytes);
 
 class StreamReader {

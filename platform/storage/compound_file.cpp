@@ -1,14 +1,32 @@
 #include "compound_file.h"
 
+#include <gsf/gsf-input-impl.h>
 #include <gsf/gsf.h>
 
+#include <algorithm>
 #include <cstring>
+#include <exception>
+#include <utility>
+#include <vector>
+
+#include "element_name.h"
 
 namespace storage {
 namespace {
 
 constexpr std::uint8_t kSignature[8] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
 constexpr std::size_t kHeaderSize = 512;
+constexpr std::uint32_t kEndOfChain = 0xFFFFFFFE;
+constexpr std::uint32_t kFreeSector = 0xFFFFFFFF;
+constexpr std::uint32_t kNoStream = 0xFFFFFFFF;
+constexpr std::size_t kEntryBytes = 128;
+// The directory holds the root and every element.
+constexpr std::uint64_t kMaxDirectoryBytes = (kMaxElements + 1) * kEntryBytes;
+// Streams under 4096 bytes live in the mini stream, in 64-byte sectors indexed by 4 bytes each.
+constexpr std::uint64_t kMaxMiniTableBytes = kMaxElements * (4096 / 64) * 4;
+// Reads under this size are served from a window of the file read ahead.
+constexpr std::size_t kWindowBytes = 64 * 1024;
+constexpr std::size_t kCopyChunk = std::size_t{1} << 20;
 
 // libgsf set up once; its complaints about damaged files stay quiet, since the caller gets
 // an error code for them.
@@ -36,6 +54,7 @@ struct GRef {
   ~GRef() {
     if (p) g_object_unref(p);
   }
+  T* release() { return std::exchange(p, nullptr); }
 };
 
 std::uint32_t Le32(const std::uint8_t* p) {
@@ -43,37 +62,223 @@ std::uint32_t Le32(const std::uint8_t* p) {
          (std::uint32_t{p[3]} << 24);
 }
 
-// The header fields that decide how much libgsf reads and allocates; anything other than
-// what compound files use is refused before libgsf sees it.
-bool PlausibleHeader(const std::uint8_t* b, std::size_t size) {
-  if (size < kHeaderSize || std::memcmp(b, kSignature, sizeof kSignature) != 0) return false;
-  const auto u16 = [b](std::size_t at) { return static_cast<unsigned>(b[at] | (b[at + 1] << 8)); };
-  const unsigned byte_order = u16(0x1C), sector_shift = u16(0x1E), mini_shift = u16(0x20);
-  return byte_order == 0xFFFE && (sector_shift == 9 || sector_shift == 12) && mini_shift == 6;
-}
+unsigned Le16(const std::uint8_t* p) { return p[0] | (unsigned{p[1]} << 8); }
 
-// The root entry starts the directory and has no siblings; a file whose root has some is
-// damaged (and libgsf would lose track of them).
-bool PlausibleRootEntry(const std::uint8_t* b, std::size_t size) {
-  constexpr std::uint32_t kNoStream = 0xFFFFFFFF;
-  const unsigned shift = static_cast<unsigned>(b[0x1E] | (b[0x1F] << 8));
-  const std::uint64_t first_sector = Le32(b + 0x30);
-  const std::uint64_t at = (first_sector + 1) << shift;  // the header fills sector -1
-  if (at + 128 > size) return false;
-  return Le32(b + at + 0x44) == kNoStream && Le32(b + at + 0x48) == kNoStream;
-}
+// What the header, the allocation table and the directory's chain say about a file, checked
+// before libgsf reads it: libgsf sizes tables from the header's counts (some on the stack)
+// and walks the directory recursively, one level per entry.
+class Layout {
+ public:
+  explicit Layout(ByteSource& bytes) : bytes_(bytes) {}
 
-struct ReadBudget {
-  std::size_t left;  // stream bytes the file can hold at most
+  HRESULT Check() {
+    const std::uint64_t size = bytes_.size();
+    if (size < kHeaderSize || !bytes_.ReadAt(0, header_, kHeaderSize) ||
+        std::memcmp(header_, kSignature, sizeof kSignature) != 0) {
+      return STG_E_INVALIDHEADER;
+    }
+    if (size > kMaxFileBytes) return STG_E_DOCFILETOOLARGE;
+    shift_ = Le16(header_ + 0x1E);
+    if (Le16(header_ + 0x1C) != 0xFFFE || (shift_ != 9 && shift_ != 12) ||
+        Le16(header_ + 0x20) != 6 || Le32(header_ + 0x38) != 4096) {
+      return STG_E_INVALIDHEADER;
+    }
+    const std::uint64_t sector = std::uint64_t{1} << shift_;
+    first_ = std::max<std::uint64_t>(kHeaderSize, sector);  // the header fills sector -1
+    if (size <= first_) return STG_E_READFAULT;
+    sectors_ = (size - first_ + sector - 1) >> shift_;
+    per_sector_ = static_cast<std::uint32_t>(sector / 4);
+    // A table describes at most one sector more than the file holds.
+    const std::uint32_t tables = Le32(header_ + 0x2C);
+    if (tables == 0 || tables > sectors_ / per_sector_ + 1) return STG_E_READFAULT;
+    HRESULT hr = ReadTableSectors(tables);
+    if (hr != S_OK) return hr;
+
+    const std::uint32_t directory = Le32(header_ + 0x30);
+    std::uint64_t length = 0;
+    hr = ChainLength(directory, kMaxDirectoryBytes, &length);
+    if (hr != S_OK) return hr;
+    if (length == 0) return STG_E_READFAULT;
+    std::uint32_t mini_table = Le32(header_ + 0x3C);
+    if (mini_table == kFreeSector) mini_table = kEndOfChain;
+    hr = ChainLength(mini_table, kMaxMiniTableBytes, &length);
+    if (hr != S_OK) return hr;
+
+    // The root entry starts the directory and has no siblings; a file whose root has some is
+    // damaged (and libgsf would lose track of them).
+    std::uint8_t root[kEntryBytes];
+    if (!ReadSector(directory, 0, root, sizeof root)) return STG_E_READFAULT;
+    if (Le32(root + 0x44) != kNoStream || Le32(root + 0x48) != kNoStream) return STG_E_READFAULT;
+    return S_OK;
+  }
+
+ private:
+  bool ReadSector(std::uint32_t sector, std::uint32_t offset, void* out, std::size_t size) {
+    return sector < sectors_ &&
+           bytes_.ReadAt(first_ + (std::uint64_t{sector} << shift_) + offset, out, size);
+  }
+
+  // Where the allocation table's sectors are: the first 109 listed in the header, the others
+  // in a chain of sectors that each list all but their last slot, which links the next.
+  HRESULT ReadTableSectors(std::uint32_t count) {
+    table_.reserve(count);
+    for (std::uint32_t i = 0; i < count && i < 109; ++i)
+      table_.push_back(Le32(header_ + 0x4C + 4 * i));
+    std::vector<std::uint8_t> list(std::size_t{per_sector_} * 4);
+    for (std::uint32_t at = Le32(header_ + 0x44); table_.size() < count;) {
+      if (!ReadSector(at, 0, list.data(), list.size())) return STG_E_READFAULT;
+      for (std::uint32_t i = 0; i + 1 < per_sector_ && table_.size() < count; ++i)
+        table_.push_back(Le32(list.data() + 4 * i));
+      at = Le32(list.data() + 4 * (per_sector_ - 1));
+    }
+    return S_OK;
+  }
+
+  // The sectors of the chain from `first`, which must stay inside the file and end within
+  // `max_bytes`.
+  HRESULT ChainLength(std::uint32_t first, std::uint64_t max_bytes, std::uint64_t* length) {
+    *length = 0;
+    for (std::uint32_t s = first; s != kEndOfChain;) {
+      // A chain longer than the file loops: damaged; one longer than the bound is too large.
+      if (s >= sectors_ || ++*length > sectors_) return STG_E_READFAULT;
+      if (*length > max_bytes >> shift_) return STG_E_DOCFILETOOLARGE;
+      const std::uint32_t table = s / per_sector_;
+      std::uint8_t next[4];
+      // A table sector listed as free marks its sectors free: the chain breaks there.
+      if (table >= table_.size() || !ReadSector(table_[table], (s % per_sector_) * 4, next, 4))
+        return STG_E_READFAULT;
+      s = Le32(next);
+    }
+    return S_OK;
+  }
+
+  ByteSource& bytes_;
+  std::uint8_t header_[kHeaderSize];
+  unsigned shift_ = 9;
+  std::uint64_t first_ = kHeaderSize;  // where sector 0 starts
+  std::uint64_t sectors_ = 0;          // in the file, the last one perhaps cut short
+  std::uint32_t per_sector_ = 128;     // table entries in a sector
+  std::vector<std::uint32_t> table_;   // the allocation table's sectors, in order
 };
 
-HRESULT ReadChildren(GsfInfile* dir, Node& node, ReadBudget& budget, int depth) {
-  if (depth > 256) return STG_E_READFAULT;
+// A libgsf input over a ByteSource. Large reads into a caller's buffer go straight to the
+// source (a file: one copy, by the kernel); small ones are served from a window read ahead.
+struct SourceInput {
+  GsfInput input;
+  std::shared_ptr<ByteSource>* bytes;
+  std::vector<std::uint8_t>* window;
+  std::uint64_t window_at;
+};
+
+struct SourceInputClass {
+  GsfInputClass input_class;
+};
+
+GObjectClass* source_input_parent = nullptr;
+GType SourceInputType();
+
+// A new input with its own position over `bytes`, or null.
+GsfInput* NewSourceInput(const std::shared_ptr<ByteSource>& bytes) noexcept {
+  auto* self = static_cast<SourceInput*>(g_object_new(SourceInputType(), nullptr));
+  try {
+    self->bytes = new std::shared_ptr<ByteSource>(bytes);
+    self->window = new std::vector<std::uint8_t>();
+  } catch (const std::bad_alloc&) {
+    g_object_unref(self);
+    return nullptr;
+  }
+  gsf_input_set_size(&self->input, static_cast<gsf_off_t>(bytes->size()));
+  return &self->input;
+}
+
+const guint8* SourceInputRead(GsfInput* input, size_t size, guint8* buffer) noexcept {
+  auto* self = reinterpret_cast<SourceInput*>(input);
+  ByteSource& bytes = **self->bytes;
+  const auto at = static_cast<std::uint64_t>(input->cur_offset);
+  if (buffer && size >= 4096) return bytes.ReadAt(at, buffer, size) ? buffer : nullptr;
+  auto& window = *self->window;
+  if (at < self->window_at || at - self->window_at > window.size() ||
+      size > window.size() - (at - self->window_at)) {
+    const std::uint64_t left = at < bytes.size() ? bytes.size() - at : 0;
+    const std::size_t length = std::max<std::size_t>(
+        size, static_cast<std::size_t>(std::min<std::uint64_t>(kWindowBytes, left)));
+    try {
+      window.resize(length);
+    } catch (const std::exception&) {
+      window.clear();
+      return nullptr;
+    }
+    if (!bytes.ReadAt(at, window.data(), length)) {
+      window.clear();
+      return nullptr;
+    }
+    self->window_at = at;
+  }
+  const guint8* p = window.data() + (at - self->window_at);
+  if (!buffer) return p;
+  std::memcpy(buffer, p, size);
+  return buffer;
+}
+
+GsfInput* SourceInputDup(GsfInput* input, GError**) {
+  return NewSourceInput(*reinterpret_cast<SourceInput*>(input)->bytes);
+}
+
+// Reads take their offset from the input's position, which libgsf keeps.
+gboolean SourceInputSeek(GsfInput*, gsf_off_t, GSeekType) { return FALSE; }
+
+void SourceInputFinalize(GObject* object) {
+  auto* self = reinterpret_cast<SourceInput*>(object);
+  delete self->bytes;
+  delete self->window;
+  self->bytes = nullptr;
+  self->window = nullptr;
+  source_input_parent->finalize(object);
+}
+
+GType SourceInputType() {
+  static const GType type = g_type_register_static_simple(
+      GSF_INPUT_TYPE, "TessaronByteSourceInput", sizeof(SourceInputClass),
+      [](gpointer klass, gpointer) {
+        source_input_parent = G_OBJECT_CLASS(g_type_class_peek_parent(klass));
+        G_OBJECT_CLASS(klass)->finalize = SourceInputFinalize;
+        auto* input_class = static_cast<GsfInputClass*>(klass);
+        input_class->Dup = SourceInputDup;
+        input_class->Read = SourceInputRead;
+        input_class->Seek = SourceInputSeek;
+      },
+      sizeof(SourceInput), nullptr, static_cast<GTypeFlags>(0));
+  return type;
+}
+
+// A stream of a compound file, read where it lies in the file.
+class FileStreamBytes : public ByteSource {
+ public:
+  explicit FileStreamBytes(GsfInput* stream) : stream_(stream) {}
+
+  std::uint64_t size() const override {
+    return static_cast<std::uint64_t>(gsf_input_size(stream_.p));
+  }
+
+  bool ReadAt(std::uint64_t offset, void* out, std::size_t size) override {
+    if (offset > this->size() || size > this->size() - offset) return false;
+    if (size == 0) return true;
+    return !gsf_input_seek(stream_.p, static_cast<gsf_off_t>(offset), G_SEEK_SET) &&
+           gsf_input_read(stream_.p, size, static_cast<guint8*>(out)) != nullptr;
+  }
+
+ private:
+  GRef<GsfInput> stream_;
+};
+
+HRESULT ReadChildren(GsfInfile* dir, Node& node, std::uint64_t& budget, int depth) {
+  if (depth > kMaxDepth) return STG_E_DOCFILETOOLARGE;
   const int count = gsf_infile_num_children(dir);
   for (int i = 0; i < count; ++i) {
     const char* name = gsf_infile_name_by_index(dir, i);
     GRef<GsfInput> child(gsf_infile_child_by_index(dir, i));
-    if (!child.p || !name) return STG_E_READFAULT;
+    // A name the writer could not store as it stands (libgsf takes up to 64 bytes of UTF-8).
+    if (!child.p || !name || !FitsElementName(name)) return STG_E_READFAULT;
     auto n = std::make_shared<Node>();
     n->name = name;
     if (gsf_infile_num_children(GSF_INFILE(child.p)) >= 0) {
@@ -86,75 +291,137 @@ HRESULT ReadChildren(GsfInfile* dir, Node& node, ReadBudget& budget, int depth) 
     } else {
       n->type = STGTY_STREAM;
       const gsf_off_t size = gsf_input_size(child.p);
-      if (size < 0 || static_cast<std::uint64_t>(size) > budget.left) return STG_E_READFAULT;
-      budget.left -= static_cast<std::size_t>(size);
-      n->data.resize(static_cast<std::size_t>(size));
-      if (size > 0 && !gsf_input_read(child.p, static_cast<std::size_t>(size), n->data.data()))
-        return STG_E_READFAULT;
+      if (size < 0 || static_cast<std::uint64_t>(size) > budget) return STG_E_READFAULT;
+      budget -= static_cast<std::uint64_t>(size);
+      if (static_cast<std::uint64_t>(size) >= kHeldStreamBytes) {
+        // Left in the file; its last byte shows that the file holds all of it.
+        std::uint8_t last;
+        if (gsf_input_seek(child.p, size - 1, G_SEEK_SET) || !gsf_input_read(child.p, 1, &last))
+          return STG_E_READFAULT;
+        n->content.Refer(std::make_shared<FileStreamBytes>(child.release()));
+      } else {
+        HRESULT hr = S_OK;
+        StreamBytes* data = n->content.Hold(&hr);
+        data->resize(static_cast<std::size_t>(size));
+        if (size > 0 && !gsf_input_read(child.p, static_cast<std::size_t>(size), data->data()))
+          return STG_E_READFAULT;
+      }
     }
     InsertChild(node, std::move(n));
   }
   return S_OK;
 }
 
-bool WriteChildren(GsfOutfile* dir, const Node& node) {
+// The tree against the bounds; `depth` is the depth of `node`.
+HRESULT CheckBounds(const Node& node, int depth, std::size_t& elements, std::uint64_t& bytes) {
+  for (const auto& c : node.children) {
+    if (++elements > kMaxElements) return STG_E_DOCFILETOOLARGE;
+    if (c->type == STGTY_STORAGE) {
+      if (depth + 1 > kMaxDepth) return STG_E_DOCFILETOOLARGE;
+      const HRESULT hr = CheckBounds(*c, depth + 1, elements, bytes);
+      if (hr != S_OK) return hr;
+    } else if ((bytes += c->content.size()) > kMaxFileBytes) {
+      return STG_E_DOCFILETOOLARGE;
+    }
+  }
+  return S_OK;
+}
+
+// Writes a stream's bytes: from memory as they are, or from their file through `chunk`.
+HRESULT WriteContent(GsfOutput* out, const StreamContent& content,
+                     std::vector<std::uint8_t>& chunk) {
+  if (const StreamBytes* held = content.held())
+    return held->empty() || gsf_output_write(out, held->size(), held->data()) ? S_OK
+                                                                              : STG_E_WRITEFAULT;
+  chunk.resize(kCopyChunk);
+  const std::uint64_t size = content.size();
+  for (std::uint64_t at = 0; at < size;) {
+    std::size_t copied = 0;
+    if (!content.Read(at, chunk.data(), chunk.size(), &copied) || copied == 0)
+      return STG_E_READFAULT;
+    if (!gsf_output_write(out, copied, chunk.data())) return STG_E_WRITEFAULT;
+    at += copied;
+  }
+  return S_OK;
+}
+
+HRESULT WriteChildren(GsfOutfile* dir, const Node& node, std::vector<std::uint8_t>& chunk) {
   for (const auto& c : node.children) {
     const bool is_dir = c->type == STGTY_STORAGE;
     GRef<GsfOutput> child(gsf_outfile_new_child(dir, c->name.c_str(), is_dir));
-    if (!child.p) return false;
-    bool ok = true;
+    if (!child.p) return STG_E_WRITEFAULT;
+    HRESULT hr = S_OK;
     if (is_dir) {
       const auto clsid = GuidToBytes(c->clsid);
-      ok = gsf_outfile_msole_set_class_id(GSF_OUTFILE_MSOLE(child.p), clsid.data()) &&
-           WriteChildren(GSF_OUTFILE(child.p), *c);
-    } else if (!c->data.empty()) {
-      ok = gsf_output_write(child.p, c->data.size(), c->data.data());
+      hr = gsf_outfile_msole_set_class_id(GSF_OUTFILE_MSOLE(child.p), clsid.data())
+               ? WriteChildren(GSF_OUTFILE(child.p), *c, chunk)
+               : STG_E_WRITEFAULT;
+    } else {
+      hr = WriteContent(child.p, c->content, chunk);
     }
-    ok = gsf_output_close(child.p) && ok;
-    if (!ok) return false;
+    if (!gsf_output_close(child.p) && hr == S_OK) hr = STG_E_WRITEFAULT;
+    if (hr != S_OK) return hr;
   }
-  return true;
+  return S_OK;
 }
 
-}  // namespace
-
-HRESULT ReadCompoundFile(const std::uint8_t* bytes, std::size_t size, std::shared_ptr<Node>* root) {
+HRESULT Read(std::shared_ptr<ByteSource> bytes, std::shared_ptr<Node>* root) {
   InitGsf();
-  if (!PlausibleHeader(bytes, size)) return STG_E_INVALIDHEADER;
-  if (!PlausibleRootEntry(bytes, size)) return STG_E_READFAULT;
-  GRef<GsfInput> input(gsf_input_memory_new(bytes, static_cast<gsf_off_t>(size), FALSE));
+  if (const HRESULT hr = Layout(*bytes).Check(); hr != S_OK) return hr;
+  GRef<GsfInput> input(NewSourceInput(bytes));
+  if (!input.p) return E_OUTOFMEMORY;
   GError* error = nullptr;
   GRef<GsfInfile> ole(gsf_infile_msole_new(input.p, &error));
   if (error) g_error_free(error);
-  if (!ole.p) return STG_E_INVALIDHEADER;
+  if (!ole.p) return STG_E_READFAULT;
   auto node = std::make_shared<Node>();
   std::uint8_t clsid[16];
   if (gsf_infile_msole_get_class_id(GSF_INFILE_MSOLE(ole.p), clsid))
     node->clsid = GuidFromBytes(clsid);
-  ReadBudget budget{size};
+  std::uint64_t budget = bytes->size();  // stream bytes the file can hold at most
   const HRESULT hr = ReadChildren(ole.p, *node, budget, 0);
   if (hr != S_OK) return hr;
   *root = std::move(node);
   return S_OK;
 }
 
+}  // namespace
+
+HRESULT ReadCompoundFile(std::shared_ptr<ByteSource> bytes, std::shared_ptr<Node>* root) {
+  try {
+    return Read(std::move(bytes), root);
+  } catch (const std::bad_alloc&) {
+    return E_OUTOFMEMORY;
+  }
+}
+
 HRESULT WriteCompoundFile(const Node& root, std::FILE* file) {
+  std::size_t elements = 0;
+  std::uint64_t bytes = 0;
+  if (const HRESULT hr = CheckBounds(root, 0, elements, bytes); hr != S_OK) return hr;
   InitGsf();
   GRef<GsfOutput> sink(gsf_output_stdio_new_FILE("", file, TRUE));
   if (!sink.p) return STG_E_WRITEFAULT;
-  bool ok;
-  {
+  HRESULT hr = S_OK;
+  try {
     GRef<GsfOutfile> ole(gsf_outfile_msole_new(sink.p));
     if (!ole.p) return STG_E_WRITEFAULT;
     const auto clsid = GuidToBytes(root.clsid);
-    ok = gsf_outfile_msole_set_class_id(GSF_OUTFILE_MSOLE(ole.p), clsid.data()) &&
-         WriteChildren(ole.p, root);
-    ok = gsf_output_close(GSF_OUTPUT(ole.p)) && ok;
+    std::vector<std::uint8_t> chunk;
+    hr = gsf_outfile_msole_set_class_id(GSF_OUTFILE_MSOLE(ole.p), clsid.data())
+             ? WriteChildren(ole.p, root, chunk)
+             : STG_E_WRITEFAULT;
+    if (!gsf_output_close(GSF_OUTPUT(ole.p)) && hr == S_OK) hr = STG_E_WRITEFAULT;
+  } catch (const std::bad_alloc&) {
+    hr = E_OUTOFMEMORY;
   }
   // Closing the compound file closes its sink too.
-  if (!gsf_output_is_closed(sink.p)) ok = gsf_output_close(sink.p) && ok;
-  ok = ok && gsf_output_error(sink.p) == nullptr;
-  return ok ? S_OK : STG_E_WRITEFAULT;
+  if (!gsf_output_is_closed(sink.p) && !gsf_output_close(sink.p) && hr == S_OK)
+    hr = STG_E_WRITEFAULT;
+  if (hr == S_OK && gsf_output_error(sink.p) != nullptr) hr = STG_E_WRITEFAULT;
+  if (hr == S_OK && static_cast<std::uint64_t>(gsf_output_size(sink.p)) > kMaxFileBytes)
+    hr = STG_E_DOCFILETOOLARGE;
+  return hr;
 }
 
 }  // namespace storage

@@ -1,4 +1,8 @@
 // Compound files (OLE2 format) to and from the in-memory tree, through libgsf.
+//
+// The reader and the writer keep the same bounds, so that every tree the writer accepts reads
+// back, and no file makes libgsf (which walks the directory recursively and sizes some tables
+// from the header) run out of stack or memory.
 #pragma once
 
 #include <cstddef>
@@ -10,14 +14,28 @@
 
 namespace storage {
 
-// Parses a whole compound file held in memory into a tree (the root node's clsid is the
-// file's root class). STG_E_INVALIDHEADER when the bytes are not a compound file,
-// STG_E_READFAULT when its structure is damaged. Never allocates more than a small multiple
-// of `size`.
-HRESULT ReadCompoundFile(const std::uint8_t* bytes, std::size_t size, std::shared_ptr<Node>* root);
+// The largest file read or written.
+inline constexpr std::uint64_t kMaxFileBytes = std::uint64_t{1} << 31;
+// The deepest a storage may be nested: the root's children are at depth 1.
+inline constexpr int kMaxDepth = 256;
+// Storages and streams of one file, the root not counted; its directory holds one more
+// entry of 128 bytes each.
+inline constexpr std::size_t kMaxElements = 8191;
+// Streams of this size or more are left in the file until they are read or changed.
+inline constexpr std::uint64_t kHeldStreamBytes = 64 * 1024;
 
-// Writes the tree as a compound file to `file` (left open). STG_E_WRITEFAULT when any write
-// fails; the file's contents are then unspecified.
+// Reads the tree of the compound file in `bytes` (the root node's clsid is the file's root
+// class). The header, the allocation table's size, the directory's length and the bounds are
+// checked first, each by reading a few sectors. STG_E_INVALIDHEADER when the bytes are not a
+// compound file, STG_E_DOCFILETOOLARGE beyond the bounds, STG_E_READFAULT when its structure
+// is damaged (a stream left in the file is checked to end inside it). Holds no more memory
+// than the streams under kHeldStreamBytes and the directory take.
+HRESULT ReadCompoundFile(std::shared_ptr<ByteSource> bytes, std::shared_ptr<Node>* root);
+
+// Writes the tree as a compound file to `file` (left open). STG_E_DOCFILETOOLARGE when the
+// tree is beyond the bounds (checked before anything is written, and the file's size after),
+// STG_E_READFAULT when a stream still in the file it was read from cannot be read,
+// STG_E_WRITEFAULT when any write fails; the file's contents are then unspecified.
 HRESULT WriteCompoundFile(const Node& root, std::FILE* file);
 
 }  // namespace storage

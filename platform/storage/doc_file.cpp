@@ -1,7 +1,5 @@
 // Compound files on disk: opening and creating them, and writing them safely (a replacing
 // write: the previous file stays whole until the new one is complete and synced).
-#include <sys/mman.h>
-#include <sys/stat.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -78,36 +76,6 @@ bool WantsWrite(DWORD mode) {
   return access == STGM_WRITE || access == STGM_READWRITE;
 }
 
-// The whole file, mapped read-only; empty for an empty file.
-class MappedFile {
- public:
-  MappedFile() = default;
-  MappedFile(const MappedFile&) = delete;
-  MappedFile& operator=(const MappedFile&) = delete;
-  ~MappedFile() {
-    if (size_) ::munmap(data_, size_);
-  }
-
-  HRESULT Map(int fd) {
-    struct stat st;
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return STG_E_ACCESSDENIED;
-    if (st.st_size == 0) return S_OK;
-    void* p = ::mmap(nullptr, static_cast<std::size_t>(st.st_size), PROT_READ,
-                     MAP_PRIVATE | MAP_POPULATE, fd, 0);
-    if (p == MAP_FAILED) return STG_E_READFAULT;
-    data_ = p;
-    size_ = static_cast<std::size_t>(st.st_size);
-    return S_OK;
-  }
-
-  const std::uint8_t* data() const { return static_cast<const std::uint8_t*>(data_); }
-  std::size_t size() const { return size_; }
-
- private:
-  void* data_ = nullptr;
-  std::size_t size_ = 0;
-};
-
 }  // namespace
 }  // namespace storage
 
@@ -148,13 +116,11 @@ HRESULT StgOpenStorage(const std::string& path, DWORD mode, IStorage** out) {
   FileLock lock;
   HRESULT hr = AcquireLock(path, LockForMode(mode), &lock);
   if (hr != S_OK) return hr;
+  std::shared_ptr<ByteSource> bytes;
+  hr = OpenFileBytes(lock.fd(), &bytes);
+  if (hr != S_OK) return hr;
   std::shared_ptr<Node> root;
-  {
-    MappedFile file;
-    hr = file.Map(lock.fd());
-    if (hr != S_OK) return hr;
-    hr = ReadCompoundFile(file.data(), file.size(), &root);
-  }
+  hr = ReadCompoundFile(std::move(bytes), &root);
   if (hr != S_OK) return hr;
   const StorageAccess access{WantsWrite(mode), (mode & STGM_TRANSACTED) != 0};
   *out = MakeStorage(root, std::make_shared<TreeState>(), access,

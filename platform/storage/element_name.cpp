@@ -47,10 +47,13 @@ char UpperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 
 
 }  // namespace
 
-bool IsValidElementName(std::string_view name) {
-  if (name.empty()) return false;
+bool FitsElementName(std::string_view name) {
   const long units = Utf16Length(name);
-  if (units < 0 || static_cast<std::size_t>(units) > kMaxNameUnits) return false;
+  return units >= 0 && static_cast<std::size_t>(units) <= kMaxNameUnits;
+}
+
+bool IsValidElementName(std::string_view name) {
+  if (name.empty() || !FitsElementName(name)) return false;
   for (const char c : name) {
     const auto u = static_cast<unsigned char>(c);
     if (u < 0x20 || u == 0x7F || c == '/' || c == '\\' || c == ':' || c == '!') return false;

@@ -9,6 +9,10 @@ namespace storage {
 // characters.
 bool IsValidElementName(std::string_view name);
 
+// Valid UTF-8 of at most 31 UTF-16 units: what a compound file's directory can hold, and
+// so what a name read from a file must be (other programs' names may hold any character).
+bool FitsElementName(std::string_view name);
+
 // The order in which a compound file keeps the elements of a storage: shorter names first,
 // then by the names with ASCII letters folded to upper case. Zero exactly when the names are
 // equal ignoring ASCII case.

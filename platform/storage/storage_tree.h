@@ -17,7 +17,7 @@ struct Node {
   std::string name;
   STGTY type = STGTY_STORAGE;
   CLSID clsid{};                                // storages only
-  StreamBytes data;                             // streams only
+  StreamContent content;                        // streams only
   std::vector<std::shared_ptr<Node>> children;  // storages only, in stored order
 };
 

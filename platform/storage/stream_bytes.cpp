@@ -1,8 +1,17 @@
 #include "stream_bytes.h"
 
+#include <fcntl.h>
 #include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
+#include <exception>
+
+#include "storage/storage.h"
 
 namespace storage {
 namespace {
@@ -41,6 +50,104 @@ void FreeStreamMemory(void* p, std::size_t bytes) {
     return;
   }
   ::munmap(p, MappedLength(bytes));
+}
+
+}  // namespace storage
+
+namespace storage {
+namespace {
+
+class FileBytes : public ByteSource {
+ public:
+  FileBytes(int fd, std::uint64_t size) : fd_(fd), size_(size) {}
+  ~FileBytes() override { ::close(fd_); }
+  FileBytes(const FileBytes&) = delete;
+  FileBytes& operator=(const FileBytes&) = delete;
+
+  std::uint64_t size() const override { return size_; }
+
+  bool ReadAt(std::uint64_t offset, void* out, std::size_t size) override {
+    if (offset > size_ || size > size_ - offset) return false;
+    auto* p = static_cast<std::uint8_t*>(out);
+    while (size > 0) {
+      const ssize_t n = ::pread(fd_, p, size, static_cast<off_t>(offset));
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) return false;  // an error, or the file shrank since it was opened
+      p += n;
+      offset += static_cast<std::uint64_t>(n);
+      size -= static_cast<std::size_t>(n);
+    }
+    return true;
+  }
+
+ private:
+  int fd_;
+  std::uint64_t size_;
+};
+
+class MemoryBytesSource : public ByteSource {
+ public:
+  MemoryBytesSource(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
+  std::uint64_t size() const override { return size_; }
+  bool ReadAt(std::uint64_t offset, void* out, std::size_t size) override {
+    if (offset > size_ || size > size_ - offset) return false;
+    if (size) std::memcpy(out, data_ + offset, size);
+    return true;
+  }
+
+ private:
+  const std::uint8_t* data_;
+  std::size_t size_;
+};
+
+}  // namespace
+
+HRESULT OpenFileBytes(int fd, std::shared_ptr<ByteSource>* out) {
+  struct stat st;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return STG_E_ACCESSDENIED;
+  const int own = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+  if (own < 0) return STG_E_READFAULT;
+  *out = std::make_shared<FileBytes>(own, static_cast<std::uint64_t>(st.st_size));
+  return S_OK;
+}
+
+std::shared_ptr<ByteSource> MemoryBytes(const std::uint8_t* data, std::size_t size) {
+  return std::make_shared<MemoryBytesSource>(data, size);
+}
+
+bool StreamContent::Read(std::uint64_t offset, void* out, std::size_t size,
+                         std::size_t* copied) const {
+  *copied = 0;
+  const std::uint64_t total = this->size();
+  if (offset >= total || size == 0) return true;
+  const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(size, total - offset));
+  if (source_) {
+    if (!source_->ReadAt(offset, out, n)) return false;
+  } else {
+    std::memcpy(out, bytes_.data() + offset, n);
+  }
+  *copied = n;
+  return true;
+}
+
+StreamBytes* StreamContent::Hold(HRESULT* hr) {
+  if (!source_) return &bytes_;
+  const std::uint64_t size = source_->size();
+  StreamBytes bytes;
+  try {
+    if (size > bytes.max_size()) throw std::bad_alloc();
+    bytes.resize(static_cast<std::size_t>(size));
+  } catch (const std::exception&) {
+    *hr = E_OUTOFMEMORY;
+    return nullptr;
+  }
+  if (!source_->ReadAt(0, bytes.data(), bytes.size())) {
+    *hr = STG_E_READFAULT;
+    return nullptr;
+  }
+  bytes_ = std::move(bytes);
+  source_ = nullptr;
+  return &bytes_;
 }
 
 }  // namespace storage

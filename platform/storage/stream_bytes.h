@@ -1,12 +1,19 @@
-// The contiguous bytes of a stream. Large buffers are mapped directly and asked for huge
-// pages, so that filling tens of megabytes costs a copy rather than a page fault every 4 KB;
-// bytes are not zeroed twice when the vector grows.
+// The bytes of a stream: held in memory, or left in the file they were read from until they
+// are changed, so that a large stream is copied once, from the file straight into the
+// reader's buffer.
+//
+// Large buffers in memory are mapped directly and asked for huge pages, so that filling tens
+// of megabytes costs a copy rather than a page fault every 4 KB; bytes are not zeroed twice
+// when the vector grows.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <new>
 #include <vector>
+
+#include "com/types.h"
 
 namespace storage {
 
@@ -47,5 +54,41 @@ void StreamAllocator<T>::deallocate(T* p, std::size_t n) {
 }
 
 using StreamBytes = std::vector<std::uint8_t, StreamAllocator<std::uint8_t>>;
+
+// Bytes that can be read at any offset: a file, a part of one, or memory.
+class ByteSource {
+ public:
+  virtual ~ByteSource() = default;
+  virtual std::uint64_t size() const = 0;
+  // Reads exactly `size` bytes from `offset` into `out`; false when they cannot all be read
+  // (past the end, or the file fails or has shrunk).
+  virtual bool ReadAt(std::uint64_t offset, void* out, std::size_t size) = 0;
+};
+
+// The bytes of the regular file open as `fd`, as long as it had when opened; the source keeps
+// a descriptor of its own. STG_E_ACCESSDENIED for anything but a regular file.
+HRESULT OpenFileBytes(int fd, std::shared_ptr<ByteSource>* out);
+// `size` bytes at `data`, which must outlive the source and everything read from it.
+std::shared_ptr<ByteSource> MemoryBytes(const std::uint8_t* data, std::size_t size);
+
+// What a stream holds.
+class StreamContent {
+ public:
+  std::uint64_t size() const { return source_ ? source_->size() : bytes_.size(); }
+  // Leaves the contents where `source` reads them until they are changed.
+  void Refer(std::shared_ptr<ByteSource> source) { source_ = std::move(source); }
+  // Copies up to `size` bytes from `offset` (fewer at the end) into `out`; *copied says how
+  // many. False when the file they are still in cannot be read.
+  bool Read(std::uint64_t offset, void* out, std::size_t size, std::size_t* copied) const;
+  // The bytes in memory, for changing them: those still in a file are read first. Null when
+  // they cannot be: *hr says why (E_OUTOFMEMORY, STG_E_READFAULT).
+  StreamBytes* Hold(HRESULT* hr);
+  // The bytes when they are in memory, else null.
+  const StreamBytes* held() const { return source_ ? nullptr : &bytes_; }
+
+ private:
+  StreamBytes bytes_;
+  std::shared_ptr<ByteSource> source_;
+};
 
 }  // namespace storage

@@ -16,7 +16,7 @@ bool WantsWrite(DWORD mode) {
   return access == STGM_WRITE || access == STGM_READWRITE;
 }
 
-class StreamObject : public ComObject<StreamObject, IStream> {
+class StreamObject : public ComObject<StreamObject, IStream, IStreamReserve> {
  public:
   StreamObject(std::shared_ptr<Node> node, std::shared_ptr<TreeState> state, bool writable)
       : node_(std::move(node)), state_(std::move(state)), writable_(writable) {}
@@ -25,10 +25,8 @@ class StreamObject : public ComObject<StreamObject, IStream> {
     if (read) *read = 0;
     if (size == 0) return S_OK;
     if (!buffer) return STG_E_INVALIDPOINTER;
-    const auto& data = node_->data;
-    const std::size_t available = pos_ < data.size() ? data.size() - pos_ : 0;
-    const std::size_t n = std::min(size, available);
-    if (n) std::memcpy(buffer, data.data() + pos_, n);
+    std::size_t n = 0;
+    if (!node_->content.Read(pos_, buffer, size, &n)) return STG_E_READFAULT;
     pos_ += n;
     if (read) *read = n;
     return n < size ? S_FALSE : S_OK;
@@ -39,15 +37,16 @@ class StreamObject : public ComObject<StreamObject, IStream> {
     if (!writable_) return STG_E_ACCESSDENIED;
     if (size == 0) return S_OK;
     if (!bytes) return STG_E_INVALIDPOINTER;
-    auto& data = node_->data;
+    HRESULT hr = S_OK;
+    StreamBytes* data = node_->content.Hold(&hr);
+    if (!data) return hr;
     const auto* p = static_cast<const std::uint8_t*>(bytes);
     // Room for the whole write first, so that a stream that cannot grow stays as it was.
-    if (pos_ > data.max_size() || size > data.max_size() - pos_ || !Reserve(pos_ + size))
+    if (pos_ > data->max_size() || size > data->max_size() - pos_ || !Grow(*data, pos_ + size))
       return E_OUTOFMEMORY;
-    if (pos_ > data.size()) data.resize(pos_, 0);
-    const std::size_t overlap = std::min(size, data.size() - pos_);
-    if (overlap) std::memcpy(data.data() + pos_, p, overlap);
-    data.insert(data.end(), p + overlap, p + size);
+    if (pos_ > data->size()) data->resize(pos_, 0);  // a gap written past the end reads as zeros
+    if (pos_ + size > data->size()) data->resize(pos_ + size);  // left as it comes: filled next
+    std::memcpy(data->data() + pos_, p, size);
     pos_ += size;
     state_->dirty = true;
     if (written) *written = size;
@@ -64,7 +63,7 @@ class StreamObject : public ComObject<StreamObject, IStream> {
         base = static_cast<std::int64_t>(pos_);
         break;
       case STREAM_SEEK_END:
-        base = static_cast<std::int64_t>(node_->data.size());
+        base = static_cast<std::int64_t>(node_->content.size());
         break;
       default:
         return STG_E_INVALIDFUNCTION;
@@ -78,27 +77,40 @@ class StreamObject : public ComObject<StreamObject, IStream> {
 
   HRESULT SetSize(std::uint64_t size) override {
     if (!writable_) return STG_E_ACCESSDENIED;
-    if (size > node_->data.max_size() || !Reserve(static_cast<std::size_t>(size)))
+    HRESULT hr = S_OK;
+    StreamBytes* data = node_->content.Hold(&hr);
+    if (!data) return hr;
+    if (size > data->max_size() || !Grow(*data, static_cast<std::size_t>(size)))
       return E_OUTOFMEMORY;
-    node_->data.resize(size, 0);
+    data->resize(size, 0);
     state_->dirty = true;
     return S_OK;
   }
 
   HRESULT Stat(STATSTG* out) override {
     if (!out) return STG_E_INVALIDPOINTER;
-    *out = STATSTG{node_->name, STGTY_STREAM, node_->data.size(), CLSID{}};
+    *out = STATSTG{node_->name, STGTY_STREAM, node_->content.size(), CLSID{}};
+    return S_OK;
+  }
+
+  HRESULT Reserve(std::uint64_t bytes) override {
+    if (!writable_) return STG_E_ACCESSDENIED;
+    HRESULT hr = S_OK;
+    StreamBytes* data = node_->content.Hold(&hr);
+    if (!data) return hr;
+    if (bytes > data->max_size() || !Grow(*data, static_cast<std::size_t>(bytes), true))
+      return E_OUTOFMEMORY;
     return S_OK;
   }
 
  private:
-  // Makes room for `bytes`, growing geometrically as the vector itself would; false when
-  // the memory cannot be had.
-  bool Reserve(std::size_t bytes) {
-    auto& data = node_->data;
+  // Makes room for `bytes`, growing geometrically as the vector itself would unless `exact`;
+  // false when the memory cannot be had.
+  static bool Grow(StreamBytes& data, std::size_t bytes, bool exact = false) {
     if (bytes <= data.capacity()) return true;
     try {
-      const std::size_t doubled = data.capacity() < data.max_size() / 2 ? 2 * data.capacity() : 0;
+      const std::size_t doubled =
+          !exact && data.capacity() < data.max_size() / 2 ? 2 * data.capacity() : 0;
       data.reserve(std::max(bytes, doubled));
       return true;
     } catch (const std::bad_alloc&) {
@@ -163,7 +175,7 @@ class StorageObject : public ComObject<StorageObject, IStorage> {
     out->clear();
     out->reserve(node_->children.size());
     for (const auto& c : node_->children)
-      out->push_back(STATSTG{c->name, c->type, c->data.size(), c->clsid});
+      out->push_back(STATSTG{c->name, c->type, c->content.size(), c->clsid});
     return S_OK;
   }
 

@@ -2,9 +2,14 @@
 // an in-memory tree and read from / written to real compound files (OLE2 format).
 //
 // Element names have at most 31 characters, must not contain '/', '\\', ':' or '!' or
-// control characters, and are unique ignoring ASCII case. A file is read whole on open and
-// written whole on Commit of its root: a temporary file beside the target is written and
-// renamed over it, so a failed save leaves the previous file as it was.
+// control characters, and are unique ignoring ASCII case. A file's tree is read on open;
+// streams of 64 KiB or more stay in the file until they are read (each Read copies straight
+// from the file into the caller's buffer) or changed. The whole tree is written on Commit of
+// its root: a temporary file beside the target is written and renamed over it, so a failed
+// save leaves the previous file as it was.
+//
+// Bounds of a compound file, which the reader and the writer keep alike: at most 2 GiB,
+// storages nested at most 256 deep below the root, at most 8191 storages and streams in all.
 #pragma once
 
 #include <cstdint>
@@ -29,6 +34,10 @@ enum STGM : DWORD {
   STGM_FAILIFTHERE = 0x0,
 };
 
+// A compound file beyond the bounds above: refused by StgOpenStorage, and by Commit for a tree
+// that would make one.
+inline constexpr HRESULT STG_E_DOCFILETOOLARGE = MakeHresult(0x80030111);
+
 enum STGTY : DWORD { STGTY_STORAGE = 1, STGTY_STREAM = 2 };
 enum STREAM_SEEK : DWORD { STREAM_SEEK_SET = 0, STREAM_SEEK_CUR = 1, STREAM_SEEK_END = 2 };
 
@@ -41,7 +50,8 @@ struct STATSTG {
 
 struct IStream : IUnknown {
   static constexpr IID kIid = MakeGuid("{0000000C-0000-0000-C000-000000000046}");
-  // Reads up to `size` bytes; *read (may be null) says how many. S_FALSE on a short read.
+  // Reads up to `size` bytes; *read (may be null) says how many. S_FALSE on a short read,
+  // STG_E_READFAULT when the file the bytes are still in can no longer be read.
   virtual HRESULT Read(void* buffer, std::size_t size, std::size_t* read) = 0;
   // Writes at the position, growing the stream. STG_E_ACCESSDENIED when opened read-only.
   virtual HRESULT Write(const void* data, std::size_t size, std::size_t* written) = 0;
@@ -50,6 +60,16 @@ struct IStream : IUnknown {
   virtual HRESULT Stat(STATSTG* out) = 0;
   // The class id stamped on the stream's first bytes is the caller's business
   // (WriteClassStm); streams carry none of their own.
+};
+
+// A stream held in memory that can make room ahead of a large write, so that the write copies
+// its bytes once, into place, rather than growing the stream as it goes. Streams of storages
+// and of CreateMemoryStream have it.
+struct IStreamReserve : IUnknown {
+  static constexpr IID kIid = MakeGuid("{5D1B7C52-3E0A-4F8B-9C61-2A7E44B09D13}");
+  // Makes room for `bytes` from the stream's start; size and contents stay as they are.
+  // E_OUTOFMEMORY when the memory cannot be had, STG_E_ACCESSDENIED when read-only.
+  virtual HRESULT Reserve(std::uint64_t bytes) = 0;
 };
 
 struct IStorage : IUnknown {
@@ -64,8 +84,10 @@ struct IStorage : IUnknown {
   // The direct children in stored order.
   virtual HRESULT EnumElements(std::vector<STATSTG>* out) = 0;
   virtual HRESULT DestroyElement(const std::string& name) = 0;
-  // For the root of a file: writes the whole tree to the file (see above). For a child
-  // storage: S_OK (its changes are part of its root).
+  // For the root of a file: writes the whole tree to the file (see above);
+  // STG_E_DOCFILETOOLARGE for a tree beyond the bounds above, STG_E_WRITEFAULT when writing
+  // fails, and the previous file stays. For a child storage: S_OK (its changes are part of
+  // its root).
   virtual HRESULT Commit(DWORD flags = 0) = 0;
   virtual HRESULT SetClass(const CLSID& clsid) = 0;
   virtual HRESULT Stat(STATSTG* out) = 0;
@@ -75,8 +97,11 @@ struct IStorage : IUnknown {
 // exists and STGM_CREATE is not given, STG_E_SHAREVIOLATION when another holder has it open
 // for writing.
 HRESULT StgCreateDocfile(const std::string& path, DWORD mode, IStorage** out);
-// Opens and reads a compound file whole. STG_E_FILENOTFOUND, STG_E_INVALIDHEADER for a
-// file that is not a readable compound file, STG_E_SHAREVIOLATION as above.
+// Opens a compound file and reads its tree. STG_E_FILENOTFOUND, STG_E_ACCESSDENIED for
+// anything but a regular file, STG_E_INVALIDHEADER for a file that is not a compound file,
+// STG_E_DOCFILETOOLARGE for one beyond the bounds above, STG_E_READFAULT for a damaged one
+// (refused from its header, allocation table and directory, before any stream is read),
+// STG_E_SHAREVIOLATION as above. A stream whose file fails later answers STG_E_READFAULT.
 HRESULT StgOpenStorage(const std::string& path, DWORD mode, IStorage** out);
 // A storage that lives only in memory (no file); Commit does nothing.
 HRESULT CreateMemoryStorage(IStorage** out);
