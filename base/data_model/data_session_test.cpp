@@ -1,5 +1,7 @@
 #include <cmath>
+#include <cstdint>
 #include <filesystem>
+#include <string>
 
 #include "com/error_info.h"
 #include "data_model/data_model_test_util.h"
@@ -202,6 +204,63 @@ TEST(DataSessionStorageTest, SessionSavedToACompoundFileReadsBackIdentical) {
   Variant elevation;
   parameters->get_Item(Variant("SystemElevation"), &elevation);
   EXPECT_EQ(elevation.dblVal(), 101.25);
+}
+
+// The stored form byte for byte, as docs/formats.md lays it out: files written before keep
+// loading, and files written now load in older versions.
+TEST(DataSessionStorageTest, StoredBytesFollowTheDocumentedLayout) {
+  auto structure = Make<ISampleStructure>(base::kClsidSampleStructure);
+  ASSERT_EQ(structure->AddColumn("Stage", "m"), S_OK);
+  auto table = Make<ISampleTable>(base::kClsidSampleTable);
+  ASSERT_EQ(table->SetStructure(structure.get(), "Levels"), S_OK);
+  ASSERT_EQ(table->put_Name("Gauge"), S_OK);
+  double rows[] = {1.5, -2.25};
+  ASSERT_EQ(table->AddSamples(rows, sizeof rows), S_OK);
+  auto stage = Column(table.get(), "Stage");
+  ASSERT_EQ(stage->put_Caption("Stage (m)"), S_OK);
+  ASSERT_EQ(stage->put_Valid(1, VARIANT_FALSE), S_OK);
+  auto session = Make<IDataSession2>(base::kClsidDataSession);
+  ASSERT_EQ(session->Add(table.get()), S_OK);
+
+  std::string want;
+  const auto bytes = [&](const void* p, std::size_t n) {
+    want.append(static_cast<const char*>(p), n);  // the machine is little-endian, as the form
+  };
+  const auto u8 = [&](std::uint8_t v) { bytes(&v, 1); };
+  const auto u32 = [&](std::uint32_t v) { bytes(&v, 4); };
+  const auto u64 = [&](std::uint64_t v) { bytes(&v, 8); };
+  const auto f64 = [&](double v) { bytes(&v, 8); };
+  const auto str = [&](const std::string& v) {
+    u32(static_cast<std::uint32_t>(v.size()));
+    want += v;
+  };
+  want += "TSDS";
+  u32(1);
+  u8(0);   // no information collection
+  u32(0);  // raw tables
+  u32(1);  // working tables
+  want += "TSTB";
+  u32(1);
+  str("Gauge");
+  str("Levels");
+  u8(0);  // no properties
+  u64(2);
+  u32(1);
+  str("Stage");
+  str("m");
+  u8(0);  // DOUBLE
+  u8(0);  // not a key
+  str("Stage (m)");
+  str("");  // no display unit
+  u32(3);   // decimals
+  u8(0);
+  u32(0);
+  u8(0);  // no properties
+  f64(1.5);
+  f64(-2.25);
+  u8(1);
+  u8(0);
+  EXPECT_EQ(testenv::StreamBytes(session.get()), want);
 }
 
 TEST(DataSessionStorageTest, DamagedStreamFailsAndLeavesTheSessionUnchanged) {

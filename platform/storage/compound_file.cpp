@@ -137,11 +137,17 @@ class Layout {
   // The sectors of the chain from `first`, which must stay inside the file and end within
   // `max_bytes`.
   HRESULT ChainLength(std::uint32_t first, std::uint64_t max_bytes, std::uint64_t* length) {
-    *length = 0;
+    std::vector<std::uint32_t> chain;
     for (std::uint32_t s = first; s != kEndOfChain;) {
-      // A chain longer than the file loops: damaged; one longer than the bound is too large.
-      if (s >= sectors_ || ++*length > sectors_) return STG_E_READFAULT;
-      if (*length > max_bytes >> shift_) return STG_E_DOCFILETOOLARGE;
+      if (s >= sectors_) return STG_E_READFAULT;
+      chain.push_back(s);
+      if (chain.size() > max_bytes >> shift_) {
+        // Too long, unless it only loops (damaged).
+        std::sort(chain.begin(), chain.end());
+        return std::adjacent_find(chain.begin(), chain.end()) != chain.end()
+                   ? STG_E_READFAULT
+                   : STG_E_DOCFILETOOLARGE;
+      }
       const std::uint32_t table = s / per_sector_;
       std::uint8_t next[4];
       // A table sector listed as free marks its sectors free: the chain breaks there.
@@ -149,6 +155,7 @@ class Layout {
         return STG_E_READFAULT;
       s = Le32(next);
     }
+    *length = chain.size();
     return S_OK;
   }
 

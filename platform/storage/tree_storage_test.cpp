@@ -121,6 +121,7 @@ TEST(TreeStorage, ReadOnlyElementsRefuseChanges) {
   ASSERT_EQ(ro->OpenStream("S", STGM_READ | STGM_SHARE_EXCLUSIVE, other.put()), S_OK);
   EXPECT_EQ(other->Write("x", 1, nullptr), STG_E_ACCESSDENIED);
   EXPECT_EQ(other->SetSize(0), STG_E_ACCESSDENIED);
+  EXPECT_EQ(QueryAs<IStreamReserve>(other.get())->Reserve(100), STG_E_ACCESSDENIED);
   EXPECT_EQ(ReadAll(other.get()), "abc");
 }
 
@@ -128,6 +129,9 @@ TEST(TreeStorage, StreamReadsWritesAndSeeks) {
   ComPtr<IStream> stm;
   ASSERT_EQ(CreateMemoryStream(stm.put()), S_OK);
   ASSERT_EQ(stm->Write("hello", 5, nullptr), S_OK);
+  // Room reserved ahead of a write changes neither the size nor the bytes.
+  ASSERT_EQ(QueryAs<IStreamReserve>(stm.get())->Reserve(std::uint64_t{16} << 20), S_OK);
+  EXPECT_EQ(ReadAll(stm.get()), "hello");
   std::uint64_t pos = 0;
   ASSERT_EQ(stm->Seek(-2, STREAM_SEEK_END, &pos), S_OK);
   EXPECT_EQ(pos, 3u);
@@ -160,6 +164,7 @@ TEST(TreeStorage, StreamThatCannotGrowAnswersAnErrorAndStaysAsItWas) {
   EXPECT_EQ(written, 0u);
   EXPECT_EQ(stm->SetSize(kHuge), E_OUTOFMEMORY);
   EXPECT_EQ(stm->SetSize(~std::uint64_t{0}), E_OUTOFMEMORY);
+  EXPECT_EQ(QueryAs<IStreamReserve>(stm.get())->Reserve(kHuge), E_OUTOFMEMORY);
   EXPECT_EQ(ReadAll(stm.get()), "kept");
 }
 
