@@ -21,7 +21,7 @@ inline constexpr int kMaxDepth = 256;
 // Storages and streams of one file, the root not counted; its directory holds one more
 // entry of 128 bytes each.
 inline constexpr std::size_t kMaxElements = 8191;
-// Streams of this size or more are left in the file until they are read or changed.
+// Streams of this size or more are left in the file until they are changed.
 inline constexpr std::uint64_t kHeldStreamBytes = 64 * 1024;
 
 // Reads the tree of the compound file in `bytes` (the root node's clsid is the file's root

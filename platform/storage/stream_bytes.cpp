@@ -52,9 +52,6 @@ void FreeStreamMemory(void* p, std::size_t bytes) {
   ::munmap(p, MappedLength(bytes));
 }
 
-}  // namespace storage
-
-namespace storage {
 namespace {
 
 class FileBytes : public ByteSource {

@@ -65,7 +65,7 @@ class ByteSource {
   virtual bool ReadAt(std::uint64_t offset, void* out, std::size_t size) = 0;
 };
 
-// The bytes of the regular file open as `fd`, as long as it had when opened; the source keeps
+// The bytes of the regular file open as `fd`, as many as it had when opened; the source keeps
 // a descriptor of its own. STG_E_ACCESSDENIED for anything but a regular file.
 HRESULT OpenFileBytes(int fd, std::shared_ptr<ByteSource>* out);
 // `size` bytes at `data`, which must outlive the source and everything read from it.

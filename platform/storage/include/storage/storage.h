@@ -3,9 +3,9 @@
 //
 // Element names have at most 31 characters, must not contain '/', '\\', ':' or '!' or
 // control characters, and are unique ignoring ASCII case. A file's tree is read on open;
-// streams of 64 KiB or more stay in the file until they are read (each Read copies straight
-// from the file into the caller's buffer) or changed. The whole tree is written on Commit of
-// its root: a temporary file beside the target is written and renamed over it, so a failed
+// streams of 64 KiB or more stay in the file until they are changed, and each Read of them
+// copies straight from the file into the caller's buffer. The whole tree is written on Commit
+// of its root: a temporary file beside the target is written and renamed over it, so a failed
 // save leaves the previous file as it was.
 //
 // Bounds of a compound file, which the reader and the writer keep alike: at most 2 GiB,
@@ -85,8 +85,9 @@ struct IStorage : IUnknown {
   virtual HRESULT EnumElements(std::vector<STATSTG>* out) = 0;
   virtual HRESULT DestroyElement(const std::string& name) = 0;
   // For the root of a file: writes the whole tree to the file (see above);
-  // STG_E_DOCFILETOOLARGE for a tree beyond the bounds above, STG_E_WRITEFAULT when writing
-  // fails, and the previous file stays. For a child storage: S_OK (its changes are part of
+  // STG_E_DOCFILETOOLARGE for a tree beyond the bounds above, STG_E_READFAULT when a stream
+  // still in the file it was read from can no longer be read, STG_E_WRITEFAULT when writing
+  // fails; the previous file then stays. For a child storage: S_OK (its changes are part of
   // its root).
   virtual HRESULT Commit(DWORD flags = 0) = 0;
   virtual HRESULT SetClass(const CLSID& clsid) = 0;
@@ -99,9 +100,9 @@ struct IStorage : IUnknown {
 HRESULT StgCreateDocfile(const std::string& path, DWORD mode, IStorage** out);
 // Opens a compound file and reads its tree. STG_E_FILENOTFOUND, STG_E_ACCESSDENIED for
 // anything but a regular file, STG_E_INVALIDHEADER for a file that is not a compound file,
-// STG_E_DOCFILETOOLARGE for one beyond the bounds above, STG_E_READFAULT for a damaged one
-// (refused from its header, allocation table and directory, before any stream is read),
-// STG_E_SHAREVIOLATION as above. A stream whose file fails later answers STG_E_READFAULT.
+// STG_E_DOCFILETOOLARGE for one beyond the bounds above (known from its size and header, at
+// once), STG_E_READFAULT for a damaged one, STG_E_SHAREVIOLATION as above. A stream whose
+// file fails later answers STG_E_READFAULT.
 HRESULT StgOpenStorage(const std::string& path, DWORD mode, IStorage** out);
 // A storage that lives only in memory (no file); Commit does nothing.
 HRESULT CreateMemoryStorage(IStorage** out);
