@@ -3,12 +3,17 @@
 // into reused memory (plain_file_io.h); and a whole 1,000,000-row column read in another
 // unit, beside a plain copy of its values. The goal: save and load each within 2 times of the
 // plain write and read, the fsync that a save adds counted apart.
+//
+// A load makes new columns, whose first touch costs what the allocator's state decides (new
+// pages are cleared by the kernel, reused ones are not): run the loads alone
+// (--benchmark_filter) for figures that do not depend on what ran before in the process.
 #include "base/data_session.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -118,6 +123,30 @@ void BM_PlainFileRead(benchmark::State& state) {
   std::remove(path.c_str());
 }
 
+// What a load cannot avoid: reading the same bytes into new memory for each column's values
+// and mask, as any loader that makes new columns must (the kernel clears every new page).
+void BM_PlainFileReadIntoNewColumns(benchmark::State& state) {
+  const std::string path = bench::BenchPath("plain-read-new.bin");
+  bench::PlainWrite(path, PlainBytes().data(), kBytes, false);
+  for (auto _ : state) {
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    std::vector<std::unique_ptr<double[]>> values;
+    std::vector<std::unique_ptr<unsigned char[]>> masks;
+    for (int c = 0; c < kColumns; ++c) {
+      values.emplace_back(new double[kRows]);
+      masks.emplace_back(new unsigned char[kRows]);
+      if (std::fread(values.back().get(), sizeof(double), kRows, f) != std::size_t{kRows} ||
+          std::fread(masks.back().get(), 1, kRows, f) != std::size_t{kRows}) {
+        std::abort();
+      }
+    }
+    std::fclose(f);
+    benchmark::DoNotOptimize(values.data());
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kBytes));
+  std::remove(path.c_str());
+}
+
 ComPtr<ISampleColumn> FirstColumn(ISampleTable* table) {
   ComPtr<ISampleColumn> column;
   QueryAs<ISampleColumns>(table)->get_Item(Variant(0), column.put());
@@ -154,6 +183,7 @@ BENCHMARK(BM_PlainFileWrite)->ArgName("durable")->Arg(0)->Arg(1)->Unit(benchmark
 BENCHMARK(BM_DataSessionSave)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlainFileRead)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DataSessionLoad)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlainFileReadIntoNewColumns)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlainCopyOfAColumn)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GetValuesInAnotherUnit)->Unit(benchmark::kMillisecond);
 
