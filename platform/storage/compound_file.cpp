@@ -300,7 +300,7 @@ HRESULT ReadChildren(GsfInfile* dir, Node& node, std::uint64_t& budget, int dept
       const gsf_off_t size = gsf_input_size(child.p);
       if (size < 0 || static_cast<std::uint64_t>(size) > budget) return STG_E_READFAULT;
       budget -= static_cast<std::uint64_t>(size);
-      if (static_cast<std::uint64_t>(size) >= kHeldStreamBytes) {
+      if (static_cast<std::uint64_t>(size) >= kLeftInFileBytes) {
         // Left in the file; its last byte shows that the file holds all of it.
         std::uint8_t last;
         if (gsf_input_seek(child.p, size - 1, G_SEEK_SET) || !gsf_input_read(child.p, 1, &last))

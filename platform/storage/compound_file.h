@@ -22,14 +22,14 @@ inline constexpr int kMaxDepth = 256;
 // entry of 128 bytes each.
 inline constexpr std::size_t kMaxElements = 8191;
 // Streams of this size or more are left in the file until they are changed.
-inline constexpr std::uint64_t kHeldStreamBytes = 64 * 1024;
+inline constexpr std::uint64_t kLeftInFileBytes = 64 * 1024;
 
 // Reads the tree of the compound file in `bytes` (the root node's clsid is the file's root
 // class). The header, the allocation table's size, the directory's length and the bounds are
 // checked first, each by reading a few sectors. STG_E_INVALIDHEADER when the bytes are not a
 // compound file, STG_E_DOCFILETOOLARGE beyond the bounds, STG_E_READFAULT when its structure
 // is damaged (a stream left in the file is checked to end inside it). Holds no more memory
-// than the streams under kHeldStreamBytes and the directory take.
+// than the streams under kLeftInFileBytes and the directory take.
 HRESULT ReadCompoundFile(std::shared_ptr<ByteSource> bytes, std::shared_ptr<Node>* root);
 
 // Writes the tree as a compound file to `file` (left open). STG_E_DOCFILETOOLARGE when the
