@@ -52,30 +52,30 @@ const Headless::Window* Headless::Find(WindowHandle w, Role role) const {
 
 // ---- WindowSystem ----
 
-WindowHandle Headless::Add(const WindowSpec& spec, WindowListener* listener, Role role) {
-  Window* parent = spec.kind == WindowKind::kChild ? Find(spec.parent) : nullptr;
-  if (spec.kind == WindowKind::kChild && !parent) return WindowHandle::kNone;
+WindowHandle Headless::Add(const WindowSpec& desc, WindowListener* listener, Role role) {
+  Window* parent = desc.kind == WindowKind::kChild ? Find(desc.parent) : nullptr;
+  if (desc.kind == WindowKind::kChild && !parent) return WindowHandle::kNone;
   auto win = std::make_unique<Window>();
-  win->kind = spec.kind;
+  win->kind = desc.kind;
   win->role = role;
-  win->text = spec.text;
-  win->rect = spec.rect;
-  win->show = spec.visible ? ShowState::kNormal : ShowState::kHidden;
+  win->text = desc.text;
+  win->rect = desc.rect;
+  win->show = desc.visible ? ShowState::kNormal : ShowState::kHidden;
   win->listener = listener;
   if (parent) {
-    win->parent = spec.parent;
-  } else if (spec.kind == WindowKind::kTopLevel && Find(spec.parent)) {
-    win->owner = spec.parent;
+    win->parent = desc.parent;
+  } else if (desc.kind == WindowKind::kTopLevel && Find(desc.parent)) {
+    win->owner = desc.parent;
   }
   const auto handle = static_cast<WindowHandle>(next_handle_++);
   if (parent) parent->children.push_back(handle);
   windows_.emplace(static_cast<std::int32_t>(handle), std::move(win));
-  if (spec.kind != WindowKind::kChild && spec.visible) active_ = handle;
+  if (desc.kind != WindowKind::kChild && desc.visible) active_ = handle;
   return handle;
 }
 
-WindowHandle Headless::CreateWindow(const WindowSpec& spec, WindowListener* listener) {
-  return Add(spec, listener, Role::kPlain);
+WindowHandle Headless::CreateWindow(const WindowSpec& desc, WindowListener* listener) {
+  return Add(desc, listener, Role::kPlain);
 }
 
 void Headless::DestroyWindow(WindowHandle w) {

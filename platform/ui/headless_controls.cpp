@@ -89,7 +89,7 @@ void Headless::SetTreeImages(WindowHandle tree, std::vector<std::string> images)
   if (Window* win = Find(tree, Role::kTreeView)) win->images = std::move(images);
 }
 
-TreeItem Headless::InsertItem(WindowHandle tree, TreeItem parent, const TreeItemSpec& spec) {
+TreeItem Headless::InsertItem(WindowHandle tree, TreeItem parent, const TreeItemSpec& desc) {
   Window* win = Find(tree, Role::kTreeView);
   if (!win) return TreeItem::kNone;
   std::vector<TreeItem>* siblings = &win->top;
@@ -100,7 +100,7 @@ TreeItem Headless::InsertItem(WindowHandle tree, TreeItem parent, const TreeItem
   }
   const auto item = static_cast<TreeItem>(win->next_item++);
   siblings->push_back(item);
-  win->items[static_cast<std::int32_t>(item)] = {parent, spec, {}, false};
+  win->items[static_cast<std::int32_t>(item)] = {parent, desc, {}, false};
   return item;
 }
 
@@ -152,14 +152,14 @@ TreeItemSpec Headless::Item(WindowHandle tree, TreeItem item) const {
   const Window* win = Find(tree, Role::kTreeView);
   if (!win) return {};
   const auto it = win->items.find(static_cast<std::int32_t>(item));
-  return it == win->items.end() ? TreeItemSpec{} : it->second.spec;
+  return it == win->items.end() ? TreeItemSpec{} : it->second.desc;
 }
 
 void Headless::SetItemText(WindowHandle tree, TreeItem item, std::string_view text) {
   Window* win = Find(tree, Role::kTreeView);
   if (!win) return;
   const auto it = win->items.find(static_cast<std::int32_t>(item));
-  if (it != win->items.end()) it->second.spec.text = text;
+  if (it != win->items.end()) it->second.desc.text = text;
 }
 
 void Headless::SelectItem(WindowHandle tree, TreeItem item) {

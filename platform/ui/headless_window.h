@@ -32,7 +32,7 @@ struct Headless::Window {
   // A tree view.
   struct Node {
     TreeItem parent = TreeItem::kNone;
-    TreeItemSpec spec;
+    TreeItemSpec desc;
     std::vector<TreeItem> children;
     bool expanded = false;
   };

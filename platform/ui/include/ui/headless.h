@@ -131,7 +131,7 @@ class Headless final : public Toolkit,
   EventLoop& loop() override { return *this; }
 
   // ---- WindowSystem ----
-  WindowHandle CreateWindow(const WindowSpec& spec, WindowListener* listener) override;
+  WindowHandle CreateWindow(const WindowSpec& desc, WindowListener* listener) override;
   void DestroyWindow(WindowHandle w) override;
   bool IsWindow(WindowHandle w) const override;
   WindowHandle ParentOf(WindowHandle w) const override;
@@ -167,7 +167,7 @@ class Headless final : public Toolkit,
   WindowHandle CreateTreeView(WindowHandle parent, const Rect& rect, bool visible,
                               TreeViewListener* listener) override;
   void SetTreeImages(WindowHandle tree, std::vector<std::string> images) override;
-  TreeItem InsertItem(WindowHandle tree, TreeItem parent, const TreeItemSpec& spec) override;
+  TreeItem InsertItem(WindowHandle tree, TreeItem parent, const TreeItemSpec& desc) override;
   void RemoveItem(WindowHandle tree, TreeItem item) override;
   void ClearItems(WindowHandle tree) override;
   TreeItem ItemParent(WindowHandle tree, TreeItem item) const override;
@@ -224,7 +224,7 @@ class Headless final : public Toolkit,
   const Window* Find(WindowHandle w) const;
   Window* Find(WindowHandle w, Role role);
   const Window* Find(WindowHandle w, Role role) const;
-  WindowHandle Add(const WindowSpec& spec, WindowListener* listener, Role role);
+  WindowHandle Add(const WindowSpec& desc, WindowListener* listener, Role role);
   void Queue(std::function<void()> event);
   void DeliverOne();
   void DeliverKey(const KeyEvent& event);

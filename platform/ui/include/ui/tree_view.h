@@ -48,7 +48,7 @@ class TreeViews {
   virtual void SetTreeImages(WindowHandle tree, std::vector<std::string> images) = 0;
   // Appends an item as the last child of `parent` (kNone: the top level); kNone when the
   // parent is no item of the tree.
-  virtual TreeItem InsertItem(WindowHandle tree, TreeItem parent, const TreeItemSpec& spec) = 0;
+  virtual TreeItem InsertItem(WindowHandle tree, TreeItem parent, const TreeItemSpec& desc) = 0;
   // Removes the item with everything below it; the selection, if among them, becomes none
   // without notification.
   virtual void RemoveItem(WindowHandle tree, TreeItem item) = 0;

@@ -83,7 +83,7 @@ class WindowSystem {
  public:
   // A new window; kNone when a child's parent names no window. A child's listener hears of
   // its own window only.
-  virtual WindowHandle CreateWindow(const WindowSpec& spec, WindowListener* listener) = 0;
+  virtual WindowHandle CreateWindow(const WindowSpec& desc, WindowListener* listener) = 0;
   // Destroys the window with its children and the windows it owns, deepest first.
   virtual void DestroyWindow(WindowHandle w) = 0;
   virtual bool IsWindow(WindowHandle w) const = 0;
