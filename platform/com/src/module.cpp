@@ -4,11 +4,12 @@
 #include <limits.h>
 #include <stdlib.h>
 
+#include "class_registration.h"
 #include "com/error_info.h"
+#include "com/local_server.h"
 #include "com/registry.h"
 #include "com/runtime.h"
 #include "registry_file.h"
-#include "registry_tree.h"
 
 namespace {
 
@@ -19,33 +20,7 @@ std::string ModulePath(const void* anchor) {
   char resolved[PATH_MAX];
   if (realpath(info.dli_fname, resolved)) return resolved;
   // The main program can be named as it was started; ask the kernel instead.
-  if (realpath("/proc/self/exe", resolved)) return resolved;
-  return {};
-}
-
-std::string ClsidKey(const ClassEntry& c) { return "CLSID\\" + GuidToString(c.clsid); }
-
-std::string TypeLibKey(const TypeLibEntry& t) {
-  return "TypeLib\\" + GuidToString(t.libid) + "\\" + t.version;
-}
-
-bool Set(registry::detail::Node& root, const std::string& key, std::string_view name,
-         std::string_view value) {
-  registry::detail::Node* n = registry::detail::Create(root, key);
-  if (!n) return false;
-  n->SetValue(name, value);
-  return true;
-}
-
-// Removes `progid` when it names `clsid` (or names nothing), leaving another class's alone.
-void RemoveProgId(registry::detail::Node& root, const std::string& progid, const CLSID& clsid) {
-  if (progid.empty() || progid.find('\\') != std::string::npos) return;
-  const registry::detail::Node* key = registry::detail::Find(root, progid);
-  if (!key) return;
-  const registry::detail::Node* c = key->Child("CLSID");
-  const std::string* v = c ? c->Value("") : nullptr;
-  if (v && ParseGuid(*v) != clsid) return;
-  registry::detail::Remove(root, progid);
+  return ExecutablePath();
 }
 
 }  // namespace
@@ -82,32 +57,11 @@ HRESULT ComModule::RegisterServer() const {
   }
   // Everything in one replacement of the registry file.
   const HRESULT hr = registry::detail::Edit([&](registry::detail::Node& root) -> HRESULT {
+    const TypeLibEntry* typelib = typelib_ ? &*typelib_ : nullptr;
     bool ok = true;
-    for (const ClassEntry& c : classes_) {
-      const std::string key = ClsidKey(c);
-      const std::string clsid = GuidToString(c.clsid);
-      ok = ok && Set(root, key, "", c.description);
-      ok = ok && Set(root, key + "\\InprocServer32", "", path);
-      ok = ok && Set(root, key + "\\InprocServer32", "ThreadingModel", "Apartment");
-      if (!c.progid.empty()) {
-        ok = ok && Set(root, key + "\\ProgID", "", c.progid);
-        ok = ok && Set(root, c.progid, "", c.description);
-        ok = ok && Set(root, c.progid + "\\CLSID", "", clsid);
-      }
-      if (!c.version_independent_progid.empty()) {
-        const std::string& vi = c.version_independent_progid;
-        ok = ok && Set(root, key + "\\VersionIndependentProgID", "", vi);
-        ok = ok && Set(root, vi, "", c.description);
-        ok = ok && Set(root, vi + "\\CLSID", "", clsid);
-        if (!c.progid.empty()) ok = ok && Set(root, vi + "\\CurVer", "", c.progid);
-      }
-      if (typelib_) ok = ok && Set(root, key + "\\TypeLib", "", GuidToString(typelib_->libid));
-    }
-    if (typelib_) {
-      const std::string key = TypeLibKey(*typelib_);
-      ok = ok && Set(root, key, "", typelib_->name);
-      ok = ok && Set(root, key + "\\0\\linux64", "", path);
-    }
+    for (const ClassEntry& c : classes_)
+      ok = ok && registry::detail::WriteClass(root, c, "InprocServer32", path, typelib);
+    if (typelib) ok = ok && registry::detail::WriteTypeLib(root, *typelib, path);
     return ok ? S_OK : E_INVALIDARG;
   });
   return hr == S_FALSE ? S_OK : hr;
@@ -115,17 +69,8 @@ HRESULT ComModule::RegisterServer() const {
 
 HRESULT ComModule::UnregisterServer() const {
   const HRESULT hr = registry::detail::Edit([&](registry::detail::Node& root) -> HRESULT {
-    for (const ClassEntry& c : classes_) {
-      registry::detail::Remove(root, ClsidKey(c));
-      RemoveProgId(root, c.progid, c.clsid);
-      RemoveProgId(root, c.version_independent_progid, c.clsid);
-    }
-    if (typelib_) {
-      registry::detail::Remove(root, TypeLibKey(*typelib_));
-      const std::string lib = "TypeLib\\" + GuidToString(typelib_->libid);
-      if (const auto* n = registry::detail::Find(root, lib); n && n->children.empty())
-        registry::detail::Remove(root, lib);
-    }
+    for (const ClassEntry& c : classes_) registry::detail::RemoveClass(root, c);
+    if (typelib_) registry::detail::RemoveTypeLib(root, *typelib_);
     return S_OK;
   });
   return hr == S_FALSE ? S_OK : hr;

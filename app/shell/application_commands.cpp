@@ -1,0 +1,205 @@
+// The command table of the category "Application" and the Application's Execute, which the
+// command router calls for each of them.
+#include "shell/application_object.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <exception>
+#include <new>
+
+#include "com/error_info.h"
+#include "common/base_calls.h"
+#include "shell/command_table.h"
+#include "ui/message_box.h"
+#include "ui/toolkit.h"
+
+namespace tessaron {
+namespace {
+
+constexpr char kCategory[] = "Application";
+
+void NoOperation(Application&, const CommandParameters&, VARIANT_BOOL*) {}
+
+template <SiteCommand kCommand>
+void RunInSiteExplorer(Application& app, const CommandParameters&, VARIANT_BOOL*) {
+  if (MainFrame* frame = app.Frame()) frame->Explorer().Run(kCommand);
+}
+
+// Registration order. Handlers that need the active rating, its dialogs or its files are
+// CommandNotAvailable until their work is written; null rows have no handler at all.
+constexpr Command kCommands[] = {
+    {"OpenFile", 1, CommandNotAvailable},
+    {"SaveFile", 2, CommandNotAvailable},
+    {"OpenDataSession", 3, CommandNotAvailable},
+    {"CloseSession", 4, CommandNotAvailable},
+    {"ClearStageAreaData", 5, nullptr},
+    {"ClearContinuousQData", 6, nullptr},
+    {"ClearInstantaneousQData", 7, nullptr},
+    {"DeleteSourceData", 8, CommandNotAvailable},
+    {"DeleteAllSourceData", 9, CommandNotAvailable},
+    {"RenameSourceData", 10, CommandNotAvailable},
+    {"EditSourceDataNotes", 11, CommandNotAvailable},
+    {"EditSourceDataDetails", 12, CommandNotAvailable},
+    {"LoadImage", 13, CommandNotAvailable},
+    {"DeleteImage", 14, CommandNotAvailable},
+    {"RenameImage", 15, CommandNotAvailable},
+    {"MakeImagePrimary", 16, CommandNotAvailable},
+    {"UseSourceData", 17, CommandNotAvailable},
+    {"GroupInstantaneousQData", 18, CommandNotAvailable},
+    {"ShowGeometry", 19, CommandNotAvailable},
+    {"ShowStageLimits", 20, CommandNotAvailable},
+    {"ShowStageAreaEquations", 21, CommandNotAvailable},
+    {"ImportGeoFile", 22, CommandNotAvailable},
+    {"ExportGeoFile", 23, CommandNotAvailable},
+    {"GroupSourceData", 24, CommandNotAvailable},
+    {"ResetGeometry", 25, CommandNotAvailable},
+    {"ResetEquations", 26, CommandNotAvailable},
+    {"RunFullAnalysis", 27, CommandNotAvailable},
+    {"ShowSiteExplorer", 30, nullptr},
+    {"ShowGettingStarted", 31, nullptr},
+    {"ShowAnalysisMethod", 32, NoOperation},
+    {"ShowAnalysisReport", 33, NoOperation},
+    {"ShowRawAnalysisData", 34, CommandNotAvailable},
+    {"EditSiteInformation", 35, CommandNotAvailable},
+    {"TransformSourceData", 36, CommandNotAvailable},
+    {"ScreenSourceData", 37, CommandNotAvailable},
+    {"SelectPage", 38, CommandNotAvailable},
+    {"StoreRating", 39, nullptr},
+    {"SetReportUserStage", 40, CommandNotAvailable},
+    {"HelpAbout", 41, CommandNotAvailable},
+    {"ShowHelp", 42, CommandNotAvailable},
+    {"ShowTutorial", 43,
+     [](Application& app, const CommandParameters&, VARIANT_BOOL*) {
+       if (MainFrame* frame = app.Frame()) frame->ShowTutorial();
+     }},
+    {"HideTutorial", 44,
+     [](Application& app, const CommandParameters&, VARIANT_BOOL*) {
+       if (MainFrame* frame = app.Frame()) frame->HideTutorial();
+     }},
+    {"SiteWindowAddFolder", 45, RunInSiteExplorer<SiteCommand::kAddFolder>},
+    {"SiteWindowAddData", 46, RunInSiteExplorer<SiteCommand::kAddData>},
+    {"SiteWindowRenameItem", 47, RunInSiteExplorer<SiteCommand::kRenameItem>},
+    {"SiteWindowEditItem", 48, RunInSiteExplorer<SiteCommand::kEditItem>},
+    {"SiteWindowDeleteItem", 49, RunInSiteExplorer<SiteCommand::kDeleteItem>},
+    {"SiteWindowRefresh", 50, RunInSiteExplorer<SiteCommand::kRefresh>},
+    {"SiteWindowOpenSelectedItem", 51, RunInSiteExplorer<SiteCommand::kOpenSelectedItem>},
+    {"SiteWindowShowPreview", 52, RunInSiteExplorer<SiteCommand::kShowPreview>},
+    {"OutputToGeoFile", 53, nullptr},
+    {"ShowAllData", 59, CommandNotAvailable},
+    {"AdminMode", 58, nullptr},
+    {"ShowSettings", 54, CommandNotAvailable},
+    {"ShowSettingsDialog", 55, CommandNotAvailable},
+    {"ShowDisplayDialog", 56, CommandNotAvailable},
+    {"UpdateAll", 57, CommandNotAvailable},
+    {"SelectLanguage", 29,
+     [](Application& app, const CommandParameters& p, VARIANT_BOOL*) { app.SelectLanguage(p.p0); }},
+};
+static_assert(std::size(kCommands) == 58);
+
+// The commands by number, for Execute to find its handler without a search.
+const std::array<const Command*, kLastCommandId + 1>& CommandsById() {
+  static const auto table = [] {
+    std::array<const Command*, kLastCommandId + 1> by_id{};
+    for (const Command& c : kCommands) by_id[c.id] = &c;
+    return by_id;
+  }();
+  return table;
+}
+
+std::string HexCode(HRESULT hr) {
+  char text[16];
+  std::snprintf(text, sizeof text, "0x%08X", static_cast<unsigned>(hr));
+  return text;
+}
+
+}  // namespace
+
+std::span<const Command> Commands() { return kCommands; }
+
+const Command* CommandWithId(LONG id) {
+  if (id < 0 || id > kLastCommandId) return nullptr;
+  return CommandsById()[id];
+}
+
+void CommandNotAvailable(Application&, const CommandParameters&, VARIANT_BOOL*) {}
+
+CommandParameters ReadCommandParameters(ICollection* parameters) {
+  std::string texts[3];
+  for (LONG i = 0; parameters && i < 3; ++i) {
+    Variant v;
+    Check<ICollection>(parameters->get_Item(Variant(i), &v));
+    if (VariantToString(v, &texts[i]) != S_OK) texts[i].clear();
+  }
+  return {std::move(texts[0]), std::move(texts[1]), std::move(texts[2])};
+}
+
+LONG ReadIntegerParameter(std::string_view text) {
+  std::size_t i = 0;
+  const auto blank = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
+  while (i < text.size() && blank(text[i])) ++i;
+  bool negative = false;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+  constexpr long long kBeyond = 1LL << 31;  // every larger magnitude reads as this
+  long long magnitude = 0;
+  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i)
+    magnitude = std::min(magnitude * 10 + (text[i] - '0'), kBeyond);
+  const long long value = negative ? -magnitude : std::min(magnitude, kBeyond - 1);
+  return static_cast<LONG>(value);
+}
+
+void Application::RegisterCommands() {
+  if (!commander_) return;
+  Check<ICommander>(commander_->RegisterCategory(kCategory));
+  for (const Command& c : kCommands) {
+    Check<ICommander>(commander_->RegisterCommand(std::string(c.name), kCategory, c.id,
+                                                  static_cast<ICommandHandler*>(this)));
+  }
+}
+
+HRESULT Application::UnregisterCommands() {
+  return commander_ ? commander_->UnregisterCategory(kCategory) : S_OK;
+}
+
+HRESULT Application::Execute(LONG id, const std::string& name, ICollection* parameters,
+                             const Variant& /*reserved*/, Variant* result, VARIANT_BOOL* handled) {
+  if (!result || !handled) return E_POINTER;
+  *handled = VARIANT_TRUE;
+  // Held until the command is done: a handler may release the last other reference.
+  const ComPtr<IApplication> self(this);
+  // What a handler raises stops the command, never the router: it is shown, once.
+  const auto shown = [&](auto&& step) {
+    try {
+      step();
+    } catch (const ComError& e) {
+      ShowPlainBox("ERROR", "The command " + name + " failed: " + e.description() + " (" +
+                                HexCode(e.hr()) + ")");
+    } catch (const std::bad_alloc&) {
+      ShowPlainBox("ERROR", "The command " + name + " failed: out of memory");
+    } catch (const std::exception& e) {
+      ShowPlainBox("ERROR", "The command " + name + " failed: " + e.what());
+    }
+  };
+  shown([&] {
+    const Command* command = CommandWithId(id);
+    if (!command) {
+      *handled = VARIANT_FALSE;
+      ShowPlainBox("ERROR", "Invalid command:" + name);
+      return;
+    }
+    const CommandParameters p = ReadCommandParameters(parameters);
+    if (command->handler) command->handler(*this, p, handled);
+  });
+  shown([&] {
+    if (frame_) frame_->RefreshUi();
+  });
+  *result = Variant::I2(0);
+  return S_OK;
+}
+
+void Application::ShowPlainBox(const std::string& caption, const std::string& text) {
+  ui::Dialog().ShowMessageBox(
+      {ui::WindowHandle::kNone, text, caption, ui::MessageButtons::kOk, ui::MessageIcon::kNone});
+}
+
+}  // namespace tessaron

@@ -1,0 +1,72 @@
+// IApplication's dispatch table, its object getters, and the members whose dialogs and
+// active-rating work the program does not have yet (they answer E_NOTIMPL with error
+// information, so a page learns why).
+#include "shell/application_object.h"
+
+#include "com/error_info.h"
+
+namespace tessaron {
+namespace {
+
+template <class I>
+HRESULT Hand(const ComPtr<I>& object, I** out) {
+  if (!out) return E_POINTER;
+  *out = ComPtr<I>(object).detach();
+  return S_OK;
+}
+
+HRESULT NotAvailable(const char* member) {
+  return ReportError(IApplication::kIid,
+                     std::string(member) + " is not available in this version of the program",
+                     E_NOTIMPL, Application::kSource);
+}
+
+}  // namespace
+
+HRESULT Application::get_Commander(ICommander** out) { return Hand(commander_, out); }
+HRESULT Application::get_Settings(ICollection** out) { return Hand(settings_, out); }
+HRESULT Application::get_UnitManager(IUnitManager** out) { return Hand(unit_manager_, out); }
+HRESULT Application::get_TemplateManager(ITemplateManager** out) {
+  return Hand(template_manager_, out);
+}
+
+HRESULT Application::ImportSectionData(IDispatch** table) {
+  if (!table) return E_POINTER;
+  *table = nullptr;
+  return NotAvailable("ImportSectionData");
+}
+
+HRESULT Application::ShowTextInputDlg(const std::string&, const std::string&, const std::string&,
+                                      std::string* out) {
+  if (!out) return E_POINTER;
+  return NotAvailable("ShowTextInputDlg");
+}
+
+HRESULT Application::AddSiteImage() { return NotAvailable("AddSiteImage"); }
+
+HRESULT Application::get_ReportUserStage(const std::string&, double* out) {
+  if (!out) return E_POINTER;
+  return NotAvailable("ReportUserStage");
+}
+
+}  // namespace tessaron
+
+const DispatchTable<IApplication>& GetDispatchTable(IApplication*) {
+  using I = IApplication;
+  static const DispatchTable<I> table{
+      DispGet<&I::get_Commander>("Commander", 1),
+      DispGet<&I::get_Settings>("Settings", 2),
+      DispGet<&I::get_UnitManager>("UnitManager", 3),
+      DispMethod<&I::ImportSectionData>("ImportSectionData", 4),
+      DispGet<&I::get_TemplateManager>("TemplateManager", 5),
+      DispMethod<&I::ShowTextInputDlg>("ShowTextInputDlg", 6),
+      DispMethod<&I::AddSiteImage>("AddSiteImage", 7),
+      DispGet<&I::get_VersionString>("VersionString", 8),
+      DispGet<&I::get_VersionDate>("VersionDate", 9),
+      DispGet<&I::get_Name>("Name", 10),
+      DispGet<&I::get_UnitSystem>("UnitSystem", 11),
+      DispPut<&I::put_UnitSystem>("UnitSystem", 11),
+      DispGet<&I::get_ReportUserStage>("ReportUserStage", 12),
+  };
+  return table;
+}

@@ -1,0 +1,58 @@
+// The named commands of the category "Application": 58 names, each bound to a number, and
+// the handler the Application runs for that number.
+//
+// A handler gets the command's first three parameters as texts. To give a command its
+// handler, write the Application member that does the work and bind it in the table of
+// application_commands.cpp in place of CommandNotAvailable, for example
+//   {"SaveFile", 2, [](Application& a, const CommandParameters& p, VARIANT_BOOL*) {
+//      a.SaveFile(p.p0); }},
+#pragma once
+
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "base/collection.h"
+
+namespace tessaron {
+
+class Application;
+
+// The first three parameters of a command, each as text; "" for one not given.
+struct CommandParameters {
+  std::string p0;
+  std::string p1;
+  std::string p2;
+};
+
+// Reads the parameters at indexes 0, 1 and 2 of `parameters` (null: none) as texts.
+CommandParameters ReadCommandParameters(ICollection* parameters);
+
+// A command parameter read as a decimal integer from its start: leading blanks and a sign
+// allowed, reading stops at the first other character ("1e3" is 1), no digits read as 0;
+// kept within the 32-bit range.
+LONG ReadIntegerParameter(std::string_view text);
+
+// What a command runs; `handled` came in TRUE and stays so unless the handler says.
+using CommandHandler = void (*)(Application& app, const CommandParameters& parameters,
+                                VARIANT_BOOL* handled);
+
+struct Command {
+  std::string_view name;
+  LONG id;
+  CommandHandler handler;  // null: the command has no handler and only the refresh runs
+};
+
+// The largest command number; numbers run from 1, and 28 has no command.
+inline constexpr LONG kLastCommandId = 59;
+
+// The 58 commands in the order they are registered.
+std::span<const Command> Commands();
+// The command bound to `id`; null for a number that no command has.
+const Command* CommandWithId(LONG id);
+
+// The handler of a command whose work is not part of the program yet: it does nothing.
+void CommandNotAvailable(Application& app, const CommandParameters& parameters,
+                         VARIANT_BOOL* handled);
+
+}  // namespace tessaron

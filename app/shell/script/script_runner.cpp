@@ -1,0 +1,336 @@
+#include "shell/application_object.h"
+#include "shell/script/script_runner.h"
+
+#include <filesystem>
+
+#include "base/collection.h"
+#include "base/commander.h"
+#include "base/type_library.h"
+#include "com/error_info.h"
+#include "com/runtime.h"
+#include "text/ascii.h"
+#include "text/quoted.h"
+
+namespace tessaron {
+namespace {
+
+using text::Quoted;
+
+std::string HexCode(HRESULT hr) {
+  char text[16];
+  std::snprintf(text, sizeof text, "0x%08X", static_cast<unsigned>(hr));
+  return text;
+}
+
+// A call's outcome: the result for a success, else the code and what the error says.
+std::string Outcome(HRESULT hr, const std::string& success) {
+  if (SUCCEEDED(hr)) return success;
+  const auto info = GetErrorInfo();
+  return "error " + HexCode(hr) + (info ? " " + Quoted(info->description) : "");
+}
+
+std::string AnswerName(int answer) {
+  switch (answer) {
+    case ui::kIdYes:
+      return "yes";
+    case ui::kIdNo:
+      return "no";
+    default:
+      return "ok";
+  }
+}
+
+std::string ShowStateName(ui::ShowState state) {
+  switch (state) {
+    case ui::ShowState::kHidden:
+      return "hidden";
+    case ui::ShowState::kMaximized:
+      return "maximized";
+    default:
+      return "normal";
+  }
+}
+
+std::string Joined(const std::vector<std::string>& texts) {
+  std::string line;
+  for (const std::string& t : texts) line += " " + Quoted(t);
+  return line;
+}
+
+// A chooser's path as the user gives it: absolute, from the current folder.
+std::string Absolute(const std::string& path) {
+  std::error_code ec;
+  const auto absolute = std::filesystem::absolute(path, ec);
+  return ec ? path : absolute.lexically_normal().string();
+}
+
+bool IsWord(const ScriptWord& word, const char* text) { return !word.quoted && word.text == text; }
+
+bool IsPageAction(const std::vector<ScriptWord>& words) {
+  return !words.empty() &&
+         (IsWord(words[0], "call") || IsWord(words[0], "get") || IsWord(words[0], "put"));
+}
+
+}  // namespace
+
+ScriptRunner::ScriptRunner(std::istream& script, std::ostream& transcript)
+    : script_(script), transcript_(transcript) {
+  SetUpResponder();
+  headless_.SetUnansweredHandler([this](const std::string& what) { Write("unanswered " + what); });
+}
+
+ScriptRunner::~ScriptRunner() = default;
+
+void ScriptRunner::Start(Application& app) {
+  app_ = &app;
+  headless_.Post([this] {
+    const ui::WindowHandle frame = app_->FrameWindow();
+    Write("frame " + Quoted(headless_.Text(frame)) + " " +
+          ShowStateName(headless_.ShowStateOf(frame)));
+    Step();
+  });
+}
+
+void ScriptRunner::Write(const std::string& line) { transcript_ << line << '\n' << std::flush; }
+
+void ScriptRunner::SetUpResponder() {
+  ui::Responder& r = headless_.responder();
+  r.message_box = [this](const ui::MessageBoxRequest& box) {
+    const bool yes_no = box.buttons == ui::MessageButtons::kYesNo;
+    const int fallback = yes_no ? ui::kIdNo : ui::kIdOk;
+    std::string note = " (default)";
+    int answer = fallback;
+    if (!box_answers_.empty()) {
+      answer = box_answers_.front();
+      box_answers_.pop_front();
+      const bool offered = yes_no ? answer != ui::kIdOk : answer == ui::kIdOk;
+      note = offered ? "" : " (default: the box has no " + AnswerName(answer) + ")";
+      if (!offered) answer = fallback;
+    }
+    const char* icon = box.icon == ui::MessageIcon::kError     ? "error"
+                       : box.icon == ui::MessageIcon::kWarning ? "warning"
+                                                               : "none";
+    Write("box " + Quoted(box.caption) + " " + Quoted(box.text) + " " + (yes_no ? "yes/no" : "ok") +
+          " " + icon + " -> " + AnswerName(answer) + note);
+    return answer;
+  };
+  r.file_chooser = [this](const ui::FileChooserRequest& request) -> std::optional<ui::FileChoice> {
+    const char* mode = request.mode == ui::ChooserMode::kSave          ? "save"
+                       : request.mode == ui::ChooserMode::kOpenSeveral ? "open several"
+                                                                       : "open";
+    const std::string line = std::string("chooser ") + mode + " " + Quoted(request.title) + " ->";
+    if (chooser_answers_.empty()) {
+      Write(line + " cancelled (default)");
+      return std::nullopt;
+    }
+    const auto answer = std::move(chooser_answers_.front());
+    chooser_answers_.pop_front();
+    if (!answer) {
+      Write(line + " cancelled");
+      return std::nullopt;
+    }
+    Write(line + Joined(*answer));
+    return ui::FileChoice{*answer, 0};
+  };
+  r.form = [this](const ui::FormRequest& request) -> std::optional<std::vector<std::string>> {
+    const std::string line = "form " + Quoted(request.caption) + " ->";
+    if (form_answers_.empty()) {
+      Write(line + " cancelled (default)");
+      return std::nullopt;
+    }
+    auto answer = std::move(form_answers_.front());
+    form_answers_.pop_front();
+    Write(line + (answer ? Joined(*answer) : " cancelled"));
+    return answer;
+  };
+  r.html_dialog = [this](const ui::HtmlDialogRequest& request, ui::PageScript& page) {
+    Write("dialog " + Quoted(request.caption) + " " + request.url);
+    if (dialog_answers_.empty()) {
+      Write("  -> cancelled (default)");
+      return false;
+    }
+    const DialogAnswer answer = std::move(dialog_answers_.front());
+    dialog_answers_.pop_front();
+    for (const auto& action : answer.actions) {
+      std::string error;
+      if (!RunPageAction(page, action, "  ", &error)) Write("  script error: " + error);
+    }
+    Write(answer.accept ? "  -> accepted" : "  -> cancelled");
+    return answer.accept;
+  };
+}
+
+void ScriptRunner::ShowPage(ui::WindowHandle host, const std::string& url,
+                            std::shared_ptr<ui::ScriptObjects> objects) {
+  Write("navigate " + url);
+  last_page_host_ = host;
+  headless_.ShowPage(host, url, std::move(objects));
+}
+
+bool ScriptRunner::RunHtmlDialog(ui::WindowHandle owner, const std::string& caption,
+                                 const std::string& url,
+                                 std::shared_ptr<ui::ScriptObjects> objects) {
+  return headless_.RunHtmlDialog(owner, caption, url, std::move(objects));
+}
+
+std::optional<std::vector<ScriptWord>> ScriptRunner::NextLine() {
+  std::string line;
+  while (std::getline(script_, line)) {
+    ++line_number_;
+    const std::string_view trimmed = text::TrimBlanks(line);
+    if (trimmed.empty() || trimmed.front() == '#') continue;
+    std::string error;
+    auto words = SplitScriptWords(trimmed, &error);
+    if (words) return words;
+    Write("script error at line " + std::to_string(line_number_) + ": " + error);
+  }
+  return std::nullopt;
+}
+
+void ScriptRunner::Step() {
+  const auto words = NextLine();
+  if (!words) {
+    Write("end of script");
+    headless_.UserClose(app_->FrameWindow());
+    return;
+  }
+  std::string error;
+  if (!RunLine(*words, &error)) {
+    Write("script error at line " + std::to_string(line_number_) + ": " + error);
+  }
+  headless_.Post([this] { Step(); });
+}
+
+bool ScriptRunner::RunLine(const std::vector<ScriptWord>& words, std::string* error) {
+  const ScriptWord& action = words[0];
+  if (IsWord(action, "command")) return RunCommand(words, error);
+  if (IsWord(action, "answer")) return RunAnswer(words, error);
+  if (IsWord(action, "dialog")) {
+    if (words.size() != 1) {
+      *error = "dialog stands alone on its line";
+      return false;
+    }
+    return ReadDialog(error);
+  }
+  if (IsWord(action, "page")) {
+    ui::PageScript page = headless_.Page(last_page_host_);
+    return RunPageAction(page, {words.begin() + 1, words.end()}, "page ", error);
+  }
+  if (IsWord(action, "key")) {
+    const auto chord = words.size() == 2 ? ParseKeyChord(words[1].text) : std::nullopt;
+    if (!chord) {
+      *error = "key takes one chord such as F5 or Ctrl+T";
+      return false;
+    }
+    Write("key " + words[1].text);
+    const ui::WindowHandle focus = headless_.Focus();
+    headless_.UserKey(focus != ui::WindowHandle::kNone ? focus : app_->FrameWindow(), chord->key,
+                      chord->modifiers);
+    return true;
+  }
+  *error = "unknown action " + Quoted(action.text);
+  return false;
+}
+
+bool ScriptRunner::RunCommand(const std::vector<ScriptWord>& words, std::string* error) {
+  if (words.size() < 2) {
+    *error = "command needs a command name";
+    return false;
+  }
+  const ComPtr<ICommander> commander = app_->GetCommander();
+  const auto parameters = CreateComObject<ICollection>(base::kClsidCollection);
+  if (!commander || !parameters) {
+    *error = "the program has no command router";
+    return false;
+  }
+  std::string line = "command " + words[1].text;
+  for (std::size_t i = 2; i < words.size(); ++i) {
+    const Variant value = ScriptValue(words[i]);
+    parameters->Add("", value);
+    line += " " + DescribeValue(value);
+  }
+  Write(line);
+  Variant result;
+  const HRESULT hr = commander->Execute(words[1].text, parameters.get(), &result);
+  Write("  -> " + Outcome(hr, hr == S_FALSE ? "not handled" : "done"));
+  return true;
+}
+
+bool ScriptRunner::RunAnswer(const std::vector<ScriptWord>& words, std::string* error) {
+  const std::string kind = words.size() >= 2 ? words[1].text : "";
+  std::vector<std::string> rest;
+  for (std::size_t i = 2; i < words.size(); ++i) rest.push_back(words[i].text);
+  const bool cancel = words.size() == 3 && IsWord(words[2], "cancel");
+  if (kind == "box" && rest.size() == 1) {
+    const std::string& a = rest[0];
+    const int answer = a == "ok" ? ui::kIdOk : a == "yes" ? ui::kIdYes : a == "no" ? ui::kIdNo : 0;
+    if (answer != 0) {
+      box_answers_.push_back(answer);
+      return true;
+    }
+  } else if (kind == "chooser" && !rest.empty()) {
+    if (cancel) {
+      chooser_answers_.emplace_back(std::nullopt);
+    } else {
+      for (std::string& path : rest) path = Absolute(path);
+      chooser_answers_.emplace_back(std::move(rest));
+    }
+    return true;
+  } else if (kind == "form" && !rest.empty()) {
+    form_answers_.emplace_back(cancel ? std::nullopt : std::optional(std::move(rest)));
+    return true;
+  }
+  *error = "answer takes box ok|yes|no, chooser PATH...|cancel or form TEXT...|cancel";
+  return false;
+}
+
+bool ScriptRunner::ReadDialog(std::string* error) {
+  DialogAnswer answer;
+  while (auto words = NextLine()) {
+    if (words->size() == 1 && (IsWord((*words)[0], "accept") || IsWord((*words)[0], "cancel"))) {
+      answer.accept = IsWord((*words)[0], "accept");
+      dialog_answers_.push_back(std::move(answer));
+      return true;
+    }
+    if (!IsPageAction(*words)) {
+      *error = "a dialog holds call, get and put lines and ends with accept or cancel";
+      return false;
+    }
+    answer.actions.push_back(std::move(*words));
+  }
+  *error = "the script ends inside a dialog";
+  return false;
+}
+
+bool ScriptRunner::RunPageAction(ui::PageScript& page, const std::vector<ScriptWord>& words,
+                                 const std::string& lead, std::string* error) {
+  const bool get = !words.empty() && IsWord(words[0], "get");
+  const bool put = !words.empty() && IsWord(words[0], "put");
+  const bool call = !words.empty() && IsWord(words[0], "call");
+  if ((!get && !put && !call) || words.size() < 3 || (get && words.size() != 3) ||
+      (put && words.size() != 4)) {
+    *error =
+        "a page action is call OBJECT METHOD VALUE..., get OBJECT PROPERTY or "
+        "put OBJECT PROPERTY VALUE";
+    return false;
+  }
+  const std::string& object = words[1].text;
+  const std::string& member = words[2].text;
+  std::vector<Variant> args;
+  for (std::size_t i = 3; i < words.size(); ++i) args.push_back(ScriptValue(words[i]));
+  std::string line = lead + words[0].text + " " + object + "." + member;
+  for (const Variant& a : args) line += " " + DescribeValue(a);
+  Variant result;
+  HRESULT hr;
+  if (get) {
+    hr = page.Get(object, member, &result);
+  } else if (put) {
+    hr = page.Put(object, member, args[0]);
+  } else {
+    hr = page.Call(object, member, std::move(args), &result);
+  }
+  Write(line + " -> " + Outcome(hr, put ? "done" : DescribeValue(result)));
+  return true;
+}
+
+}  // namespace tessaron
