@@ -1,11 +1,11 @@
 #include "shell/application_object.h"
-#include "shell/tessaron_module.h"
 
 #include <cstdio>
 
 #include "com/error_info.h"
 #include "com/runtime.h"
 #include "shell/script/script_runner.h"
+#include "shell/tessaron_module.h"
 #include "text/ascii.h"
 #include "ui/toolkit.h"
 

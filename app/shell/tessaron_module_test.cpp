@@ -1,7 +1,6 @@
 // The command-line verbs, the registration of the program's classes, a normal start driven
 // by a script (also with a registry it cannot write), and the placeholder control.
 #include "shell/cross_section_window_object.h"
-#include "shell/tessaron_module.h"
 
 #include <gtest/gtest.h>
 
@@ -10,6 +9,7 @@
 #include "com/registry.h"
 #include "graphics/control.h"
 #include "shell/shell_test_util.h"
+#include "shell/tessaron_module.h"
 #include "tessaron/type_library.h"
 #include "ui/resource_url.h"
 

@@ -1,5 +1,4 @@
 #include "shell/application_object.h"
-#include "shell/script/script_runner.h"
 
 #include <filesystem>
 
@@ -8,6 +7,7 @@
 #include "base/type_library.h"
 #include "com/error_info.h"
 #include "com/runtime.h"
+#include "shell/script/script_runner.h"
 #include "text/ascii.h"
 #include "text/quoted.h"
 

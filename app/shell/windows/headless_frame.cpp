@@ -1,5 +1,4 @@
 #include "shell/application_object.h"
-#include "shell/windows/headless_frame.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -11,6 +10,7 @@
 #include "com/error_info.h"
 #include "com/runtime.h"
 #include "session/session.h"
+#include "shell/windows/headless_frame.h"
 #include "text/ascii.h"
 #include "ui/toolkit.h"
 

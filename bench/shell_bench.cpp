@@ -1,0 +1,165 @@
+// The main program's Application on its hot and its long paths: a named command run through
+// the command router and the Application's table, a language text looked up by key, and a
+// whole start-up and shutdown with many import templates and column settings. Everything
+// runs in a temporary folder of its own (settings, language and common folders, registry),
+// under the headless toolkit.
+//
+// Figures (RelWithDebInfo, one core of the development machine):
+//   BM_ExecuteCommand/5, /30, /53        ~0.45 us a command, the same for a command early,
+//                                        in the middle and late in the table: the router
+//                                        finds the name by hash, the Application the handler
+//                                        by number
+//   BM_GetString/50, /500, /5000         ~40 ns a text, whatever the file's size
+//   BM_InitAndShutdown/5/100             ~1.1 ms
+//   BM_InitAndShutdown/50/1000           ~7.5 ms  (50 templates read and written back, 1,000
+//                                                  "Columns" children loaded and saved)
+//   BM_InitAndShutdown/500/10000         ~75 ms, ten times the one before: linear in both
+#include "shell/application_object.h"
+
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "base/collection.h"
+#include "base/type_library.h"
+#include "com/runtime.h"
+#include "shell/command_table.h"
+#include "ui/headless.h"
+#include "ui/toolkit.h"
+
+namespace {
+
+namespace stdfs = std::filesystem;
+using tessaron::Application;
+
+void WriteFile(const stdfs::path& path, const std::string& contents) {
+  stdfs::create_directories(path.parent_path());
+  std::ofstream(path, std::ios::binary) << contents;
+}
+
+// A temporary program folder, settings folder, common folder and registry, made the current
+// directory for the whole run; the headless toolkit answers every box with OK.
+struct Sandbox {
+  Sandbox() {
+    std::string templ = (stdfs::temp_directory_path() / "tessaron-bench-XXXXXX").string();
+    if (!mkdtemp(templ.data())) std::abort();
+    root = templ;
+    for (const char* sub : {"work", "config", "common", "data"})
+      stdfs::create_directories(root / sub);
+    setenv("XDG_CONFIG_HOME", (root / "config").c_str(), 1);
+    setenv("XDG_DATA_HOME", (root / "data").c_str(), 1);
+    setenv("KESTRIN_COMMON_FILES", (root / "common").c_str(), 1);
+    setenv("KESTRIN_REGISTRY", (root / "registry").c_str(), 1);
+    setenv("KESTRIN_MAILSLOT_SCOPE", root.c_str(), 1);
+    stdfs::current_path(root / "work");
+    for (const char* page : {"Views/Start.htm", "Help/Tutorial1.htm"})
+      WriteFile(root / "work/Resources" / page, "<html></html>");
+    headless.responder().message_box = [](const ui::MessageBoxRequest&) { return ui::kIdOk; };
+    ui::Install(&headless);
+  }
+  ~Sandbox() {
+    ui::Install(nullptr);
+    std::error_code ec;
+    stdfs::current_path(stdfs::temp_directory_path(), ec);
+    stdfs::remove_all(root, ec);
+  }
+  stdfs::path LanguageFolder() const { return root / "common/Kestrin Shared/Dialectra2"; }
+
+  stdfs::path root;
+  ui::Headless headless;
+};
+
+Sandbox& TheSandbox() {
+  static Sandbox sandbox;
+  return sandbox;
+}
+
+// A language file of `keys` plain texts, and the English one.
+void WriteLanguage(int keys) {
+  std::string xml = "<root><Errors><Error>Error</Error></Errors>\n";
+  for (int i = 0; i < keys; ++i) {
+    xml += "<Text" + std::to_string(i) + ">The text number " + std::to_string(i) + "</Text" +
+           std::to_string(i) + ">\n";
+  }
+  WriteFile(TheSandbox().LanguageFolder() / "English.xml", xml + "</root>\n");
+}
+
+// Stored settings with `columns` children of "Columns", and `templates` import templates.
+void WriteSettingsAndTemplates(int templates, int columns) {
+  const stdfs::path work = TheSandbox().root / "work";
+  stdfs::remove_all(work / "Resources/DataTemplates");
+  for (int i = 0; i < templates; ++i) {
+    WriteFile(work / "Resources/DataTemplates" / ("Logger " + std::to_string(i) + ".ini"),
+              "TemplateName=Logger " + std::to_string(i) +
+                  "\nDelimitComma:bool=true\n[1]\nFieldName=Stage\nUnitName=m\n");
+  }
+  std::string xml =
+      "<collection><collection name=\"Version\"><value name=\"VersionNo\">1.21"
+      "</value></collection><collection name=\"Columns\">\n";
+  for (int i = 0; i < columns; ++i) {
+    xml += "<collection name=\"Column" + std::to_string(i) +
+           "\"><value name=\"DisplayUnit\">m</value><value name=\"Decimals\" type=\"i4\">3"
+           "</value></collection>\n";
+  }
+  WriteFile(TheSandbox().root / "config/Tessaron/AppSettings.conf",
+            xml + "</collection></collection>\n");
+}
+
+void BM_ExecuteCommand(benchmark::State& state) {
+  TheSandbox();
+  WriteLanguage(10);
+  const ComPtr<Application> app(new Application);
+  if (!app->Init()) state.SkipWithError("no start");
+  const std::string name(tessaron::CommandWithId(static_cast<LONG>(state.range(0)))->name);
+  const ComPtr<ICommander> commander = app->GetCommander();
+  const auto parameters = CreateComObject<ICollection>(base::kClsidCollection);
+  parameters->Add("", Variant("ContinuousQ"));
+  for (auto _ : state) {
+    Variant result;
+    commander->Execute(name, parameters.get(), &result);
+    benchmark::DoNotOptimize(result);
+  }
+  app->Shutdown();
+  state.SetLabel(name);
+}
+// Early, middle and late in the table, each without work of its own.
+BENCHMARK(BM_ExecuteCommand)->Arg(5)->Arg(30)->Arg(53);
+
+void BM_GetString(benchmark::State& state) {
+  TheSandbox();
+  const int keys = static_cast<int>(state.range(0));
+  WriteLanguage(keys);
+  const ComPtr<Application> app(new Application);
+  if (!app->Init()) state.SkipWithError("no start");
+  std::vector<std::string> names;
+  for (int i = 0; i < keys; ++i) names.push_back("Text" + std::to_string((i * 7919) % keys));
+  std::size_t n = 0, length = 0;
+  for (auto _ : state) length += app->GetString(names[n++ % names.size()]).size();
+  benchmark::DoNotOptimize(length);
+  app->Shutdown();
+}
+BENCHMARK(BM_GetString)->Arg(50)->Arg(500)->Arg(5000);
+
+void BM_InitAndShutdown(benchmark::State& state) {
+  TheSandbox();
+  WriteLanguage(50);
+  for (auto _ : state) {
+    state.PauseTiming();
+    WriteSettingsAndTemplates(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+    const ComPtr<Application> app(new Application);
+    state.ResumeTiming();
+    if (!app->Init()) state.SkipWithError("no start");
+    app->Shutdown();
+  }
+}
+BENCHMARK(BM_InitAndShutdown)
+    ->Args({5, 100})
+    ->Args({50, 1000})
+    ->Args({500, 10000})
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace
