@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdio>
 #include <exception>
 #include <new>
 
@@ -107,12 +106,6 @@ const std::array<const Command*, kLastCommandId + 1>& CommandsById() {
   return table;
 }
 
-std::string HexCode(HRESULT hr) {
-  char text[16];
-  std::snprintf(text, sizeof text, "0x%08X", static_cast<unsigned>(hr));
-  return text;
-}
-
 }  // namespace
 
 std::span<const Command> Commands() { return kCommands; }
@@ -171,9 +164,6 @@ HRESULT Application::Execute(LONG id, const std::string& name, ICollection* para
   const auto shown = [&](auto&& step) {
     try {
       step();
-    } catch (const ComError& e) {
-      ShowPlainBox("ERROR", "The command " + name + " failed: " + e.description() + " (" +
-                                HexCode(e.hr()) + ")");
     } catch (const std::bad_alloc&) {
       ShowPlainBox("ERROR", "The command " + name + " failed: out of memory");
     } catch (const std::exception& e) {

@@ -150,7 +150,8 @@ TEST_F(CommandTest, AFailingHandlerIsShownOnceAndTheCommandStillAnswers) {
   EXPECT_EQ(frame_log.refreshes, refreshes + 1);
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0].caption, "ERROR");
-  EXPECT_EQ(boxes[0].text, "The command ShowTutorial failed: refused (0x80070005)");
+  EXPECT_EQ(boxes[0].text,
+            "The command ShowTutorial failed: COM error 0x80070005 (E_ACCESSDENIED): refused");
   EXPECT_EQ(boxes[0].owner, ui::WindowHandle::kNone);
 }
 

@@ -208,6 +208,12 @@ TEST_F(LanguageTest, ALanguageChangeRetitlesEveryOpenRating) {
   EXPECT_EQ(first->CurrentPageName(), "Stage-Area");
   EXPECT_EQ(second->title(), "Commencer");
   EXPECT_EQ(container.ActiveSessionWindow(), second);
+
+  // Shutdown closes the sessions first; their windows go with them.
+  const ui::WindowHandle windows[] = {first->window(), second->window()};
+  app->Shutdown();
+  EXPECT_TRUE(app->Sessions().Sessions().empty());
+  for (ui::WindowHandle w : windows) EXPECT_FALSE(headless->IsWindow(w));
 }
 
 }  // namespace

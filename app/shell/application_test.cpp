@@ -40,6 +40,12 @@ TEST_F(ApplicationTest, FirstStartTakesTheDefaultsAndShowsTheFrameMaximised) {
   EXPECT_EQ(headless->Text(frame), "Kestrin Tessaron v1.21");
   EXPECT_EQ(headless->ShowStateOf(frame), ui::ShowState::kMaximized);
   EXPECT_TRUE(boxes.empty());
+  LONG owner = 0;
+  ASSERT_EQ(app->GetProgressMonitor().As<IProgressWindow>()->get_OwnerWindow(&owner), S_OK);
+  EXPECT_EQ(ui::WindowFromLong(owner), frame);
+  EXPECT_EQ(app->FileTypes().GetCount(), 2);
+  EXPECT_EQ(app->FileTypes().GetExtension(0), "tqx");
+  EXPECT_NE(app->FileTypes().FindProcessor("T File"), nullptr);
 
   // The import choices of the four targets, whatever the settings held.
   const auto choices = Child(Child(Settings(), "DataImport").get(), "ParameterChoices");

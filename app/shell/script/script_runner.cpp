@@ -16,17 +16,11 @@ namespace {
 
 using text::Quoted;
 
-std::string HexCode(HRESULT hr) {
-  char text[16];
-  std::snprintf(text, sizeof text, "0x%08X", static_cast<unsigned>(hr));
-  return text;
-}
-
 // A call's outcome: the result for a success, else the code and what the error says.
 std::string Outcome(HRESULT hr, const std::string& success) {
   if (SUCCEEDED(hr)) return success;
   const auto info = GetErrorInfo();
-  return "error " + HexCode(hr) + (info ? " " + Quoted(info->description) : "");
+  return ComError(hr, GUID_NULL, info ? info->description : "").what();
 }
 
 std::string AnswerName(int answer) {

@@ -142,7 +142,7 @@ TEST_F(ScriptRun, AnswersReachWhatACommandOpensAndUnansweredRequestsTakeTheirDef
       "  call Commander.Execute \"SelectLanguage\" \"Francais\" -> 0\n"
       "  -> accepted\n"
       "  -> done\n"
-      "page get Application.Name -> error 0x8000FFFF";
+      "page get Application.Name -> COM error 0x8000FFFF";
   EXPECT_EQ(transcript.substr(0, expected.size()), expected);
   EXPECT_NE(transcript.find("script error at line 10: unknown action \"bogus\"\n"),
             std::string::npos);
