@@ -4,16 +4,17 @@
 // runs in a temporary folder of its own (settings, language and common folders, registry),
 // under the headless toolkit.
 //
-// Figures (RelWithDebInfo, one core of the development machine):
-//   BM_ExecuteCommand/5, /30, /53        ~0.45 us a command, the same for a command early,
-//                                        in the middle and late in the table: the router
-//                                        finds the name by hash, the Application the handler
-//                                        by number
-//   BM_GetString/50, /500, /5000         ~40 ns a text, whatever the file's size
-//   BM_InitAndShutdown/5/100             ~1.1 ms
-//   BM_InitAndShutdown/50/1000           ~7.5 ms  (50 templates read and written back, 1,000
-//                                                  "Columns" children loaded and saved)
-//   BM_InitAndShutdown/500/10000         ~75 ms, ten times the one before: linear in both
+// Figures (RelWithDebInfo, medians of 3, a shared machine under load; wall time, then CPU):
+//   BM_ExecuteCommand/5, /30, /53     0.28 to 0.30 us a command, early, in the middle or late
+//                                     in the table alike: the router finds the name by hash,
+//                                     the Application the handler by number
+//   BM_GetString/50, /500, /5000      48, 52 and 66 ns a text: no walk of the file's keys
+//   BM_InitAndShutdown/5/100          4.3 ms   (2.0 ms CPU)
+//   BM_InitAndShutdown/50/1000        33 ms    (16 ms CPU): 50 templates read and written
+//                                              back, 1,000 "Columns" children loaded and saved
+//   BM_InitAndShutdown/500/10000      336 ms   (173 ms CPU): ten times the inputs, ten times
+//                                              the time; the wall time beyond the CPU is the
+//                                              sync of every file written
 #include "shell/application_object.h"
 
 #include <benchmark/benchmark.h>
