@@ -19,7 +19,16 @@
 // The members live in files by topic: session.cpp (the document), session_file.cpp (the
 // rating file), session_sources.cpp (adding source data), session_images.cpp (site
 // images), session_display.cpp (display units and the report stage), session_pages.cpp
-// (page updates).
+// (page updates), session_steps.cpp (the step status and the step checks),
+// session_stage_area.cpp (the Stage-Area page and step 1), session_series.cpp (the
+// ContinuousQ and InstantaneousQ pages, steps 2 and 3) and session_analysis.cpp (the full
+// analysis run).
+//
+// The workflow: a command that changed a page's sources calls UpdatePage; the commands that
+// run the analysis (and showing the QuickStart, InstantaneousQ or Analysis page) call
+// CheckAndRunAnalysis, which checks every step (CheckAllSteps) and, when all pass, runs the
+// analysis (RunFullAnalysis). The checks and the matching leave their messages in the step
+// status ("Feedback"); each pass starts from an empty one.
 #pragma once
 
 #include <memory>
@@ -32,6 +41,7 @@
 #include "com/com_ptr.h"
 #include "session/error_record.h"
 #include "session/language_texts.h"
+#include "session/measurement_matching.h"
 #include "session/progress_sink.h"
 #include "session/session_view.h"
 #include "statvane/velocity_index.h"
@@ -193,12 +203,129 @@ class CSession {
   double GetReportUserStage(const std::string& unit);
 
   // ---- Page updates (session_pages.cpp) ----
+  // Page names compare ignoring ASCII case. An index out of range is passed to the page,
+  // which ignores it; the page is updated all the same.
 
-  // Merges the page; 1 when the merge answered TRUE, else 0. 0 with "AnalysisDataNotFound"
-  // when there is no such page.
+  // Rebuilds the page's Results: for "Stage-Area" first its two generated sources
+  // (RebuildStageAreaSources), then the merge of its sources, then the information
+  // summaries (of the Stage-Area Results; of every ContinuousQ or InstantaneousQ source and
+  // the Results), written whatever the merge answered. 1 when the merge answered TRUE, else
+  // 0; 0 with "AnalysisDataNotFound" when there is no such page. No step check runs.
   int UpdatePage(const std::string& page);
+  // Deletes source `index` of the page and updates it. 0 without such a page, else 1.
+  int DeleteSource(const std::string& page, int index);
+  // Switches source `index` on or off and updates the page. On "Stage-Area", switching a
+  // source on switches every other one off. 0 without such a page, else 1.
+  int ToggleUseSource(const std::string& page, int index);
+  // Puts InstantaneousQ source `index` into `group` and updates the page. 1.
+  int SetMeasurementGroup(int index, int group);
+
+  // ---- The step status and the step checks (session_steps.cpp) ----
+  // The step status, one child per page: "Status" (the page's last check: 0 passed, 1
+  // problems found, -1 no data) and one unnamed child per message, in the order written:
+  // "Status" (1 for the checks, 0 for the matching), "ErrorCode" and "Command" (written also
+  // when empty), and "Param1" to "Param3", each only when not empty.
+
+  // Appends one message to the page's child (created when missing).
+  void SetStepStatus(const std::string& page, int status, const std::string& error_code,
+                     const std::string& command, const std::string& param1 = {},
+                     const std::string& param2 = {}, const std::string& param3 = {});
+  // Sets the page's "Status" (its child created when missing).
+  void SetStepState(const std::string& page, int status);
+  // Runs the page's check ("Analysis" always passes) and stores its result as the page's
+  // "Status"; answers it. 0, storing nothing, for a name that is no page or no step.
+  int CheckStep(const std::string& page);
+  // Empties the step status and the analysis results (ClearAnalysisResults), then checks
+  // "Stage-Area", "ContinuousQ", "InstantaneousQ" and "Analysis", every one whatever the
+  // others gave. 1 when all four passed, else 0.
+  int CheckAllSteps();
+  // CheckAllSteps, then, when every step passed, RunFullAnalysis; 1 when both answered 1.
+  int CheckAndRunAnalysis();
+
+  // ---- The Stage-Area page and step 1 (session_stage_area.cpp) ----
+  // The page's two generated sources: "_stagearea_geometry_" (FlowData's geometry table,
+  // captioned with the language texts of "GeometryType" and of the geometry type) and
+  // "_stagearea_equations_" (the equations' table, captioned with FlowData's summary). At
+  // most one source of the page is in use.
+
+  // Rebuilds both generated sources, then keeps only the first source in use in use. 1.
+  int RebuildStageAreaSources();
+  // Empties the geometry source (keeping its information) and refills it from FlowData; a
+  // geometry without a table with rows, or one too large for a table, switches it off.
+  void RebuildGeometrySource();
+  // The same for the equations source: without equations it is switched off; equations
+  // that fail FlowData's checks, or too large a table, leave it empty and its use as it was.
+  void RebuildEquationsSource();
+  // Rewrites the Stage-Area summary of `results`: the column ranges of "Stage" and "Area".
+  void UpdateStageAreaInformation(IDataSession* results);
+  // Step 1: -1 with "Step1NoDataFound" without Results rows holding "Stage" and "Area" (and
+  // then, for equations in use that fail FlowData's checks, FlowData's error with
+  // "ShowStageAreaEquations"); 1 with "SelectGeometryOrEquations" when both sources are in
+  // use, or with FlowData's error when the equations in use fail its checks; else 0.
+  int CheckStageAreaStep();
+
+  // ---- The ContinuousQ and InstantaneousQ pages, steps 2 and 3 (session_series.cpp) ----
+  // A summary ("TessaronInformation"/"Parameters"): "SampleCount" (the rows with a valid
+  // "SampleNumber"; for a table without that column, the rows with a valid "Time", or every
+  // row when it has neither), "StartDate" and "EndDate" (the smallest and largest valid
+  // "Time" as text; only for a table with "Time"; " " each for a ContinuousQ count of 0 and
+  // for an InstantaneousQ table without rows), then the column ranges: "Stage" and
+  // "VelocityX" for continuous data, "TotalDischarge" for measurements. A session without a
+  // working table gets an empty summary.
+
+  void WriteContinuousQInformation(IDataSession* session);
+  // WriteContinuousQInformation for the data session of every source of `page`, in order.
+  void UpdateContinuousQSourceInformation(IAnalysisData* page);
+  void WriteInstantaneousQInformation(IDataSession* session);
+  void UpdateInstantaneousQSourceInformation(IAnalysisData* page);
+  // Step 2: -1 with "Step2NoDataFound" without a source or Results table; 1 with
+  // "NoTimeDataFound", "NoStageDataFound", "NoVelocityDataFound" for each missing column (in
+  // that order; names compare ignoring ASCII case); else 0. Rows do not matter.
+  int CheckContinuousQStep();
+  // Step 3: the same with "Step3NoDataFound" and "NoTimeDataFound", "NoDurationDataFound",
+  // "NoDischargeDataFound" for "Time", "Duration", "TotalDischarge".
+  int CheckInstantaneousQStep();
+
+  // ---- The full analysis run (session_analysis.cpp) ----
+
+  // Clears the analysis results, matches every InstantaneousQ measurement with a valid time
+  // to the ContinuousQ record and the Stage-Area table (measurement_matching.h), writing a
+  // step message on "Analysis" for each one left out and marking its "GroupNumber" invalid
+  // (the others valid), and hands the table of matched measurements with the continuous
+  // record to a new FlowAnalyzer, which fills the Analysis page's Results and the analysis
+  // data session. Then writes into the Results' information either the summary
+  // "TessaronInformation" (the first ContinuousQ source in use's "Instrument",
+  // "SerialNumber" and "SystemElevation", and under "Parameters" "SampleCount",
+  // "StartDate", "EndDate" and the ranges of "Stage", "VelocityX" and "TotalDischarge") or,
+  // when the analysis failed, "Error" ("ErrorCode" and the non-empty "Param1" to
+  // "Param3"). 1 when the analysis succeeded; 0 when it failed, and 0 without writing
+  // anything when there are no measurement rows or a needed column is missing. Raises the
+  // ComError of a missing results table or a failed call.
+  int RunFullAnalysis();
+  // Deletes the Analysis page's sources and empties the analysis data session and the
+  // Analysis page's Results (its tables and information). 1.
+  int ClearAnalysisResults();
+  // Copies the coefficients (c0, c1, c2; missing ones 0) of the Analysis Results table
+  // `method` into FlowData's flow equation as velocity scale c1, offset c0 and level scale
+  // c2. 0, changing nothing, when there is no such table; else 1.
+  int PutFlowEquationFromAnalysis(const std::string& method);
 
  private:
+  struct AnalysisInputs;
+
+  // The caption of the geometry source for a geometry type.
+  std::string GeometryCaption(LONG type) const;
+  // The summary of continuous data (true) or measurements (false).
+  void WriteSeriesInformation(IDataSession* session, bool continuous);
+  // Step 2 or 3 on the page `page`.
+  int CheckSeriesStep(const std::string& page, const char* caption_key, const char* no_data_key,
+                      const char* const (&columns)[3], const char* const (&messages)[3]);
+  // Matches InstantaneousQ row `row`; false, after writing its step message, when it is
+  // left out.
+  bool MatchMeasurement(LONG row, const AnalysisInputs& inputs, MatchedMeasurement* result);
+  // The summary of a successful run.
+  void WriteAnalysisInformation(ISampleTable* measurements, ICollection* info);
+
   // Asks the view to close, frees every page's sources, drops the pages, clears the step
   // status and releases the FlowData.
   void Close() noexcept;

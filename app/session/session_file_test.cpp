@@ -64,6 +64,7 @@ struct RatingFileTest : SessionFixture {
     flow->put_GeometryType(1);
     flow->put_TrapezoidTop(5.0);
     flow->put_MinStage(0.25);
+    session.UpdatePage("Stage-Area");  // as the geometry dialog does
     Put(Child(session.GetSettings().get(), "DisplayInformation").get(), "Name", Variant("Weir"));
     session.SetReportUserStage(1.5, "m");
     return session;
@@ -101,9 +102,10 @@ std::string Id(const CLSID& clsid) {
   return s.substr(1, s.size() - 2);
 }
 
+// The source's raw table; null when it has none (a generated source without a table).
 ComPtr<ISampleTable> RawTable(IAnalysisData* page, LONG index) {
   ComPtr<ISampleTable> raw;
-  EXPECT_EQ(SourceSession(page, index)->get_RawItem(0, raw.put()), S_OK);
+  EXPECT_TRUE(SUCCEEDED(SourceSession(page, index)->get_RawItem(0, raw.put())));
   return raw;
 }
 
@@ -148,6 +150,10 @@ TEST_F(RatingFileTest, SavedRatingHoldsExactlyItsElementsAndOpensTheSame) {
       "DataPages/InstantaneousQ/SourceData/00001/DataSession stream " + session_id,
       "DataPages/Stage-Area storage",
       "DataPages/Stage-Area/SourceData storage",
+      "DataPages/Stage-Area/SourceData/_stagearea_equations_ storage",
+      "DataPages/Stage-Area/SourceData/_stagearea_equations_/DataSession stream " + session_id,
+      "DataPages/Stage-Area/SourceData/_stagearea_geometry_ storage",
+      "DataPages/Stage-Area/SourceData/_stagearea_geometry_/DataSession stream " + session_id,
       "FlowData storage",
       "FlowData/Settings stream " + Id(base::kClsidCollection),
       "Settings stream " + Id(base::kClsidCollection),
@@ -174,7 +180,11 @@ TEST_F(RatingFileTest, SavedRatingHoldsExactlyItsElementsAndOpensTheSame) {
     EXPECT_EQ(CSession::PageName(is), CSession::PageName(was));
     ASSERT_EQ(SourceNames(is), SourceNames(was)) << CSession::PageName(was);
     for (LONG s = 0; s < static_cast<LONG>(SourceNames(is).size()); ++s) {
-      EXPECT_EQ(StreamBytes(RawTable(is, s).get()), StreamBytes(RawTable(was, s).get()));
+      const ComPtr<ISampleTable> raw = RawTable(is, s), raw_was = RawTable(was, s);
+      ASSERT_EQ(raw == nullptr, raw_was == nullptr);
+      if (raw) {
+        EXPECT_EQ(StreamBytes(raw.get()), StreamBytes(raw_was.get()));
+      }
       EXPECT_EQ(StreamBytes(SourceInfo(is, s).get()), StreamBytes(SourceInfo(was, s).get()));
     }
   }

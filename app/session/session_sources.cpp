@@ -9,6 +9,7 @@
 #include "com/runtime.h"
 #include "common/base_calls.h"
 #include "session/column_display.h"
+#include "session/page_calls.h"
 #include "session/readers/file_type_table.h"
 #include "session/readers/template_processor.h"
 #include "session/session.h"
@@ -18,6 +19,7 @@
 namespace tessaron {
 
 using namespace base_calls;
+using page_calls::SourceTable;
 
 namespace {
 
@@ -33,18 +35,6 @@ std::string CellText(ISampleColumn* column, LONG row) {
   std::string text;
   Check<ISampleColumn>(column->get_Text(row, &text));
   return text;
-}
-
-ComPtr<IDataSession> SourceSession(IAnalysisData* page, LONG index) {
-  ComPtr<IDispatch> session;
-  Check<IAnalysisData>(page->GetSourceSessionByIndex(index, session.put()));
-  return QueryAs<IDataSession>(session.get());
-}
-
-// The first working table of source `index`; null when it has none.
-ComPtr<ISampleTable> FirstTable(IAnalysisData* page, LONG index) {
-  ComPtr<IDataSession> session = SourceSession(page, index);
-  return session ? TableAt(session.get(), 0) : nullptr;
 }
 
 // Appends a row that repeats the last one with every value invalid and the time one second
@@ -120,7 +110,7 @@ bool CSession::AddSourceData(const std::string& page_name, const std::string& so
     std::string name;
     Check<IAnalysisData>(page->get_SourceName(i, &name));
     largest = std::max(largest, LeadingInteger(name));
-    if (IsSameData(FirstTable(page.get(), i).get(), table)) {
+    if (IsSameData(SourceTable(page.get(), i).get(), table)) {
       SetError("FileAlreadyLoaded", file_name);
       return false;
     }
@@ -241,7 +231,7 @@ ComPtr<ICollection> CSession::BuildGroupsCollection(const std::string& page_name
     Check<IAnalysisData>(page->get_GroupSource(i, &group));
     // A source without "Time" (every Stage-Area source) is listed with an empty time.
     std::string time = "No Samples";
-    if (ComPtr<ISampleTable> table = FirstTable(page.get(), i);
+    if (ComPtr<ISampleTable> table = SourceTable(page.get(), i);
         table && RowCount(table.get()) > 0) {
       ComPtr<ISampleColumn> column = FindColumn(table.get(), "Time");
       time = column ? CellText(column.get(), 0) : std::string();

@@ -1,0 +1,116 @@
+// The ContinuousQ and InstantaneousQ pages: the information summaries of their sources and
+// Results, and the checks of steps 2 and 3.
+#include <string>
+
+#include "common/base_calls.h"
+#include "session/page_calls.h"
+#include "session/session.h"
+
+namespace tessaron {
+
+using namespace base_calls;
+using namespace page_calls;
+
+namespace {
+
+LONG ValidCount(ISampleColumn* column) {
+  LONG count = 0;
+  for (BYTE m : ReadColumn(column).mask) count += m & 1;
+  return count;
+}
+
+// The samples of a table: its rows with a valid "SampleNumber". An imported table may lack
+// that column; its rows with a valid "Time" then count, which leaves out the closing row an
+// import appends, as the "SampleNumber" count does; a table with neither counts every row.
+LONG SampleCount(ISampleTable* table) {
+  if (ComPtr<ISampleColumn> key = FindColumn(table, "SampleNumber")) return ValidCount(key.get());
+  if (ComPtr<ISampleColumn> time = FindColumn(table, "Time")) return ValidCount(time.get());
+  return RowCount(table);
+}
+
+}  // namespace
+
+void CSession::WriteSeriesInformation(IDataSession* session, bool continuous) {
+  ComPtr<ICollection> summary = EmptiedSummary(InfoOf(session).get());
+  ComPtr<ICollection> parameters = Child(summary.get(), "Parameters");
+  ComPtr<ISampleTable> table = TableAt(session, 0);
+  if (!table) return;
+  const LONG rows = RowCount(table.get());
+  const LONG count = SampleCount(table.get());
+  AddInformationEntry(parameters.get(), "SampleNumber", "SampleCount",
+                      continuous ? "# Samples" : "# Measurements", std::to_string(count));
+  if (ComPtr<ISampleColumn> time = FindColumn(table.get(), "Time")) {
+    std::string first = " ", last = " ";
+    if (continuous ? count > 0 : rows > 0) {
+      double min = 0.0, max = 0.0;
+      Check<ISampleColumn2>(Require<ISampleColumn2>(time.get())->GetMinMax(0, rows, &min, &max));
+      first = DateToText(min);
+      last = DateToText(max);
+    }
+    AddInformationEntry(parameters.get(), "Time", "StartDate", "Start Date", first);
+    AddInformationEntry(parameters.get(), "Time", "EndDate", "End Date", last);
+  }
+  if (continuous) {
+    AddColumnRangeEntry(table.get(), parameters.get(), "Stage");
+    AddColumnRangeEntry(table.get(), parameters.get(), "VelocityX");
+  } else {
+    AddColumnRangeEntry(table.get(), parameters.get(), "TotalDischarge");
+  }
+}
+
+void CSession::WriteContinuousQInformation(IDataSession* session) {
+  WriteSeriesInformation(session, true);
+}
+
+void CSession::WriteInstantaneousQInformation(IDataSession* session) {
+  WriteSeriesInformation(session, false);
+}
+
+void CSession::UpdateContinuousQSourceInformation(IAnalysisData* page) {
+  const LONG count = SourceCount(page);
+  for (LONG i = 0; i < count; ++i) {
+    WriteContinuousQInformation(Require<IDataSession>(SourceSession(page, i).get()).get());
+  }
+}
+
+void CSession::UpdateInstantaneousQSourceInformation(IAnalysisData* page) {
+  const LONG count = SourceCount(page);
+  for (LONG i = 0; i < count; ++i) {
+    WriteInstantaneousQInformation(Require<IDataSession>(SourceSession(page, i).get()).get());
+  }
+}
+
+int CSession::CheckSeriesStep(const std::string& page_name, const char* caption_key,
+                              const char* no_data_key, const char* const (&columns)[3],
+                              const char* const (&messages)[3]) {
+  const std::string caption = GetString(caption_key);
+  const std::string command = "OpenFile " + page_name;
+  ComPtr<IAnalysisData> page = GetPage(page_name);
+  ComPtr<ISampleTable> table =
+      page && SourceCount(page.get()) > 0 ? ResultsTable(page.get()) : nullptr;
+  if (!table) {
+    SetStepStatus(page_name, 1, no_data_key, command, caption);
+    return -1;
+  }
+  int result = 0;
+  for (int i = 0; i < 3; ++i) {
+    if (FindColumn(table.get(), columns[i])) continue;
+    SetStepStatus(page_name, 1, messages[i], command, caption);
+    result = 1;
+  }
+  return result;
+}
+
+int CSession::CheckContinuousQStep() {
+  return CheckSeriesStep("ContinuousQ", "ContinuousQ", "Step2NoDataFound",
+                         {"Time", "Stage", "VelocityX"},
+                         {"NoTimeDataFound", "NoStageDataFound", "NoVelocityDataFound"});
+}
+
+int CSession::CheckInstantaneousQStep() {
+  return CheckSeriesStep("InstantaneousQ", "InstantaneousQ", "Step3NoDataFound",
+                         {"Time", "Duration", "TotalDischarge"},
+                         {"NoTimeDataFound", "NoDurationDataFound", "NoDischargeDataFound"});
+}
+
+}  // namespace tessaron
