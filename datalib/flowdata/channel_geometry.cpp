@@ -6,8 +6,6 @@
 namespace tessaronlib {
 namespace {
 
-// Below this rise a pair of points counts as level: it adds no wedge.
-constexpr double kLevelRise = 0.00001;
 // The quarter-turn constant of the ellipse formula as the stored ratings were computed.
 constexpr double kEllipseQuarterTurn = 1.570798825;
 

@@ -43,6 +43,10 @@ struct Extent {
 // The extent of the points' x and y; false (and both extents untouched) when there are none.
 bool PointExtents(std::span<const SectionPoint> points, Extent* x, Extent* y);
 
+// Below this rise (m) a pair of neighbouring section points counts as level: it adds no
+// wedge, only the strip above it.
+inline constexpr double kLevelRise = 0.00001;
+
 // Area below `stage` of an irregular section, taking every pair of consecutive points on
 // its own: pockets that are not connected to the main channel count too, and nothing is
 // counted beyond the first and last point. 0 for fewer than 3 points or a stage at or below

@@ -80,13 +80,16 @@ TEST(GeometryTableTest, EachGeometryType) {
   rows = ReadTable(GeometryTable(fd.get()).get());
   ExpectShape(rows, 1501, 0.0, 1.5);
   const double a = 1.5, b = 0.75, bias = (1.570798825 - std::numbers::pi / 2) * a * b;
-  for (std::size_t k = 0; k < rows.size(); k += 150) {
+  for (std::size_t k = 0; k + 1 < rows.size(); k += 150) {
     const double h = rows.stage[k];
     EXPECT_NEAR(
         rows.area[k],
         a * b * std::acos((b - h) / b) - a * (b - h) * std::sqrt(2 * b * h - h * h) / b + bias,
         1e-9);
   }
+  // The top row is the stored height itself, where the closed form above is too steep to
+  // compare (a height a rounding off 1.5 moves it by 1e-8): the full ellipse.
+  EXPECT_NEAR(rows.area.back(), 3.1415951517948966 * a * b, 1e-12);
 }
 
 TEST(GeometryTableTest, IrregularWithPocketAndWall) {

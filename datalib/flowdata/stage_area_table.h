@@ -32,8 +32,17 @@ inline constexpr std::size_t kMaxStageRows = 0x7FFFFFFF;
 std::optional<std::size_t> StageRowCount(double lo, double hi,
                                          std::size_t max_rows = kMaxStageRows);
 
-// `rows` stages from lo upward, each the previous one plus 0.001.
-std::vector<double> StageSteps(double lo, std::size_t rows);
+// `rows` stages from lo upward: row i is lo + i x 0.001, so that no rounding accumulates;
+// when the last row lies within a nanometre of `hi` (a range of whole millimetres) it is
+// `hi` itself, so both ends of the range are exact.
+std::vector<double> StageSteps(double lo, double hi, std::size_t rows);
+
+// The areas of an irregular section at each of `stages`, as IrregularAreaAtStage gives
+// them to about 1e-12 m². For non-decreasing stages of finite points the areas come from one
+// sweep over the sorted ends of the point pairs (between two ends the area is a quadratic
+// in the stage): O((stages + points) log points); otherwise stage by stage.
+std::vector<double> IrregularAreas(std::span<const SectionPoint> points,
+                                   std::span<const double> stages);
 
 // The geometry's stage range: the points' y extent for an irregular section (at least two
 // points), 0 up to the depth, diameter or height for the regular shapes. nullopt when the

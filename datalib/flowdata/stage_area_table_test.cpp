@@ -4,6 +4,8 @@
 
 #include <cmath>
 #include <numbers>
+#include <random>
+#include <vector>
 
 namespace tessaronlib {
 namespace {
@@ -25,11 +27,66 @@ TEST(StageRowCountTest, EveryRangeEndsOnItsTop) {
   EXPECT_EQ(StageRowCount(0, 1e7), std::nullopt);
 }
 
-TEST(StageStepsTest, RepeatedMillimetres) {
-  const auto stages = StageSteps(100.25, 4);
-  ASSERT_EQ(stages.size(), 4u);
-  EXPECT_EQ(stages[0], 100.25);
-  EXPECT_EQ(stages[2], 100.25 + 0.001 + 0.001);
+TEST(StageStepsTest, EachRowIsItsOwnMultipleOfAMillimetre) {
+  struct Case {
+    double lo, hi;
+  };
+  // Repeated addition would end 0 to 4 m at 3.9999999999996705.
+  for (const Case& c : {Case{0, 4}, Case{0, 0.7}, Case{1.1, 1.8}, Case{100.25, 104},
+                        Case{12.345, 17.891}, Case{-1.5, 2.5}, Case{0, 10}}) {
+    SCOPED_TRACE(c.hi);
+    const std::size_t rows = *StageRowCount(c.lo, c.hi);
+    const auto stages = StageSteps(c.lo, c.hi, rows);
+    ASSERT_EQ(stages.size(), rows);
+    EXPECT_EQ(stages.front(), c.lo);
+    EXPECT_EQ(stages.back(), c.hi);
+    double added = c.lo;
+    for (std::size_t k = 0; k + 1 < rows; ++k, added += kStageStep) {
+      ASSERT_EQ(stages[k], c.lo + static_cast<double>(k) * kStageStep);
+      ASSERT_NEAR(stages[k], added, 1e-9);  // the same stages, to rounding
+    }
+  }
+  // A range that is no whole number of millimetres keeps its nominal top.
+  EXPECT_EQ(StageSteps(0, 0.0016, 3).back(), 2 * kStageStep);
+}
+
+// Sections with pockets, vertical walls, level and nearly level pairs, repeated points and
+// points far above the origin: the sweep gives the areas of the point-by-point formula.
+TEST(IrregularAreasTest, SweepEqualsThePointByPointAreas) {
+  std::mt19937 random(7);
+  auto uniform = [&](double lo, double hi) {
+    return std::uniform_real_distribution<double>(lo, hi)(random);
+  };
+  for (int trial = 0; trial < 40; ++trial) {
+    const double datum = trial % 2 ? 250.0 : 0.0;
+    std::vector<SectionPoint> pts;
+    double x = uniform(-10, 10);
+    for (int i = 0; i < 200; ++i) {
+      const int kind = static_cast<int>(random() % 6);
+      if (kind != 0) x += kind == 1 ? 0.0 : uniform(0.0, 0.5);  // kind 1: a vertical wall
+      double y = datum + uniform(0.0, 6.0);
+      if (!pts.empty() && kind == 2) y = pts.back().y;             // level
+      if (!pts.empty() && kind == 3) y = pts.back().y + 0.000011;  // barely a wedge
+      if (!pts.empty() && kind == 4) y = pts.back().y + 0.000009;  // barely level
+      pts.push_back({x, y});
+    }
+    Extent ey;
+    PointExtents(pts, nullptr, &ey);
+    const auto stages = StageSteps(ey.min - 0.5, ey.max + 0.5, 3000);
+    const auto areas = IrregularAreas(pts, stages);
+    ASSERT_EQ(areas.size(), stages.size());
+    for (std::size_t k = 0; k < stages.size(); ++k) {
+      ASSERT_NEAR(areas[k], IrregularAreaAtStage(pts, stages[k]), 1e-9)
+          << "trial " << trial << " stage " << stages[k];
+    }
+  }
+  // Unsorted stages and points that are not numbers go stage by stage.
+  const std::vector<SectionPoint> v = {{0, 2}, {1, 0}, {2, 2}};
+  const std::vector<double> unsorted = {1.0, 0.5, 3.0};
+  EXPECT_EQ(IrregularAreas(v, unsorted), (std::vector<double>{0.5, 0.125, 4.0}));
+  const std::vector<SectionPoint> nan_point = {{0, 2}, {1, std::nan("")}, {2, 2}};
+  const std::vector<double> one = {1.0};
+  EXPECT_EQ(IrregularAreas(nan_point, one)[0], IrregularAreaAtStage(nan_point, 1.0));
 }
 
 // Checks a table's shape: its row count and its first and last stage.
@@ -90,7 +147,7 @@ TEST(GeometryRowsTest, IrregularSection) {
   ASSERT_TRUE(rows);
   ExpectRange(*rows, 4001, 100.0, 104.0);
   for (std::size_t k = 0; k < rows->size(); k += 250) {
-    EXPECT_EQ(rows->area[k], IrregularAreaAtStage(pts, rows->stage[k]));
+    EXPECT_NEAR(rows->area[k], IrregularAreaAtStage(pts, rows->stage[k]), 1e-9);
   }
   EXPECT_EQ(rows->area.front(), 0.0);
   // At the top every segment lies below the stage line: trapezoids of water depth.
@@ -164,7 +221,7 @@ TEST(EquationRowsTest, PiecewiseAcrossTypes) {
     }
     ASSERT_NEAR(rows->area[k], expected, 1e-9) << s;
   }
-  // Row 1000 is stage 1.000 (up to the additions): the first equation covers it.
+  // Row 1000 is stage 1.000 exactly: the first equation covers it.
   EXPECT_NEAR(rows->area[1000], 3.0, 1e-9);
 }
 
