@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -26,6 +28,7 @@ using tessaronlib::testing::SourceInfo;
 using tessaronlib::testing::SourceNames;
 using tessaronlib::testing::SourceSession;
 using tessaronlib::testing::Table;
+using tessaronlib::testing::Values;
 
 // A series of `rows` rows a quarter of an hour apart from `start` (days): "Time", "Stage"
 // (m) and "VelocityX" (m/s).
@@ -55,17 +58,84 @@ inline double Number(const Variant& v) {
   return d;
 }
 
+// Language texts of the keys the workflow asks for, each different from its key.
+struct FakeTexts : LanguageTexts {
+  std::string GetString(const std::string& key) const override {
+    const auto it = texts.find(key);
+    return it == texts.end() ? std::string() : it->second;
+  }
+  std::map<std::string, std::string> texts = {{"StageArea", "Stage and area"},
+                                              {"ContinuousQ", "Continuous data"},
+                                              {"InstantaneousQ", "Measurements"},
+                                              {"GeometryType", "Channel"},
+                                              {"Irregular", "Surveyed section"},
+                                              {"Trapezoid", "Trapezoidal"},
+                                              {"Round", "Circular"},
+                                              {"Ellipse", "Elliptical"}};
+};
+
 // The program's settings with a session list, and sessions created through it.
 struct SessionFixture : ::testing::Test {
   SessionFixture() { list.SetSettings(program.get()); }
-  CSession& NewSession(SessionView* view = nullptr) {
-    return *list.CreateSession(nullptr, "/tmp/Temp/", view);
+  CSession& NewSession(SessionView* view = nullptr, const LanguageTexts* texts = nullptr) {
+    return *list.CreateSession(texts, "/tmp/Temp/", view);
   }
   ComPtr<ICollection> Columns() { return Child(program.get(), "Columns"); }
 
   ComPtr<ICollection> program = NewCollection();
   CSessionList list;
 };
+
+// The "Status" of the page's child in the step status; nullopt when it has none.
+inline std::optional<LONG> StepState(CSession& session, const std::string& page) {
+  ComPtr<ICollection> child = FindChild(session.GetStepStatus().get(), Variant(page));
+  const Variant status = child ? Peek(child.get(), Variant("Status")) : Variant();
+  if (status.IsEmpty()) return std::nullopt;
+  LONG value = 0;
+  EXPECT_EQ(VariantToLong(status, &value), S_OK);
+  return value;
+}
+
+// The page's messages in the step status, each as its items in order ("Status=1
+// ErrorCode=Step1NoDataFound Command=OpenFile Stage-Area Param1=...").
+inline std::vector<std::string> StepMessages(CSession& session, const std::string& page) {
+  std::vector<std::string> messages;
+  ComPtr<ICollection> child = FindChild(session.GetStepStatus().get(), Variant(page));
+  if (!child) return messages;
+  for (const auto& message : Children(child.get())) {
+    std::string text;
+    for (LONG i = 0; i < ItemCount(message.get()); ++i) {
+      if (!text.empty()) text += " ";
+      text += ItemName(message.get(), i) + "=" + Text(Peek(message.get(), Variant(i)));
+    }
+    messages.push_back(text);
+  }
+  return messages;
+}
+
+// The keys of a collection's children, in order.
+inline std::vector<std::string> ChildNames(ICollection* c) {
+  std::vector<std::string> names;
+  for (LONG i = 0; i < ItemCount(c); ++i) {
+    if (FindChild(c, Variant(i))) names.push_back(ItemName(c, i));
+  }
+  return names;
+}
+
+// Sets the channel to a trapezoid and switches its source on, as the geometry dialog does.
+inline void UseTrapezoid(CSession& session, double top, double bottom, double depth) {
+  ComPtr<IFlowData> flow = session.GetFlowData();
+  Check<IFlowData>(flow->put_GeometryType(1));
+  Check<IFlowData>(flow->put_TrapezoidTop(top));
+  Check<IFlowData>(flow->put_TrapezoidBottom(bottom));
+  Check<IFlowData>(flow->put_TrapezoidDepth(depth));
+  session.UpdatePage("Stage-Area");
+  auto page = session.GetPage("Stage-Area");
+  LONG index = -1;
+  Check<IAnalysisData>(page->SourceIndex("_stagearea_geometry_", &index));
+  Check<IAnalysisData>(page->put_UseSource(index, VARIANT_TRUE));
+  session.UpdatePage("Stage-Area");
+}
 
 // A view that records what the session told it.
 struct RecordingView : SessionView {
