@@ -1,0 +1,138 @@
+// The whole workflow on the sample site of examples/site: its channel geo file, its exchange
+// file of continuous record and its T files read through the readers into a new rating,
+// checked, matched and rated; then saved and opened again.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "session/readers/file_type_table.h"
+#include "session/readers/t_file_processor.h"
+#include "session/readers/tqx_processor.h"
+#include "session/session.h"
+#include "session/session_test_util.h"
+#include "testing/test_env.h"
+
+namespace tessaron {
+namespace {
+
+using namespace testing;
+
+const std::string kSite = TESSARON_SAMPLE_SITE;
+
+// One matched measurement: its stage (m), area (m2), index and mean velocities (m/s),
+// computed from the files apart from the program.
+struct Expected {
+  double stage, area, velocity, mean_velocity;
+};
+const Expected kRows[] = {
+    {1.427, 19.160329, 0.434, 0.44414686198759945},  // window of 2 samples
+    // 7 minutes between two samples: at mid-time.
+    {1.5278333333327512, 20.66827483332457, 0.47569999999965074, 0.46496381906559914},
+    {1.906, 26.504836, 0.6316666666666667, 0.6304509863784856},  // window of 3
+    {1.987, 27.792169, 0.651, 0.6339915391274427},               // window of 1
+    {2.439, 35.216721, 0.834, 0.8314232321629261},               // window of 2
+};
+const char* const kStarts[] = {"2024-05-01 09:10:00", "2024-05-01 18:05:00", "2024-05-02 07:30:00",
+                               "2024-05-02 15:40:00", "2024-05-03 10:20:00"};
+const char kOutside[] = "2024-05-05 12:00:00";  // gauging 6, two days after the record
+
+struct SampleSiteTest : SessionFixture {
+  SampleSiteTest() {
+    types.Add({"TessaronExchangeFile", "Exchange Files", "tqx", 0, 1, 1, &exchange});
+    types.Add({"TFile", "T Files", "t", 0, 0, 1, &gauging});
+  }
+
+  // The rating of the sample site, built as the program's commands build it.
+  CSession& Build() {
+    CSession& session = NewSession(nullptr, &texts);
+    VARIANT_BOOL read = VARIANT_FALSE;
+    EXPECT_EQ(session.GetFlowData()->ReadFromGeoFile(kSite + "/channel.geo", &read), S_OK);
+    EXPECT_TRUE(read);
+    session.UpdatePage("Stage-Area");
+    auto page = session.GetPage("Stage-Area");
+    LONG index = -1;
+    Check<IAnalysisData>(page->SourceIndex("_stagearea_geometry_", &index));
+    Check<IAnalysisData>(page->put_UseSource(index, VARIANT_TRUE));
+    session.UpdatePage("Stage-Area");
+    EXPECT_TRUE(exchange.Open(kSite + "/record.tqx", nullptr));
+    EXPECT_TRUE(session.ImportFromProcessor("ContinuousQ", &exchange, nullptr, &types));
+    for (int i = 1; i <= 6; ++i) {
+      EXPECT_TRUE(gauging.Open(kSite + "/gauging_" + std::to_string(i) + ".t", nullptr));
+      EXPECT_TRUE(session.ImportFromProcessor("InstantaneousQ", &gauging, nullptr, &types));
+    }
+    return session;
+  }
+
+  ComPtr<IDataSession> Fitted(CSession& session) {
+    return ResultsOf(session.GetPage("Analysis").get());
+  }
+
+  void ExpectRated(CSession& session) {
+    ASSERT_EQ(session.CheckAndRunAnalysis(), 1);
+    for (const char* page : {"Stage-Area", "ContinuousQ", "InstantaneousQ", "Analysis"}) {
+      EXPECT_EQ(StepState(session, page), 0) << page;
+    }
+    EXPECT_EQ(StepMessages(session, "Analysis"),
+              std::vector<std::string>{"Status=0 ErrorCode=NoMatchingDataForMeasurement "
+                                       "Command= Param1=Continuous data Param2=" +
+                                       std::string(kOutside)});
+    ASSERT_EQ(TableCount(Fitted(session).get()), 2);
+    ComPtr<ISampleTable> table = TableAt(Fitted(session).get(), 0);
+    ASSERT_EQ(RowCount(table.get()), 5);
+    const auto time = Values(table.get(), "Time");
+    const auto stage = Values(table.get(), "Stage", "m");
+    const auto area = Values(table.get(), "Area", "m2");
+    const auto velocity = Values(table.get(), "VelocityX", "m/s");
+    const auto mean = Values(table.get(), "MeanVelocity", "m/s");
+    for (int k = 0; k < 5; ++k) {
+      SCOPED_TRACE(k);
+      EXPECT_EQ(CSession::DateToText(time[k]), kStarts[k]);
+      EXPECT_NEAR(stage[k], kRows[k].stage, 1e-7);
+      EXPECT_NEAR(area[k], kRows[k].area, 1e-7);
+      EXPECT_NEAR(velocity[k], kRows[k].velocity, 1e-7);
+      EXPECT_NEAR(mean[k], kRows[k].mean_velocity, 1e-7);
+    }
+  }
+
+  FakeTexts texts;
+  CTqxProcessor exchange;
+  CTFileProcessor gauging;
+  CFileTypeTable types;
+};
+
+TEST_F(SampleSiteTest, RatesTheSiteFromItsFilesAndAgainAfterReopening) {
+  CSession& session = Build();
+  ExpectRated(session);
+  const std::string path = testenv::Root() + "/rating.tqdata";
+  ASSERT_TRUE(session.Save(path));
+  CSession& reopened = NewSession(nullptr, &texts);
+  ASSERT_TRUE(reopened.Open(path, true));
+  ExpectRated(reopened);
+}
+
+TEST_F(SampleSiteTest, ChannelBelowSomeStagesLeavesTheirMeasurementsOut) {
+  CSession& session = Build();
+  // The channel's table now ends at 1.9 m, below measurements 3 to 5.
+  Check<IFlowData>(session.GetFlowData()->put_TrapezoidDepth(1.9));
+  session.UpdatePage("Stage-Area");
+  EXPECT_EQ(session.CheckAndRunAnalysis(), 0);
+  std::vector<std::string> messages;
+  for (int k = 2; k < 5; ++k) {
+    messages.push_back("Status=0 ErrorCode=StageDataExceedsLimits Command= Param1=" +
+                       std::string(kStarts[k]));
+  }
+  messages.push_back(
+      "Status=0 ErrorCode=NoMatchingDataForMeasurement Command= Param1=Continuous data Param2=" +
+      std::string(kOutside));
+  EXPECT_EQ(StepMessages(session, "Analysis"), messages);
+  ComPtr<ICollection> info;
+  Check<IDataSession>(Fitted(session)->get_Info(info.put()));
+  auto error = FindChild(info.get(), Variant("Error"));
+  ASSERT_TRUE(error);
+  EXPECT_EQ(Text(Peek(error.get(), Variant("ErrorCode"))),
+            "VelocityIndexAnalysisInsufficientSamples");
+}
+
+}  // namespace
+}  // namespace tessaron
