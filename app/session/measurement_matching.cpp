@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace tessaron {
 namespace {
@@ -11,12 +12,13 @@ constexpr double kSecondsPerDay = 86400.0;
 constexpr double kReach = 1.0 / 24.0;
 
 // Whether `values` never decrease and hold no NaN: then every comparison with a number
-// splits them into a prefix and a suffix, which binary search finds.
+// splits them into a prefix and a suffix, which binary search finds. (A NaN fails every
+// comparison, so the one test per neighbour pair catches it; no branch in the loop.)
 bool NonDecreasing(std::span<const double> values) {
-  for (std::size_t i = 0; i < values.size(); ++i) {
-    if (std::isnan(values[i]) || (i > 0 && values[i] < values[i - 1])) return false;
-  }
-  return true;
+  if (values.empty()) return true;
+  bool ordered = values[0] == values[0];
+  for (std::size_t i = 1; i < values.size(); ++i) ordered &= values[i] >= values[i - 1];
+  return ordered;
 }
 
 std::size_t LowerBound(std::span<const double> values, double x) {
@@ -40,21 +42,47 @@ double Interpolate(double x, double x0, double x1, double y0, double y1) {
 
 MeasurementMatcher::MeasurementMatcher(const ContinuousRecord& record, const StageAreaCurve& curve,
                                        MatchSearch search)
-    : record_(record), curve_(curve) {
-  samples_ = std::min({record.time.size(), record.stage.values.size(), record.stage.mask.size(),
+    : stage_(record.stage), velocity_(record.velocity), curve_(curve) {
+  samples_ = std::min({record.time.values.size(), record.time.mask.size(),
+                       record.stage.values.size(), record.stage.mask.size(),
                        record.velocity.values.size(), record.velocity.mask.size()});
   rows_ = std::min(curve.stage.size(), curve.area.size());
-  record_.time = record.time.first(samples_);
+  time_ = record.time.values.first(samples_);
   curve_.stage = curve.stage.first(rows_);
   const bool fast = search == MatchSearch::kFastWhenSorted;
-  fast_record_ = fast && NonDecreasing(record_.time);
+  const bool sorted = NonDecreasing(time_);
+  fast_record_ = fast && sorted;
   fast_curve_ = fast && NonDecreasing(curve_.stage);
+
+  // The extent: in sorted times the first and the last valid one, else a pass over all.
+  const MaskedValues& t = record.time;
+  std::size_t first = 0, last = samples_;
+  while (first < samples_ && !t.Valid(first)) ++first;
+  while (last > first && !t.Valid(last - 1)) --last;
+  if (first == last) return;
+  if (sorted) {
+    time_min_ = time_[first];
+    time_max_ = time_[last - 1];
+    return;
+  }
+  double lo = std::numeric_limits<double>::infinity(), hi = -lo;
+  bool any = false;
+  for (std::size_t i = first; i < last; ++i) {
+    if (!t.Valid(i) || std::isnan(time_[i])) continue;
+    any = true;
+    lo = std::min(lo, time_[i]);
+    hi = std::max(hi, time_[i]);
+  }
+  if (any) {
+    time_min_ = lo;
+    time_max_ = hi;
+  }
 }
 
 MeasurementMatcher::Means MeasurementMatcher::WindowMeans(double start, double end) const {
-  const auto time = record_.time;
-  const MaskedValues& stage = record_.stage;
-  const MaskedValues& velocity = record_.velocity;
+  const auto time = time_;
+  const MaskedValues& stage = stage_;
+  const MaskedValues& velocity = velocity_;
   double stage_sum = 0.0, velocity_sum = 0.0;
   std::size_t stages = 0, velocities = 0;
   auto add = [&](std::size_t j) {
@@ -88,12 +116,10 @@ MeasurementMatcher::Means MeasurementMatcher::WindowMeans(double start, double e
 
 bool MeasurementMatcher::VisitPair(std::size_t j, double mid, double reach_lo, double reach_hi,
                                    std::ptrdiff_t* a, std::ptrdiff_t* b) const {
-  const double t0 = record_.time[j], t1 = record_.time[j + 1];
+  const double t0 = time_[j], t1 = time_[j + 1];
   if (!(t0 <= mid && mid <= t1 && t0 >= reach_lo && t1 <= reach_hi)) return false;
-  if (record_.velocity.Valid(j) && record_.velocity.Valid(j + 1)) {
-    *a = static_cast<std::ptrdiff_t>(j);
-  }
-  if (record_.stage.Valid(j) && record_.stage.Valid(j + 1)) *b = static_cast<std::ptrdiff_t>(j);
+  if (velocity_.Valid(j) && velocity_.Valid(j + 1)) *a = static_cast<std::ptrdiff_t>(j);
+  if (stage_.Valid(j) && stage_.Valid(j + 1)) *b = static_cast<std::ptrdiff_t>(j);
   return *a >= 0 && *b >= 0;
 }
 
@@ -106,16 +132,16 @@ MeasurementMatcher::Means MeasurementMatcher::Interpolated(double mid) const {
   // visits the same pairs among all the others.
   std::size_t first = 0, last = samples_ - 1;
   if (fast_record_) {
-    first = std::max<std::size_t>(LowerBound(record_.time, mid), 1) - 1;
-    last = std::min(UpperBound(record_.time, mid), samples_ - 1);
+    first = std::max<std::size_t>(LowerBound(time_, mid), 1) - 1;
+    last = std::min(UpperBound(time_, mid), samples_ - 1);
   }
   for (std::size_t j = first; j < last; ++j) {
     if (VisitPair(j, mid, reach_lo, reach_hi, &a, &b)) break;
   }
   if (a < 0 || b < 0) return means;
-  const auto t = record_.time;
-  const auto v = record_.velocity.values;
-  const auto s = record_.stage.values;
+  const auto t = time_;
+  const auto v = velocity_.values;
+  const auto s = stage_.values;
   const auto ia = static_cast<std::size_t>(a), ib = static_cast<std::size_t>(b);
   means.found = true;
   means.velocity = Interpolate(mid, t[ia], t[ia + 1], v[ia], v[ia + 1]);
@@ -152,8 +178,7 @@ MatchResult MeasurementMatcher::Match(double start, double duration, double disc
       !std::isfinite(end) || !std::isfinite(mid)) {
     return left_out(MatchOutcome::kNoMatchingData);
   }
-  const double time_min = record_.time_min, time_max = record_.time_max;
-  if ((start < time_min && end < time_min) || (start > time_max && end > time_max)) {
+  if ((start < time_min_ && end < time_min_) || (start > time_max_ && end > time_max_)) {
     return left_out(MatchOutcome::kNoMatchingData);
   }
   Means means = WindowMeans(start, end);

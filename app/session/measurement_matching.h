@@ -41,14 +41,13 @@ struct MaskedValues {
   bool Valid(std::size_t i) const { return (mask[i] & 1) != 0; }
 };
 
-// The continuous record: times (days), stages (m) and index velocities (m/s) of each sample,
-// and the smallest and largest valid time.
+// The continuous record: times (days), stages (m) and index velocities (m/s) of each sample.
+// The times' validity marks only the record's extent, the smallest and largest valid time;
+// the matching itself takes every time as it stands.
 struct ContinuousRecord {
-  std::span<const double> time;
+  MaskedValues time;
   MaskedValues stage;
   MaskedValues velocity;
-  double time_min = 0.0;
-  double time_max = 0.0;
 };
 
 // The stage-area table: stages (m) and areas (m2) in table order.
@@ -87,9 +86,9 @@ enum class MatchSearch {
 
 class MeasurementMatcher {
  public:
-  // Checks once whether the record's times and the table's stages are sorted. The spans
-  // must outlive the matcher; a column shorter than the record's times shortens the record
-  // to it (likewise for the table).
+  // Checks once whether the record's times and the table's stages are sorted, and finds
+  // the record's extent. The spans must outlive the matcher; the shortest column of the
+  // record (of the table) sets its length.
   MeasurementMatcher(const ContinuousRecord& record, const StageAreaCurve& curve,
                      MatchSearch search = MatchSearch::kFastWhenSorted);
 
@@ -99,6 +98,9 @@ class MeasurementMatcher {
   // Whether the fast search serves the record and the table.
   bool fast_record() const { return fast_record_; }
   bool fast_curve() const { return fast_curve_; }
+  // The smallest and largest valid time (NaN aside); both 0 without one.
+  double time_min() const { return time_min_; }
+  double time_max() const { return time_max_; }
 
  private:
   struct Means {
@@ -114,7 +116,11 @@ class MeasurementMatcher {
   // The area at `stage`; false when no interval holds it.
   bool AreaAt(double stage, double* area) const;
 
-  ContinuousRecord record_;
+  std::span<const double> time_;
+  MaskedValues stage_;
+  MaskedValues velocity_;
+  double time_min_ = 0.0;
+  double time_max_ = 0.0;
   StageAreaCurve curve_;
   std::size_t samples_ = 0;
   std::size_t rows_ = 0;

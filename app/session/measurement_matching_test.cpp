@@ -24,6 +24,7 @@ struct Sample {
   double velocity;
   bool stage_valid = true;
   bool velocity_valid = true;
+  bool time_valid = true;
 };
 
 // A record and a stage-area table held in arrays, as the run binds them.
@@ -31,6 +32,7 @@ struct Fixture {
   Fixture(const std::vector<Sample>& samples, const std::vector<std::pair<double, double>>& table) {
     for (const Sample& s : samples) {
       time.push_back(Minutes(s.minute));
+      time_mask.push_back(s.time_valid ? 1 : 0);
       stage.push_back(s.stage);
       velocity.push_back(s.velocity);
       stage_mask.push_back(s.stage_valid ? 1 : 0);
@@ -42,20 +44,14 @@ struct Fixture {
     }
   }
   ContinuousRecord Record() const {
-    ContinuousRecord r{time, {stage, stage_mask}, {velocity, velocity_mask}};
-    // The smallest and largest valid time: every time counts here.
-    if (!time.empty()) {
-      r.time_min = *std::min_element(time.begin(), time.end());
-      r.time_max = *std::max_element(time.begin(), time.end());
-    }
-    return r;
+    return {{time, time_mask}, {stage, stage_mask}, {velocity, velocity_mask}};
   }
   MatchResult Match(double start, double duration, double discharge, MatchSearch search) const {
     return MeasurementMatcher(Record(), {table_stage, table_area}, search)
         .Match(start, duration, discharge);
   }
   std::vector<double> time, stage, velocity, table_stage, table_area;
-  std::vector<std::uint8_t> stage_mask, velocity_mask;
+  std::vector<std::uint8_t> time_mask, stage_mask, velocity_mask;
 };
 
 // Area 0 at stage 0, then 10 per metre up to 1 m, 20 up to 2 m, 30 up to 3 m.
@@ -110,6 +106,10 @@ TEST(MeasurementMatchingTest, SmallCases) {
       Matched("both window ends are inside", every45, 45, 2700, 1.375, 0.6875, 17.5),
       LeftOut("ends before the record", every45, -60, 1800, kNoMatchingData, -60),
       LeftOut("starts after the record", every45, 200, 600, kNoMatchingData, 200),
+      // The record's extent is that of its valid times (an import's closing row has none).
+      LeftOut("ends before the first valid time",
+              {{-100, 1.0, 0.5, true, true, false}, {0, 1.0, 0.5}, {45, 1.25, 0.625}}, -60, 1800,
+              kNoMatchingData, -60),
       Matched("overlaps the record's start", every45, -30, 2700, 1.0, 0.5, 10),
       Matched("60 s between 15-minute samples: at mid-time", every15, 20, 60, 1.25 + f * 0.25,
               0.625 + f * 0.125, 10 + (0.25 + f * 0.25) * 20),

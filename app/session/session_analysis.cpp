@@ -49,8 +49,6 @@ struct CSession::AnalysisInputs {
   LONG measurement_count = 0;
   LONG continuous_count = 0;
   LONG stage_area_count = 0;
-  double time_min = 0.0;
-  double time_max = 0.0;
   ColumnBinding time;       // InstantaneousQ "Time", days
   ColumnBinding duration;   // InstantaneousQ "Duration", s
   ColumnBinding discharge;  // InstantaneousQ "TotalDischarge", m^3/s
@@ -113,10 +111,6 @@ int CSession::RunFullAnalysis() {
   in.discharge = BindColumn(measurements.get(), "TotalDischarge", "m^3/s");
   ComPtr<ISampleColumn> group_number = FindColumn(measurements.get(), "GroupNumber");
   in.continuous_time = BindColumn(continuous.get(), "Time", "");
-  if (in.continuous_time.Bound()) {
-    Check<IDoubleArray2>(Require<IDoubleArray2>(in.continuous_time.data.array.get())
-                             ->GetMinMax(&in.time_min, &in.time_max));
-  }
   in.stage = BindColumn(continuous.get(), "Stage", "m");
   in.velocity = BindColumn(continuous.get(), "VelocityX", "m/s");
   in.table_stage = BindColumn(stage_area.get(), "Stage", "m");
@@ -125,9 +119,11 @@ int CSession::RunFullAnalysis() {
                                  &in.stage, &in.velocity, &in.table_stage, &in.table_area}) {
     if (!b->Bound()) return 0;
   }
-  in.matcher.emplace(ContinuousRecord{in.continuous_time.data.values, in.stage.Masked(),
-                                      in.velocity.Masked(), in.time_min, in.time_max},
-                     StageAreaCurve{in.table_stage.data.values, in.table_area.data.values});
+  // The record's extent (its smallest and largest valid time) comes with the matcher's one
+  // pass over the times.
+  in.matcher.emplace(
+      ContinuousRecord{in.continuous_time.Masked(), in.stage.Masked(), in.velocity.Masked()},
+      StageAreaCurve{in.table_stage.data.values, in.table_area.data.values});
   in.caption = GetString("ContinuousQ");
 
   // The matched measurements, column by column; a measurement left out marks its
