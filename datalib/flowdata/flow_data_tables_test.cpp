@@ -143,10 +143,10 @@ TEST(GeometryTableTest, NoTableOrNoRows) {
   LONG rows = -1;
   t->get_Count(&rows);
   EXPECT_EQ(rows, 0);
-  // A span too large for a table fails before any row is computed, instead of exhausting
-  // memory: 10^9 rows fit a row count but not the table's one buffer of rows.
+  // A span of over a kilometre fails before any row is computed, instead of exhausting
+  // memory (10^9 rows would not even fit the table's one buffer of rows).
   fd->put_GeometryType(kGeometryRound);
-  for (double diameter : {1e12, 1e6}) {
+  for (double diameter : {1e12, 1e6, 1000.002}) {
     fd->put_RoundDiameter(diameter);
     ComPtr<IDispatch> huge;
     EXPECT_EQ(fd->GetGeometryBasedSampleTable(huge.put()), E_OUTOFMEMORY) << diameter;

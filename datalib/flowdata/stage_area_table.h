@@ -23,8 +23,10 @@ struct StageAreaRows {
   std::size_t size() const { return stage.size(); }
 };
 
-// Most rows a table can take.
-inline constexpr std::size_t kMaxStageRows = 0x7FFFFFFF;
+// Most rows a stage-area table holds: a range of 1 km. No channel's stage spans as much; a
+// wider range (a damaged or mistyped geometry or equation) would take gigabytes at every
+// page update, and gets no table instead.
+inline constexpr std::size_t kMaxStageRows = 1'000'001;
 
 // Rows for the range lo..hi: round(span / 0.001) + 1, so that the top of the range always
 // has its row; 0 when the span is not above 0. nullopt when the count exceeds `max_rows`

@@ -25,6 +25,9 @@ TEST(StageRowCountTest, EveryRangeEndsOnItsTop) {
   EXPECT_EQ(StageRowCount(0, std::nan("")), 0u);
   EXPECT_EQ(StageRowCount(0, INFINITY), std::nullopt);
   EXPECT_EQ(StageRowCount(0, 1e7), std::nullopt);
+  // At most a kilometre of stage.
+  EXPECT_EQ(StageRowCount(100, 1100), 1000001u);
+  EXPECT_EQ(StageRowCount(100, 1100.001), std::nullopt);
 }
 
 TEST(StageStepsTest, EachRowIsItsOwnMultipleOfAMillimetre) {

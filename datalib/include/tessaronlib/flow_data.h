@@ -84,7 +84,8 @@ struct IFlowData : IDispatch {
   // ("EquationErrorContinuousStageLimits"). TRUE with no equations.
   virtual HRESULT AllStageAreaEquationsOk(VARIANT_BOOL* result) = 0;
   // dispid 28. A new sample table of "Stage" (m) and "Area" (m2) every 0.001 m over the geometry's
-  // stage range (no rows when it has none); null when the geometry type is -1.
+  // stage range (no rows when it has none); null when the geometry type is -1. A range of
+  // more than 1 km (over 1,000,001 rows) is E_OUTOFMEMORY, without a table.
   virtual HRESULT GetGeometryBasedSampleTable(IDispatch** table) = 0;
   // dispid 29. -1 none, 0 irregular, 1 trapezoid, 2 round, 3 ellipse; any value is stored.
   virtual HRESULT get_GeometryType(LONG* out) = 0;
@@ -103,7 +104,7 @@ struct IFlowData : IDispatch {
   virtual HRESULT get_TrapezoidDepth(double* out) = 0;
   virtual HRESULT put_TrapezoidDepth(double value) = 0;
   // dispid 36. As 28 from the equations (after AllStageAreaEquationsOk); null when there are none
-  // or they fail the checks.
+  // or they fail the checks; E_OUTOFMEMORY beyond 1 km.
   virtual HRESULT GetEquationBasedSampleTable(IDispatch** table) = 0;
   // dispid 37. The settings collection (as the last store or load left it); put holds the given
   // collection (E_NOINTERFACE for another object, null is E_POINTER).
