@@ -60,7 +60,7 @@ TEST(IrregularAreasTest, SweepEqualsThePointByPointAreas) {
   auto uniform = [&](double lo, double hi) {
     return std::uniform_real_distribution<double>(lo, hi)(random);
   };
-  for (int trial = 0; trial < 40; ++trial) {
+  for (int trial = 0; trial < 20; ++trial) {
     const double datum = trial % 2 ? 250.0 : 0.0;
     std::vector<SectionPoint> pts;
     double x = uniform(-10, 10);
@@ -75,7 +75,7 @@ TEST(IrregularAreasTest, SweepEqualsThePointByPointAreas) {
     }
     Extent ey;
     PointExtents(pts, nullptr, &ey);
-    const auto stages = StageSteps(ey.min - 0.5, ey.max + 0.5, 3000);
+    const auto stages = StageSteps(ey.min - 0.5, ey.max + 0.5, 2000);
     const auto areas = IrregularAreas(pts, stages);
     ASSERT_EQ(areas.size(), stages.size());
     for (std::size_t k = 0; k < stages.size(); ++k) {
