@@ -47,8 +47,6 @@ ComPtr<ISampleTable> RequireResultsTable(CSession& session, const char* page) {
 
 struct CSession::AnalysisInputs {
   LONG measurement_count = 0;
-  LONG continuous_count = 0;
-  LONG stage_area_count = 0;
   ColumnBinding time;       // InstantaneousQ "Time", days
   ColumnBinding duration;   // InstantaneousQ "Duration", s
   ColumnBinding discharge;  // InstantaneousQ "TotalDischarge", m^3/s
@@ -103,8 +101,6 @@ int CSession::RunFullAnalysis() {
 
   AnalysisInputs in;
   in.measurement_count = RowCount(measurements.get());
-  in.continuous_count = RowCount(continuous.get());
-  in.stage_area_count = RowCount(stage_area.get());
   if (in.measurement_count <= 0) return 0;
   in.time = BindColumn(measurements.get(), "Time", "");
   in.duration = BindColumn(measurements.get(), "Duration", "s");
