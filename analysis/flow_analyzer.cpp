@@ -30,10 +30,10 @@ std::span<const double> Values(const ColumnRecord* r) { return ArrayData(r->valu
 HRESULT FlowAnalyzer::get_Error(std::string* sParam1, std::string* sParam2, std::string* sParam3,
                                 std::string* pVal) {
   if (!sParam1 || !sParam2 || !sParam3 || !pVal) return E_POINTER;
-  *pVal = error_key_;
-  *sParam1 = error_param1_;
-  *sParam2 = error_param2_;
-  *sParam3 = error_param3_;
+  *pVal = error_.key;
+  *sParam1 = error_.param1;
+  *sParam2 = error_.param2;
+  *sParam3 = error_.param3;
   return S_OK;
 }
 
@@ -90,10 +90,7 @@ bool FlowAnalyzer::Run() {
 
 void FlowAnalyzer::SetError(std::string key, std::string param1, std::string param2,
                             std::string param3) {
-  error_key_ = std::move(key);
-  error_param1_ = std::move(param1);
-  error_param2_ = std::move(param2);
-  error_param3_ = std::move(param3);
+  error_ = {std::move(key), std::move(param1), std::move(param2), std::move(param3)};
 }
 
 bool FlowAnalyzer::LoadTables() {

@@ -14,6 +14,7 @@
 #include "base/units.h"
 #include "column_statistics.h"
 #include "com/object.h"
+#include "common/error_record.h"
 #include "fit_statistics.h"
 #include "prediction.h"
 #include "rating_fit.h"
@@ -95,7 +96,7 @@ class FlowAnalyzer : public DualObject<FlowAnalyzer, IFlowAnalyzer> {
   void StageDisplayUnit(double* factor, std::string* name);
   RatingData Data();
 
-  std::string error_key_, error_param1_, error_param2_, error_param3_;
+  ErrorRecord error_;
   ComPtr<ISampleTable> time_series_;
   ComPtr<ISampleTable> measurements_;
   ComPtr<IDataSession> measurements_session_;

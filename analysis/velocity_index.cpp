@@ -77,10 +77,10 @@ HRESULT VelocityIndex::get_Settings(IDispatch** pVal) {
 HRESULT VelocityIndex::get_Error(std::string* sParam1, std::string* sParam2, std::string* sParam3,
                                  std::string* pVal) {
   if (!sParam1 || !sParam2 || !sParam3 || !pVal) return E_POINTER;
-  *pVal = error_key_;
-  *sParam1 = error_param1_;
-  *sParam2 = error_param2_;
-  *sParam3 = error_param3_;
+  *pVal = error_.key;
+  *sParam1 = error_.param1;
+  *sParam2 = error_.param2;
+  *sParam3 = error_.param3;
   return S_OK;
 }
 
@@ -145,12 +145,7 @@ bool VelocityIndex::Run() {
   return true;
 }
 
-void VelocityIndex::SetError(std::string key) {
-  error_key_ = std::move(key);
-  error_param1_.clear();
-  error_param2_.clear();
-  error_param3_.clear();
-}
+void VelocityIndex::SetError(std::string key) { error_ = {std::move(key), {}, {}, {}}; }
 
 void VelocityIndex::AddColumnRecord(const std::string& name, const std::string& unit) {
   auto record = std::make_unique<VelocityIndexRecord>();

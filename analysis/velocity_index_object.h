@@ -12,6 +12,7 @@
 #include "base/collection.h"
 #include "base/sample_table.h"
 #include "com/object.h"
+#include "common/error_record.h"
 #include "statvane/velocity_index.h"
 #include "velocity_bootstrap.h"
 #include "velocity_index_seed.h"
@@ -61,7 +62,7 @@ class VelocityIndex : public DualObject<VelocityIndex, IVelocityIndex, IVelocity
 
   ComPtr<ISampleTable> table_;
   ComPtr<ICollection> settings_;
-  std::string error_key_, error_param1_, error_param2_, error_param3_;
+  ErrorRecord error_;
   std::vector<std::unique_ptr<VelocityIndexRecord>> records_;
   std::size_t valid_count_ = 0;
   double velocity_x_min_ = 9999;

@@ -39,7 +39,7 @@
 #include "base/data_session.h"
 #include "base/sample_table.h"
 #include "com/com_ptr.h"
-#include "session/error_record.h"
+#include "common/error_record.h"
 #include "session/language_texts.h"
 #include "session/measurement_matching.h"
 #include "session/progress_sink.h"

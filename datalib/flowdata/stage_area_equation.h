@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "common/error_record.h"
+
 namespace tessaronlib {
 
 enum EquationKind : std::uint8_t { kQuadratic = 0, kPower = 1 };
@@ -26,15 +28,6 @@ struct StageAreaEquation {
   double offset = 0.0;
   double power = 1.0;
   friend bool operator==(const StageAreaEquation&, const StageAreaEquation&) = default;
-};
-
-// The error record of a failed check: a key and three text parameters.
-struct ErrorRecord {
-  std::string key;
-  std::string param1;
-  std::string param2;
-  std::string param3;
-  friend bool operator==(const ErrorRecord&, const ErrorRecord&) = default;
 };
 
 // The area of `eq` at `stage`. A power equation below its offset has no wetted area (0);

@@ -11,7 +11,7 @@
 #include "base/collection.h"
 #include "base/sample_table.h"
 #include "com/object.h"
-#include "flowdata/stage_area_equation.h"
+#include "common/error_record.h"
 #include "tessaronlib/parser.h"
 #include "textimport/text_lines.h"
 

@@ -16,7 +16,7 @@
 #include "base/collection.h"
 #include "base/sample_table.h"
 #include "com/com_ptr.h"
-#include "session/error_record.h"
+#include "common/error_record.h"
 #include "session/progress_sink.h"
 
 namespace tessaron {
