@@ -130,14 +130,22 @@ TEST_F(CommandTest, CommandsWithoutHandlerAreAcceptedAndOnlyRefresh) {
   EXPECT_EQ(SettingsText(Settings()), before);
 }
 
-TEST_F(CommandTest, EveryCommandIsRegisteredWithTheRouter) {
+TEST_F(CommandTest, EveryCommandIsRegisteredWithTheRouterAndRunsWithoutARating) {
   ASSERT_TRUE(StartWithFakeFrame());
+  // The user cancels whatever asks: dialogs, choosers and forms.
+  headless->responder().html_dialog = [](const ui::HtmlDialogRequest&, ui::PageScript&) {
+    return false;
+  };
+  headless->responder().file_chooser = [](const ui::FileChooserRequest&) {
+    return std::optional<ui::FileChoice>();
+  };
   const ComPtr<ICommander> commander = app->GetCommander();
   for (const Command& c : Commands()) {
     if (c.name == "SelectLanguage") continue;  // its handler needs a name to show a box for
     EXPECT_EQ(commander->Execute(std::string(c.name), nullptr, nullptr), S_OK) << c.name;
   }
-  EXPECT_TRUE(boxes.empty());
+  // No handler failed: the commands that need a rating say so, or do nothing.
+  for (const auto& box : boxes) EXPECT_NE(box.caption, "ERROR") << box.text;
 }
 
 TEST_F(CommandTest, AFailingHandlerIsShownOnceAndTheCommandStillAnswers) {
@@ -220,12 +228,14 @@ TEST_F(CommandTest, ApplicationMembersThroughItsDispatchTable) {
     EXPECT_EQ(get(name, &v), S_OK);
     EXPECT_NE(v.pdispVal(), nullptr) << name;
   }
-  // The members whose dialogs are not part of the program yet say so.
+  // The dialog of a method, cancelled.
+  headless->responder().file_chooser = [](const ui::FileChooserRequest&) {
+    return std::optional<ui::FileChoice>();
+  };
   DISPID id = 0;
   ASSERT_EQ(dispatch->GetIDsOfNames("AddSiteImage", &id), S_OK);
   EXPECT_EQ(id, 7);
-  EXPECT_EQ(dispatch->Invoke(id, DISPATCH_METHOD, {}, &v), E_NOTIMPL);
-  EXPECT_TRUE(GetErrorInfo().has_value());
+  EXPECT_EQ(dispatch->Invoke(id, DISPATCH_METHOD, {}, &v), S_OK);
 }
 
 }  // namespace

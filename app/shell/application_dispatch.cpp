@@ -1,9 +1,6 @@
-// IApplication's dispatch table, its object getters, and the members whose dialogs and
-// active-rating work the program does not have yet (they answer E_NOTIMPL with error
-// information, so a page learns why).
+// IApplication's dispatch table and its object getters; the members with dialogs live with
+// their commands (commands/).
 #include "shell/application_object.h"
-
-#include "com/error_info.h"
 
 namespace tessaron {
 namespace {
@@ -15,12 +12,6 @@ HRESULT Hand(const ComPtr<I>& object, I** out) {
   return S_OK;
 }
 
-HRESULT NotAvailable(const char* member) {
-  return ReportError(IApplication::kIid,
-                     std::string(member) + " is not available in this version of the program",
-                     E_NOTIMPL, Application::kSource);
-}
-
 }  // namespace
 
 HRESULT Application::get_Commander(ICommander** out) { return Hand(commander_, out); }
@@ -28,25 +19,6 @@ HRESULT Application::get_Settings(ICollection** out) { return Hand(settings_, ou
 HRESULT Application::get_UnitManager(IUnitManager** out) { return Hand(unit_manager_, out); }
 HRESULT Application::get_TemplateManager(ITemplateManager** out) {
   return Hand(template_manager_, out);
-}
-
-HRESULT Application::ImportSectionData(IDispatch** table) {
-  if (!table) return E_POINTER;
-  *table = nullptr;
-  return NotAvailable("ImportSectionData");
-}
-
-HRESULT Application::ShowTextInputDlg(const std::string&, const std::string&, const std::string&,
-                                      std::string* out) {
-  if (!out) return E_POINTER;
-  return NotAvailable("ShowTextInputDlg");
-}
-
-HRESULT Application::AddSiteImage() { return NotAvailable("AddSiteImage"); }
-
-HRESULT Application::get_ReportUserStage(const std::string&, double* out) {
-  if (!out) return E_POINTER;
-  return NotAvailable("ReportUserStage");
 }
 
 }  // namespace tessaron

@@ -120,6 +120,15 @@ int Application::ShowMessage(int kind, const std::string& title_key, const std::
   return ui::Dialog().ShowMessageBox(box);
 }
 
+std::string Application::ErrorText(const ErrorRecord& error) const {
+  if (const xml::Element root = language_.Root()) {
+    if (const xml::Element message = root.FirstChild("Errors").FirstChild(error.key)) {
+      return FillPlaceholders(message.Text(), error.param1, error.param2, error.param3);
+    }
+  }
+  return "Unknown message: " + error.key;
+}
+
 void Application::RefreshLanguageList() {
   const auto settings = base_calls::Require<ICollection>(settings_.get());
   const auto language = Child(settings.get(), "Language");

@@ -11,9 +11,19 @@
 // application_settings.cpp (settings, parameter choices, unit systems, identity),
 // application_language.cpp (language texts, message boxes, language selection),
 // application_commands.cpp (the command table and Execute), application_dispatch.cpp
-// (IApplication's dispatch table and the members that wait for their dialogs).
+// (IApplication's dispatch table and its object getters), and the handlers of the commands
+// in commands/: import_processes.cpp (file imports), session_commands.cpp (the rating as a
+// whole), source_commands.cpp (a page's sources), dialog_commands.cpp (the HTML dialogs),
+// image_commands.cpp (site images), open_file.cpp (OpenFile) and geo_commands.cpp (geo
+// files and the stage limits).
+//
+// A handler works on the active rating. Whatever it shows modally may run commands (a
+// dialog's page may close the rating), so it keeps the rating's SessionRef across each
+// dialog and does its follow-ups only while the rating is still open, on the COM objects it
+// holds itself.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -22,12 +32,14 @@
 #include "base/collection.h"
 #include "base/commander.h"
 #include "base/file_selector.h"
+#include "base/object_map.h"
 #include "base/progress.h"
 #include "base/units.h"
 #include "com/com_ptr.h"
 #include "com/object.h"
 #include "common/object_tracker.h"
 #include "session/language_texts.h"
+#include "session/progress_sink.h"
 #include "session/readers/file_type_table.h"
 #include "session/readers/t_file_processor.h"
 #include "session/readers/tqx_processor.h"
@@ -160,6 +172,112 @@ class Application final : public DualObject<Application, IApplication, ICommandH
   HRESULT Execute(LONG id, const std::string& name, ICollection* parameters,
                   const Variant& reserved, Variant* result, VARIANT_BOOL* handled) override;
 
+  // ---- Language texts of errors (application_language.cpp) ----
+
+  // The text of `error`'s key in the language file's "Errors", "%1" to "%3" replaced by its
+  // parameters; "Unknown message: " and the key when the file has none.
+  std::string ErrorText(const ErrorRecord& error) const;
+
+  // ---- File imports (commands/import_processes.cpp) ----
+  // Errors of an import are reported to the error reporter of the progress monitor (a
+  // message box without one). Results: 0 failed, 1 imported, 2 cancelled in the dialog.
+
+  // The reader of file type `type` (ASCII case ignored) imports `path` into `page` of the
+  // active rating; with `update`, the rating is then saved and shown again. False, with
+  // nothing reported, for a type the file-type table does not hold.
+  bool ImportWithProcessor(IProgressSink* sink, const std::string& page, const std::string& path,
+                           const std::string& type, bool update);
+  bool ImportProcessorFile(IProgressSink* sink, const std::string& page, const std::string& path,
+                           ITemplateProcessor* reader, bool update);
+  // The Parser reads `path`, the Import Data dialog shows it, and the table it makes is
+  // added to `page` of the active rating (an InstantaneousQ table one source per row), which
+  // is then saved and shown again.
+  int ImportDelimitedFile(IProgressSink* sink, const std::string& page, const std::string& path,
+                          const std::string& template_name);
+  // Adds the table `parser` makes to `page` of the active rating, then saves and re-shows it.
+  bool ApplyParsedData(const std::string& page, IParser* parser);
+
+  // ---- The rating as a whole (commands/session_commands.cpp) ----
+
+  // The session of the active session window; null when no rating is open.
+  CSession* GetActiveSession() const;
+  // Saves the active rating to its own file ("UnableToSaveFile" when that fails) and shows
+  // its page again: 1; 0 without an active rating.
+  int UpdateAll();
+  // Saves the active rating to `path` ("" for its own file) without showing it again. False
+  // with "FileMustBeOpen" without a rating, and with "UnableToSaveFile" when the save fails
+  // or `path` is a folder or a file that is no compound file (which stays as it was).
+  bool SaveFile(const std::string& path);
+  // Opens the rating file `path` ("" for the rating selected in the Site Explorer) in a new
+  // session window, or brings the window that has it open forward.
+  bool OpenDataSession(const std::string& path);
+  // Closes `session` (null: the active rating) and its window without saving. True.
+  bool CloseSession(CSession* session);
+  bool GroupInstantaneousQData(const std::string& index, const std::string& group);
+  bool ResetGeometry();
+  bool ResetEquations();
+  bool RunFullAnalysisCommand();
+  // Selects the tab of `page` ("QuickStart" ... "Analysis", ASCII case ignored).
+  bool SelectPage(const std::string& page);
+  bool SetReportUserStage(const std::string& value, const std::string& unit);
+  // Opens the program folder's "QuickStart.pdf" with the desktop's program for it.
+  bool ShowHelp();
+  // The current page's Results and sources in the object inspector.
+  void ShowAllData();
+
+  // ---- A page's sources (commands/source_commands.cpp) ----
+  // `page` is a page name (ASCII case ignored), `index` a source index read as an integer.
+
+  bool DeleteSourceData(const std::string& page, const std::string& index);
+  bool DeleteAllSourceData(const std::string& page);
+  bool RenameSourceData(const std::string& page, const std::string& index);
+  bool EditSourceDataNotes(const std::string& page, const std::string& index);
+  bool EditSourceDataDetails(const std::string& page, const std::string& index);
+  bool UseSourceData(const std::string& page, const std::string& index);
+  bool GroupSourceData(const std::string& page);
+  bool ShowRawAnalysisData();
+  bool TransformSourceData(const std::string& page, const std::string& index,
+                           const std::string& column);
+  bool ScreenSourceData(const std::string& page, const std::string& index,
+                        const std::string& column);
+
+  // ---- HTML dialogs (commands/dialog_commands.cpp) ----
+
+  // Runs the page `page` of the dialogs folder modally over the frame with `caption`; the
+  // page sees `objects` with "Application" and, with a rating open, its "FlowData". True
+  // when the page accepted. Raises when no dialog can be made or the page is refused.
+  bool ShowHtmlDialog(const std::string& page, const std::string& caption, IObjectMap* objects);
+  // "TextInput.htm" on a collection of "Caption", "Label", "Text" and "Multiline": the text
+  // the collection holds at the end, accepted or not.
+  std::string ShowTextInputDialog(const std::string& caption, const std::string& label,
+                                  const std::string& text, SHORT multiline);
+  bool HelpAbout();
+  bool ShowGeometry();
+  bool ShowStageAreaEquations();
+  bool ShowDisplayDialog();
+  bool EditSiteInformation();
+  bool ShowSettingsDialog();
+  bool ShowSettings();
+
+  // ---- Site images (commands/image_commands.cpp) ----
+
+  bool LoadImage(const std::string& primary);
+  bool DeleteImage(const std::string& index);
+  bool RenameImage(const std::string& index);
+  bool MakeImagePrimary(const std::string& index);
+
+  // ---- OpenFile (commands/open_file.cpp) ----
+
+  // Imports files into `page` ("" for the page shown): `path`, or the files chosen in the
+  // open-several chooser, remembered per page argument in "Paths"/"OpenFile".
+  bool OpenFile(const std::string& page, const std::string& path);
+
+  // ---- Geo files and the stage limits (commands/geo_commands.cpp) ----
+
+  bool ImportGeoFile(bool update);
+  bool ExportGeoFile(const std::string& method);
+  bool ShowStageLimits();
+
   // ---- IApplication ----
   HRESULT get_Commander(ICommander** out) override;
   HRESULT get_Settings(ICollection** out) override;
@@ -195,6 +313,41 @@ class Application final : public DualObject<Application, IApplication, ICommandH
   void ReportSaveFailure(const std::string& path);
   // Deletes the recorded files of Temp that are regular files.
   void DeleteRecordedTempFiles();
+
+  // The window that shows `session`; null when none does.
+  SessionWindow* WindowOf(const CSession* session) const;
+  // The session `ref` names while it is open; null once it was closed.
+  CSession* StillOpen(const SessionRef& ref) const { return sessions_.Find(ref); }
+  // What UpdateAll does, for `session` (null: nothing, 0).
+  int UpdateRating(CSession* session);
+  // A new Base object map; raises when none can be made.
+  static ComPtr<IObjectMap> NewObjectMap();
+  // Reports `text` to the progress monitor's error reporter; without one, shows it.
+  void ReportImportText(const std::string& text);
+  // The reader import into `page` of `session` (null: the file is read, nothing added).
+  bool ReaderImport(CSession* session, IProgressSink* sink, const std::string& page,
+                    const std::string& path, ITemplateProcessor* reader, bool update);
+  // The delimited import into `page` of `session`.
+  int ImportDelimitedInto(CSession& session, const std::string& page, const std::string& path);
+  // Adds `table` to `page` of `session` one source per row, after AddDefaultDuration: 1 when
+  // some row became a source (the rating then saved and shown), else 0; "UnableToOpenFile"
+  // is reported for each row refused, and once for a table without rows.
+  int AddMeasurementRows(CSession& session, const std::string& page, const std::string& path,
+                         ISampleTable* table);
+  // The Import Data dialog over the Parser and the TemplateManager; true when accepted.
+  bool ShowImportDialog();
+  // ShowGeometry and ShowStageAreaEquations: accepted, `source` becomes the Stage-Area
+  // source in use, and the rating is updated, saved and shown.
+  bool ShowStageAreaDialog(const char* page, const char* caption, const char* source);
+  // Makes the Stage-Area source `source` the one in use (every other one out of use).
+  void UseStageAreaSource(CSession& session, const std::string& source);
+  // TransformSourceData and ScreenSourceData with their two dialog pages.
+  bool ShowSourceColumnDialog(const std::string& page, const std::string& index,
+                              const std::string& column, const char* date_page,
+                              const char* value_page);
+  // The image commands' frame: "FileMustBeOpen" without a rating; after a `step` that
+  // answers true, the rating saved and shown and the Site Explorer's preview refreshed.
+  bool RunImageCommand(const std::function<bool(CSession&)>& step);
 
   ObjectTracker tracker_{"Tessaron.Application"};
   MainFrameFactory frame_factory_;

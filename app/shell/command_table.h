@@ -1,9 +1,8 @@
 // The named commands of the category "Application": 58 names, each bound to a number, and
 // the handler the Application runs for that number.
 //
-// A handler gets the command's first three parameters as texts. To give a command its
-// handler, write the Application member that does the work and bind it in the table of
-// application_commands.cpp in place of CommandNotAvailable, for example
+// A handler gets the command's first three parameters as texts and calls the Application
+// member that does the work, for example
 //   {"SaveFile", 2, [](Application& a, const CommandParameters& p, VARIANT_BOOL*) {
 //      a.SaveFile(p.p0); }},
 #pragma once
@@ -50,9 +49,5 @@ inline constexpr LONG kLastCommandId = 59;
 std::span<const Command> Commands();
 // The command bound to `id`; null for a number that no command has.
 const Command* CommandWithId(LONG id);
-
-// The handler of a command whose work is not part of the program yet: it does nothing.
-void CommandNotAvailable(Application& app, const CommandParameters& parameters,
-                         VARIANT_BOOL* handled);
 
 }  // namespace tessaron

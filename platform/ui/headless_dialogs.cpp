@@ -1,5 +1,5 @@
-// The headless toolkit's boxes, forms, file choosers, pages, HTML dialogs and progress
-// windows, answered by the responder.
+// The headless toolkit's boxes, forms, file choosers, pages, HTML dialogs, progress windows
+// and documents opened, answered by the responder.
 #include <string_view>
 
 #include "headless_window.h"
@@ -42,6 +42,15 @@ std::optional<std::vector<std::string>> Headless::DoForm(const FormRequest& requ
     return std::nullopt;
   }
   return answer;
+}
+
+bool Headless::OpenDocument(const std::string& path) {
+  documents_.push_back(path);
+  if (!responder_.open_document) {
+    Unanswered("open document " + Quoted(path));
+    return false;
+  }
+  return responder_.open_document(path);
 }
 
 std::optional<FileChoice> Headless::DoFileChooser(const FileChooserRequest& request) {

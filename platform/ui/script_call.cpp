@@ -65,6 +65,10 @@ HRESULT PageScript::Invoke(std::string_view object, std::string_view member, std
   return CallScriptObject(*objects, object, member, flags, args, result);
 }
 
+ComPtr<IDispatch> PageScript::Object(std::string_view name) const {
+  return objects_ ? objects_->Find(name) : nullptr;
+}
+
 HRESULT PageScript::Call(std::string_view object, std::string_view method,
                          std::vector<Variant> args, Variant* result) {
   return Invoke(object, method, DISPATCH_METHOD, std::move(args), result);

@@ -10,6 +10,7 @@
 #include "shell/script/script_runner.h"
 #include "text/ascii.h"
 #include "text/quoted.h"
+#include "ui/script_call.h"
 
 namespace tessaron {
 namespace {
@@ -81,6 +82,8 @@ void ScriptRunner::Start(Application& app) {
     const ui::WindowHandle frame = app_->FrameWindow();
     Write("frame " + Quoted(headless_.Text(frame)) + " " +
           ShowStateName(headless_.ShowStateOf(frame)));
+    const auto windows = headless_.AllWindows();
+    if (!windows.empty()) last_window_ = static_cast<std::int32_t>(windows.back());
     Step();
   });
 }
@@ -117,14 +120,15 @@ void ScriptRunner::SetUpResponder() {
       Write(line + " cancelled (default)");
       return std::nullopt;
     }
-    const auto answer = std::move(chooser_answers_.front());
+    const ChooserAnswer answer = std::move(chooser_answers_.front());
     chooser_answers_.pop_front();
-    if (!answer) {
+    if (!answer.paths) {
       Write(line + " cancelled");
       return std::nullopt;
     }
-    Write(line + Joined(*answer));
-    return ui::FileChoice{*answer, 0};
+    Write(line + (answer.filter > 0 ? " filter " + std::to_string(answer.filter) : "") +
+          Joined(*answer.paths));
+    return ui::FileChoice{*answer.paths, answer.filter};
   };
   r.form = [this](const ui::FormRequest& request) -> std::optional<std::vector<std::string>> {
     const std::string line = "form " + Quoted(request.caption) + " ->";
@@ -152,6 +156,39 @@ void ScriptRunner::SetUpResponder() {
     Write(answer.accept ? "  -> accepted" : "  -> cancelled");
     return answer.accept;
   };
+  r.open_document = [this](const std::string& path) {
+    Write("open " + Quoted(path) + " -> not opened (no desktop)");
+    return false;
+  };
+}
+
+ComPtr<IDispatch> ScriptRunner::NamedObjects::Find(std::string_view name) {
+  const auto it = objects.find(name);
+  return it == objects.end() ? nullptr : it->second;
+}
+
+void ScriptRunner::WriteNewWindows() {
+  const ui::WindowHandle frame = app_ ? app_->FrameWindow() : ui::WindowHandle::kNone;
+  for (const ui::WindowHandle w : headless_.AllWindows()) {
+    const auto id = static_cast<std::int32_t>(w);
+    if (id <= last_window_) continue;
+    last_window_ = id;
+    if (w == frame || headless_.KindOf(w) != ui::WindowKind::kTopLevel ||
+        !headless_.IsVisible(w)) {
+      continue;
+    }
+    Write("window " + Quoted(headless_.Text(w)));
+    if (headless_.IsProgressWindow(w)) {
+      const ui::ProgressState state = headless_.ProgressOf(w);
+      for (const std::string& report : state.reports) Write("  report " + Quoted(report));
+      if (!state.final_text.empty()) Write("  final " + Quoted(state.final_text));
+    }
+    for (const ui::WindowHandle child : headless_.ChildrenOf(w)) {
+      for (const ui::TreeItem item : headless_.ItemChildren(child, ui::TreeItem::kNone)) {
+        Write("  item " + Quoted(headless_.Item(child, item).text));
+      }
+    }
+  }
 }
 
 void ScriptRunner::ShowPage(ui::WindowHandle host, const std::string& url,
@@ -182,6 +219,12 @@ std::optional<std::vector<ScriptWord>> ScriptRunner::NextLine() {
 }
 
 void ScriptRunner::Step() {
+  if (running_line_) {
+    // The line running pumps the loop (a progress window's look for Cancel): the next line
+    // waits until the program is done with this one, as a user would.
+    headless_.Post([this] { Step(); });
+    return;
+  }
   const auto words = NextLine();
   if (!words) {
     Write("end of script");
@@ -189,9 +232,11 @@ void ScriptRunner::Step() {
     return;
   }
   std::string error;
-  if (!RunLine(*words, &error)) {
-    Write("script error at line " + std::to_string(line_number_) + ": " + error);
-  }
+  running_line_ = true;
+  const bool ran = RunLine(*words, &error);
+  running_line_ = false;
+  if (!ran) Write("script error at line " + std::to_string(line_number_) + ": " + error);
+  WriteNewWindows();
   headless_.Post([this] { Step(); });
 }
 
@@ -264,17 +309,28 @@ bool ScriptRunner::RunAnswer(const std::vector<ScriptWord>& words, std::string* 
     }
   } else if (kind == "chooser" && !rest.empty()) {
     if (cancel) {
-      chooser_answers_.emplace_back(std::nullopt);
-    } else {
-      for (std::string& path : rest) path = Absolute(path);
-      chooser_answers_.emplace_back(std::move(rest));
+      chooser_answers_.push_back({std::nullopt, 0});
+      return true;
     }
+    int filter = 0;
+    if (rest.size() >= 3 && IsWord(words[2], "filter")) {
+      const Variant n = ScriptValue(words[3]);
+      if (n.vt() != VT_I4 || n.lVal() < 1) {
+        *error = "answer chooser filter takes a filter number from 1";
+        return false;
+      }
+      filter = n.lVal();
+      rest.erase(rest.begin(), rest.begin() + 2);
+    }
+    for (std::string& path : rest) path = Absolute(path);
+    chooser_answers_.push_back({std::move(rest), filter});
     return true;
   } else if (kind == "form" && !rest.empty()) {
     form_answers_.emplace_back(cancel ? std::nullopt : std::optional(std::move(rest)));
     return true;
   }
-  *error = "answer takes box ok|yes|no, chooser PATH...|cancel or form TEXT...|cancel";
+  *error =
+      "answer takes box ok|yes|no, chooser [filter N] PATH...|cancel or form TEXT...|cancel";
   return false;
 }
 
@@ -296,16 +352,23 @@ bool ScriptRunner::ReadDialog(std::string* error) {
   return false;
 }
 
-bool ScriptRunner::RunPageAction(ui::PageScript& page, const std::vector<ScriptWord>& words,
+bool ScriptRunner::RunPageAction(ui::PageScript& page, const std::vector<ScriptWord>& all_words,
                                  const std::string& lead, std::string* error) {
+  // "... as NAME": the object a call or get answers is known by NAME to later actions.
+  std::vector<ScriptWord> words = all_words;
+  std::string as_name;
+  if (words.size() >= 5 && IsWord(words[words.size() - 2], "as") && !IsWord(words[0], "put")) {
+    as_name = words.back().text;
+    words.resize(words.size() - 2);
+  }
   const bool get = !words.empty() && IsWord(words[0], "get");
   const bool put = !words.empty() && IsWord(words[0], "put");
   const bool call = !words.empty() && IsWord(words[0], "call");
   if ((!get && !put && !call) || words.size() < 3 || (get && words.size() != 3) ||
       (put && words.size() != 4)) {
     *error =
-        "a page action is call OBJECT METHOD VALUE..., get OBJECT PROPERTY or "
-        "put OBJECT PROPERTY VALUE";
+        "a page action is call OBJECT METHOD VALUE... [as NAME], get OBJECT PROPERTY "
+        "[as NAME] or put OBJECT PROPERTY VALUE";
     return false;
   }
   const std::string& object = words[1].text;
@@ -316,14 +379,26 @@ bool ScriptRunner::RunPageAction(ui::PageScript& page, const std::vector<ScriptW
   for (const Variant& a : args) line += " " + DescribeValue(a);
   Variant result;
   HRESULT hr;
-  if (get) {
+  if (named_->Find(object)) {
+    const std::uint16_t flags = get ? DISPATCH_PROPERTYGET : put ? DISPATCH_PROPERTYPUT : DISPATCH_METHOD;
+    hr = ui::CallScriptObject(*named_, object, member, flags, args, &result);
+  } else if (get) {
     hr = page.Get(object, member, &result);
   } else if (put) {
     hr = page.Put(object, member, args[0]);
   } else {
     hr = page.Call(object, member, std::move(args), &result);
   }
-  Write(line + " -> " + Outcome(hr, put ? "done" : DescribeValue(result)));
+  std::string outcome = Outcome(hr, put ? "done" : DescribeValue(result));
+  if (!as_name.empty() && SUCCEEDED(hr)) {
+    if (result.vt() == VT_DISPATCH && result.pdispVal()) {
+      named_->objects[as_name] = ComPtr<IDispatch>(result.pdispVal());
+      outcome += " as " + as_name;
+    } else {
+      outcome += " (no object to name " + as_name + ")";
+    }
+  }
+  Write(line + " -> " + outcome);
   return true;
 }
 

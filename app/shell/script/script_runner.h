@@ -8,6 +8,7 @@
 
 #include <deque>
 #include <istream>
+#include <map>
 #include <memory>
 #include <optional>
 #include <ostream>
@@ -41,12 +42,25 @@ class ScriptRunner final : public ui::Toolkit, ui::PageHosts {
   ui::Dialogs& dialogs() override { return headless_.dialogs(); }
   ui::ProgressWindows& progress() override { return headless_.progress(); }
   ui::EventLoop& loop() override { return headless_.loop(); }
+  ui::Launcher& launcher() override { return headless_.launcher(); }
 
  private:
   // What the script said to do at an HTML dialog: page actions, then the answer.
   struct DialogAnswer {
     std::vector<std::vector<ScriptWord>> actions;
     bool accept = false;
+  };
+  // What the script said to choose in a file chooser: the paths (none: cancel) and the
+  // filter, 1-based (0: the one the chooser shows).
+  struct ChooserAnswer {
+    std::optional<std::vector<std::string>> paths;
+    int filter = 0;
+  };
+  // The objects a page action named with "as NAME", found by that name in later actions.
+  class NamedObjects final : public ui::ScriptObjects {
+   public:
+    ComPtr<IDispatch> Find(std::string_view name) override;
+    std::map<std::string, ComPtr<IDispatch>, std::less<>> objects;
   };
 
   void ShowPage(ui::WindowHandle host, const std::string& url,
@@ -70,6 +84,9 @@ class ScriptRunner final : public ui::Toolkit, ui::PageHosts {
 
   void SetUpResponder();
   void Write(const std::string& line);
+  // Writes the windows of their own (an object inspector, a progress window left open) that
+  // appeared since the last look, with what they list.
+  void WriteNewWindows();
 
   std::istream& script_;
   std::ostream& transcript_;
@@ -78,9 +95,12 @@ class ScriptRunner final : public ui::Toolkit, ui::PageHosts {
   Application* app_ = nullptr;
   ui::WindowHandle last_page_host_ = ui::WindowHandle::kNone;
   std::deque<int> box_answers_;
-  std::deque<std::optional<std::vector<std::string>>> chooser_answers_;  // nullopt: cancel
+  std::deque<ChooserAnswer> chooser_answers_;
   std::deque<std::optional<std::vector<std::string>>> form_answers_;
   std::deque<DialogAnswer> dialog_answers_;
+  std::shared_ptr<NamedObjects> named_ = std::make_shared<NamedObjects>();
+  bool running_line_ = false;       // a line runs: what it pumps waits for the next round
+  std::int32_t last_window_ = 0;    // the newest window written or passed over
 };
 
 }  // namespace tessaron

@@ -341,6 +341,10 @@ void HeadlessSessionWindow::SelectTab(int index) {
 void HeadlessSessionWindow::ShowPage(const std::string& name) {
   const ui::WaitCursor wait;
   if (!name.empty()) page_name_ = name;
+  // These pages show the step checks and the analysis: both are run afresh first.
+  if (session_ && (name == "QuickStart" || name == "InstantaneousQ" || name == "Analysis")) {
+    session_->CheckAndRunAnalysis();
+  }
   page_.Navigate(app_.GetViewsFolder() + name + ".htm");
   IObjectMap& map = page_.Map();
   Check<IObjectMap>(map.Add("Application", static_cast<IApplication*>(&app_)));

@@ -1,5 +1,5 @@
 // The headless toolkit: windows are in-memory objects with geometry, text and state; events
-// are queued and delivered on the one thread; every box, chooser, form and HTML dialog is
+// are queued and delivered on the one thread; every box, chooser, form, HTML dialog and document opened is
 // answered by a responder that the test (or a headless run) sets. What no responder answers,
 // or answers with something the user could not have given, is reported to the unanswered
 // handler and gets its default answer: OK, No, cancelled or false.
@@ -47,6 +47,8 @@ struct Responder {
   std::function<std::optional<std::vector<std::string>>(const FormRequest&)> form;
   // Acts as the dialog page's script and answers for it.
   std::function<bool(const HtmlDialogRequest&, PageScript&)> html_dialog;
+  // Whether the document at the path was opened with its program.
+  std::function<bool(const std::string&)> open_document;
 };
 
 // A progress window as the user sees it.
@@ -67,7 +69,8 @@ class Headless final : public Toolkit,
                        public PageHosts,
                        public Dialogs,
                        public ProgressWindows,
-                       public EventLoop {
+                       public EventLoop,
+                       public Launcher {
  public:
   static constexpr Size kScreen{1600, 1200};
 
@@ -118,6 +121,8 @@ class Headless final : public Toolkit,
   TreeItem LabelEditItem(WindowHandle tree) const;  // kNone when no editor is open
   bool IsProgressWindow(WindowHandle w) const;
   ProgressState ProgressOf(WindowHandle w) const;
+  // The documents the program asked to open, oldest first.
+  const std::vector<std::string>& DocumentsOpened() const { return documents_; }
   int wait_cursor_depth() const { return wait_depth_; }
   int wait_cursor_shows() const { return wait_shows_; }  // times it came up from none
 
@@ -129,6 +134,7 @@ class Headless final : public Toolkit,
   Dialogs& dialogs() override { return *this; }
   ProgressWindows& progress() override { return *this; }
   EventLoop& loop() override { return *this; }
+  Launcher& launcher() override { return *this; }
 
   // ---- WindowSystem ----
   WindowHandle CreateWindow(const WindowSpec& desc, WindowListener* listener) override;
@@ -205,6 +211,9 @@ class Headless final : public Toolkit,
   void SetIdleHandler(std::function<void()> idle) override;
   void ProcessPending() override;
 
+  // ---- Launcher ----
+  bool OpenDocument(const std::string& path) override;
+
  protected:
   // ---- Dialogs ----
   int DoMessageBox(const MessageBoxRequest& request) override;
@@ -247,6 +256,7 @@ class Headless final : public Toolkit,
   bool quit_ = false;
   int exit_code_ = 0;
 
+  std::vector<std::string> documents_;
   Responder responder_;
   std::function<void(const std::string&)> unanswered_;
 };

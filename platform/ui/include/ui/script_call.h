@@ -36,6 +36,8 @@ class PageScript {
   HRESULT Get(std::string_view object, std::string_view property, Variant* result);
   // Writes a property.
   HRESULT Put(std::string_view object, std::string_view property, Variant value);
+  // The object the page sees as `name` (for a test acting as the page); null when none.
+  ComPtr<IDispatch> Object(std::string_view name) const;
 
  private:
   HRESULT Invoke(std::string_view object, std::string_view member, std::uint16_t flags,

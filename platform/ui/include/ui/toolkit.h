@@ -5,6 +5,7 @@
 
 #include "ui/dialogs.h"
 #include "ui/event_loop.h"
+#include "ui/launcher.h"
 #include "ui/page_host.h"
 #include "ui/progress_window.h"
 #include "ui/tab_strip.h"
@@ -23,6 +24,7 @@ class Toolkit {
   virtual Dialogs& dialogs() = 0;
   virtual ProgressWindows& progress() = 0;
   virtual EventLoop& loop() = 0;
+  virtual Launcher& launcher() = 0;
 };
 
 // The installed toolkit; until one is installed, a headless one that answers every box and
@@ -39,5 +41,6 @@ inline PageHosts& Pages() { return Current().pages(); }
 inline Dialogs& Dialog() { return Current().dialogs(); }
 inline ProgressWindows& Progress() { return Current().progress(); }
 inline EventLoop& Loop() { return Current().loop(); }
+inline Launcher& Launch() { return Current().launcher(); }
 
 }  // namespace ui

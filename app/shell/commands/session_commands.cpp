@@ -1,0 +1,246 @@
+// The commands on a rating as a whole: which rating is active, saving it and showing it
+// again, opening, saving and closing ratings, the analysis run, the pages, the stage and
+// equation resets, the report stage, the help document and the inspector's listing.
+#include "shell/application_object.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+
+#include "base/object_inspector.h"
+#include "base/type_library.h"
+#include "com/runtime.h"
+#include "common/base_calls.h"
+#include "session/session.h"
+#include "shell/command_table.h"
+#include "shell/files.h"
+#include "text/ascii.h"
+#include "text/number.h"
+#include "ui/toolkit.h"
+
+namespace tessaron {
+
+using namespace base_calls;
+
+namespace {
+
+constexpr char kRatingFile[] = "rating.tqdata";
+
+// The six tabs of a session window, by page name.
+constexpr const char* kTabPages[] = {"QuickStart",     "SiteInformation", "Stage-Area",
+                                     "ContinuousQ",    "InstantaneousQ",  "Analysis"};
+
+// The first bytes of every compound file.
+constexpr std::array<unsigned char, 8> kCompoundFileSignature = {0xD0, 0xCF, 0x11, 0xE0,
+                                                                 0xA1, 0xB1, 0x1A, 0xE1};
+
+// Whether a save may write `path`: nothing is there yet, or a compound file is. A folder,
+// a dangling link or any other file is refused, so that a save never replaces what is no
+// rating.
+bool MayBeSavedOver(const std::string& path) {
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) != 0) return errno == ENOENT;
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return false;
+  std::array<unsigned char, 8> head{};
+  const bool compound = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
+                        ::read(fd, head.data(), head.size()) == static_cast<ssize_t>(head.size()) &&
+                        head == kCompoundFileSignature;
+  ::close(fd);
+  return compound;
+}
+
+bool IsRegularFile(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+}  // namespace
+
+CSession* Application::GetActiveSession() const {
+  if (!frame_) return nullptr;
+  const SessionWindow* window = frame_->Container().ActiveSessionWindow();
+  return window ? window->Session() : nullptr;
+}
+
+SessionWindow* Application::WindowOf(const CSession* session) const {
+  if (!frame_ || !session) return nullptr;
+  for (SessionWindow* window : frame_->Container().Windows()) {
+    if (window->Session() == session) return window;
+  }
+  return nullptr;
+}
+
+int Application::UpdateAll() { return UpdateRating(GetActiveSession()); }
+
+int Application::UpdateRating(CSession* session) {
+  if (!session) return 0;
+  const ui::WaitCursor wait;
+  if (!session->Save("")) ShowMessage(kError, "Error", "UnableToSaveFile", session->GetPath());
+  if (SessionWindow* window = WindowOf(session)) {
+    window->Activate();
+    window->ReShowPage();
+  }
+  return 1;
+}
+
+bool Application::SaveFile(const std::string& path) {
+  CSession* session = GetActiveSession();
+  if (!session) {
+    ShowMessage(kError, "Error", "FileMustBeOpen");
+    return false;
+  }
+  const std::string target = path.empty() ? session->GetPath() : path;
+  const ui::WaitCursor wait;
+  if (!MayBeSavedOver(target) || !session->Save(target)) {
+    ShowMessage(kError, "Error", "UnableToSaveFile", target);
+    return false;
+  }
+  return true;
+}
+
+bool Application::OpenDataSession(const std::string& path_in) {
+  std::string path = path_in;
+  if (path.empty()) {
+    const auto item = frame_ ? frame_->Explorer().SelectedItem() : std::nullopt;
+    if (!item || item->kind != SiteItem::Kind::kRating) return false;
+    path = item->path;
+    if (path.empty() || path.back() != '/') path += '/';
+    path += kRatingFile;
+  }
+  if (!FileExists(path)) {
+    ShowMessage(kError, "Error", "UnableToOpenFile", path);
+    return false;
+  }
+  if (!frame_) return false;
+  SessionWindowContainer& container = frame_->Container();
+  for (const CSession* open : sessions_.Sessions()) {
+    if (open->GetPath() == path && open->GetView()) {
+      container.ActivateByPath(path);
+      ShowMessage(kMessage, "OpenRating", "RatingAlreadyOpen", open->GetRatingName());
+      return true;
+    }
+  }
+  // The new window shows its first page, which checks the steps and runs the analysis.
+  SessionWindow* window = container.OpenSession(true, path, true);
+  CSession* session = window ? window->Session() : nullptr;
+  if (!session || session->GetPath() != path) {
+    // No rating could be read from the file: no empty rating stands in for it.
+    if (window) container.RemoveWindow(window);
+    if (session) sessions_.RemoveSession(session);
+    ShowMessage(kError, "Error", "UnableToOpenFile", path);
+    return false;
+  }
+  return true;
+}
+
+bool Application::CloseSession(CSession* session) {
+  if (!session) session = GetActiveSession();
+  if (!session) return true;
+  if (SessionWindow* window = WindowOf(session)) frame_->Container().RemoveWindow(window);
+  sessions_.RemoveSession(session);
+  return true;
+}
+
+bool Application::GroupInstantaneousQData(const std::string& index_text,
+                                          const std::string& group_text) {
+  CSession* session = GetActiveSession();
+  if (!session) return true;
+  const LONG index = ReadIntegerParameter(index_text);
+  const LONG group = ReadIntegerParameter(group_text);
+  if (index >= 0 && group >= 0) session->SetMeasurementGroup(index, group);
+  return true;
+}
+
+bool Application::ResetGeometry() {
+  if (CSession* session = GetActiveSession()) {
+    VARIANT_BOOL reset = VARIANT_FALSE;
+    Check<IFlowData>(Require<IFlowData>(session->GetFlowData().get())->ResetGeometry(&reset));
+  }
+  return true;
+}
+
+bool Application::ResetEquations() {
+  if (CSession* session = GetActiveSession()) {
+    VARIANT_BOOL reset = VARIANT_FALSE;
+    Check<IFlowData>(Require<IFlowData>(session->GetFlowData().get())->ResetEquations(&reset));
+  }
+  return true;
+}
+
+bool Application::RunFullAnalysisCommand() {
+  if (CSession* session = GetActiveSession()) session->CheckAndRunAnalysis();
+  return true;
+}
+
+bool Application::SelectPage(const std::string& page) {
+  CSession* session = GetActiveSession();
+  SessionWindow* window = WindowOf(session);
+  if (!window) return true;
+  for (int tab = 0; tab < static_cast<int>(std::size(kTabPages)); ++tab) {
+    if (text::EqualsIgnoreCase(page, kTabPages[tab])) {
+      window->SelectPage(tab);
+      return true;
+    }
+  }
+  return false;
+}
+
+bool Application::SetReportUserStage(const std::string& value, const std::string& unit) {
+  CSession* session = GetActiveSession();
+  if (!session) {
+    ShowMessage(kError, "Error", "FileMustBeOpen");
+    return false;
+  }
+  session->SetReportUserStage(text::ReadLeadingNumber(value), unit);
+  return true;
+}
+
+HRESULT Application::get_ReportUserStage(const std::string& unit, double* out) {
+  if (!out) return E_POINTER;
+  *out = 0.0;
+  return ComBoundary(IApplication::kIid, kSource, [&] {
+    if (CSession* session = GetActiveSession()) {
+      *out = session->GetReportUserStage(unit);
+    } else {
+      ShowMessage(kError, "Error", "FileMustBeOpen");
+    }
+    return S_OK;
+  });
+}
+
+bool Application::ShowHelp() {
+  const std::string path = program_folder_ + "QuickStart.pdf";
+  if (!IsRegularFile(path) || !ui::Launch().OpenDocument(path)) {
+    ShowMessage(kError, "Error", "UnableToOpenFile", path);
+  }
+  return true;
+}
+
+void Application::ShowAllData() {
+  CSession* session = GetActiveSession();
+  SessionWindow* window = WindowOf(session);
+  if (!window) return;
+  const auto inspector = CreateComObject<IObjectInspector>(base::kClsidObjectInspector);
+  if (!inspector) return;
+  const ComPtr<IAnalysisData> page = session->GetPage(window->CurrentPageName());
+  if (!page) return;
+  ComPtr<IDispatch> results;
+  Check<IAnalysisData>(page->get_Results(results.put()));
+  if (results) Check<IObjectInspector>(inspector->Add("Results", results.get()));
+  LONG count = 0;
+  Check<IAnalysisData>(page->get_SourceCount(&count));
+  for (LONG i = 0; i < count; ++i) {
+    ComPtr<IDispatch> source;
+    std::string name;
+    Check<IAnalysisData>(page->GetSourceSessionByIndex(i, source.put()));
+    Check<IAnalysisData>(page->get_SourceName(i, &name));
+    if (source) Check<IObjectInspector>(inspector->Add(name, source.get()));
+  }
+  Check<IObjectInspector>(inspector->Show(0));
+}
+
+}  // namespace tessaron
