@@ -181,21 +181,26 @@ struct RatingFixture : ShellFixture {
     };
     r.file_chooser = [this](const ui::FileChooserRequest& request) {
       choosers.push_back(request);
-      if (chooser_answers.empty()) return std::optional<ui::FileChoice>();
-      auto answer = std::move(chooser_answers.front());
-      chooser_answers.pop_front();
-      return answer;
+      return Next(chooser_answers);
     };
     r.form = [this](const ui::FormRequest& request) {
       forms.push_back(request);
-      if (form_answers.empty()) return std::optional<std::vector<std::string>>();
-      auto answer = std::move(form_answers.front());
-      form_answers.pop_front();
-      return answer;
+      return Next(form_answers);
     };
     app->SetFrameFactory(
         [this](Application& a, ICommander*) { return std::make_unique<RatingFrame>(a, log); });
     ASSERT_TRUE(app->Init());
+  }
+
+  // The first of `answers`, taken out; cancelled (nullopt) when there is none.
+  template <class T>
+  static std::optional<T> Next(std::deque<std::optional<T>>& answers) {
+    std::optional<T> answer;
+    if (!answers.empty()) {
+      answer.swap(answers.front());
+      answers.pop_front();
+    }
+    return answer;
   }
 
   RatingFrame& Frame() { return *static_cast<RatingFrame*>(app->Frame()); }
@@ -253,6 +258,12 @@ struct RatingFixture : ShellFixture {
   std::deque<std::optional<std::vector<std::string>>> form_answers;
 };
 
+inline double Number(const Variant& v) {
+  double d = 0;
+  EXPECT_EQ(VariantToDouble(v, &d), S_OK);
+  return d;
+}
+
 // ---- Pages and sources ----
 
 inline LONG SourceCount(IAnalysisData* page) {
@@ -267,6 +278,15 @@ inline ComPtr<ISampleTable> SourceTable(IAnalysisData* page, LONG index) {
   EXPECT_EQ(page->GetSourceSessionByIndex(index, source.put()), S_OK);
   const auto session = QueryAs<IDataSession>(source.get());
   return session ? TableAt(session.get(), 0) : nullptr;
+}
+
+// The information collection of source `index`.
+inline ComPtr<ICollection> SourceInfo(IAnalysisData* page, LONG index) {
+  ComPtr<IDispatch> source;
+  EXPECT_EQ(page->GetSourceSessionByIndex(index, source.put()), S_OK);
+  ComPtr<ICollection> info;
+  if (const auto session = QueryAs<IDataSession>(source.get())) session->get_Info(info.put());
+  return info;
 }
 
 // Every value of `column` in its storage unit.
