@@ -22,6 +22,7 @@
 #include "session/session_view.h"
 #include "shell/shell_test_util.h"
 #include "text/ascii.h"
+#include "text/number.h"
 
 namespace tessaron::testing {
 
@@ -355,6 +356,31 @@ inline std::string MeasurementsCsv(int rows) {
     csv += "2007,3,1," + std::to_string(10 + r) + ",0," + std::to_string(10 + r) + "\n";
   }
   return csv;
+}
+
+// ---- Exchange files ----
+
+// An exchange file of continuous data: `rows` samples a quarter of an hour apart from the
+// automation date `start`, named `file_path` in its information.
+inline std::string ExchangeFile(double start, int rows, const std::string& file_path) {
+  std::string xml =
+      "<collection><collection name=\"Measurements\"><collection>"
+      "<value name=\"FlowDataType\">ContinuousQ</value><value name=\"FilePath\">" +
+      file_path +
+      "</value><collection name=\"Collection\"><value name=\"Instrument\">IV-2</value>"
+      "</collection><collection name=\"SampleTable\"><collection name=\"SampleStructure\">"
+      "<collection name=\"SampleNumber\"><value name=\"Type\">LONG</value></collection>"
+      "<collection name=\"Time\"><value name=\"Type\">VariantDate</value></collection>"
+      "<collection name=\"Stage\"><value name=\"Unit\">m</value></collection>"
+      "<collection name=\"VelocityX\"><value name=\"Unit\">m/s</value></collection>"
+      "</collection><collection name=\"Samples\">";
+  for (int r = 0; r < rows; ++r) {
+    xml += "<collection><value name=\"SampleNumber\" type=\"i4\">" + std::to_string(r + 1) +
+           "</value><value name=\"Time\" type=\"date\">" + text::FormatShortest(start + r / 96.0) +
+           "</value><value name=\"Stage\" type=\"r8\">1.5</value>"
+           "<value name=\"VelocityX\" type=\"r8\">0.4</value></collection>";
+  }
+  return xml + "</collection></collection></collection></collection></collection>";
 }
 
 }  // namespace tessaron::testing
