@@ -18,6 +18,7 @@
 #include "com/registry.h"
 #include "com/runtime.h"
 #include "fs/folders.h"
+#include "session/session_list.h"
 #include "testing/test_env.h"
 
 extern char** environ;
@@ -103,9 +104,29 @@ class ProgramTest : public ::testing::Test {
     return v.vt() == VT_BSTR ? v.bstrVal() : "";
   }
 
+  // The stored value at "child/child/.../name".
+  Variant StoredAt(const std::vector<std::string>& path) {
+    ComPtr<ICollection> c = Stored();
+    for (std::size_t i = 0; c && i + 1 < path.size(); ++i) {
+      ComPtr<ICollection> child;
+      c->get_Child(Variant(path[i]), child.put());
+      c = child;
+    }
+    Variant v;
+    if (c) c->get_Item(Variant(path.back()), &v);
+    return v;
+  }
+
   std::string work_;
   std::string languages_;
 };
+
+// How often `text` occurs in `in`.
+std::size_t Count(const std::string& in, const std::string& text) {
+  std::size_t n = 0;
+  for (auto at = in.find(text); at != std::string::npos; at = in.find(text, at + 1)) ++n;
+  return n;
+}
 
 TEST_F(ProgramTest, FirstStartShowsTheStartPageAndStoresTheSettings) {
   const Outcome run = Start({});
@@ -209,6 +230,74 @@ TEST_F(ProgramTest, ARegistryThatCannotBeWrittenFailsRegServerButNotAStart) {
             std::string::npos)
       << starting.transcript;
   EXPECT_EQ(RegistryValue(kApplicationServer), "");
+}
+
+TEST_F(ProgramTest, MeasurementsImportedByOpenFileAreThereInTheNextRun) {
+  // A new rating, written by the session code.
+  const std::string rating = testenv::Root() + "/Sites/Sample Creek/rating.tqdata";
+  stdfs::create_directories(stdfs::path(rating).parent_path());
+  {
+    tessaron::CSessionList sessions;
+    sessions.SetSettings(CreateComObject<ICollection>(base::kClsidCollection).get());
+    ASSERT_TRUE(sessions.CreateSession(nullptr, "", nullptr)->Save(rating));
+  }
+  const std::string csv = testenv::Root() + "/field data/gaugings.csv";
+  stdfs::create_directories(stdfs::path(csv).parent_path());
+  std::ofstream(csv) << "Year,Month,Day,Hour,Minute,Discharge\n"
+                        "2007,3,1,10,0,12.5\n2007,3,8,11,30,14.25\n2007,3,15,9,45,9.75\n"
+                        "2007,3,22,14,0,22.5\n2007,3,29,10,15,18\n";
+
+  // The Import Data page formats the columns as its user would, through the Parser.
+  std::string script = "command OpenDataSession \"" + rating +
+                       "\"\n"
+                       "answer chooser filter 3 \"" +
+                       csv +
+                       "\"\n"
+                       "dialog\n"
+                       "put Parser DelimitComma true\n"
+                       "put Parser StartLineIndex 1\n"
+                       "get Parser Settings as settings\n";
+  const char* fields[] = {"Year", "Month", "Day", "Hour", "Minute", "TotalDischarge"};
+  for (int i = 0; i < 6; ++i) {
+    const std::string column = "column" + std::to_string(i + 1);
+    script += "call settings GetOrAddChild \"" + std::to_string(i + 1) + "\" as " + column +
+              "\ncall " + column + " Add FieldName " + fields[i] + "\n";
+  }
+  script += "call column6 Add UnitName \"m^3/s\"\ncall Parser Parse\naccept\n"
+            "command OpenFile InstantaneousQ\n";
+  Outcome run = Start({}, script);
+  ASSERT_EQ(run.exit_code, 0) << run.errors;
+  EXPECT_NE(run.transcript.find("chooser open several \"Select file(s)\" -> filter 3 \"" + csv +
+                                "\"\n"
+                                "dialog \"Import Data\" file://" +
+                                work_ + "Resources/Dialogs/ImportData.htm\n"),
+            std::string::npos)
+      << run.transcript;
+  EXPECT_EQ(run.transcript.find("window "), std::string::npos) << run.transcript;  // no failure
+  EXPECT_EQ(StoredAt({"Paths", "OpenFile", "InstantaneousQ", "DefaultPath"}),
+            Variant(testenv::Root() + "/field data/"));
+  EXPECT_EQ(StoredAt({"Paths", "OpenFile", "InstantaneousQ", "LastFilter"}), Variant(LONG{3}));
+
+  // The next run finds the five measurements in the rating file; opening it shows its first
+  // page once, which runs the step checks and the analysis.
+  run = Start({}, "command OpenDataSession \"" + rating +
+                      "\"\ncommand SelectPage InstantaneousQ\ncommand ShowAllData\n");
+  ASSERT_EQ(run.exit_code, 0) << run.errors;
+  const auto open = run.transcript.find("command OpenDataSession");
+  const auto opened = run.transcript.find("  -> done", open);
+  ASSERT_NE(opened, std::string::npos) << run.transcript;
+  EXPECT_EQ(Count(run.transcript.substr(open, opened - open), "Resources/Views/QuickStart.htm"),
+            1u)
+      << run.transcript;
+  EXPECT_NE(run.transcript.find("window \"Object Inspector\"\n"
+                                "  item \"Results (data session)\"\n"
+                                "  item \"00000 (data session)\"\n"
+                                "  item \"00001 (data session)\"\n"
+                                "  item \"00002 (data session)\"\n"
+                                "  item \"00003 (data session)\"\n"
+                                "  item \"00004 (data session)\"\n"),
+            std::string::npos)
+      << run.transcript;
 }
 
 }  // namespace

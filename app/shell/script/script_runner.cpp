@@ -219,12 +219,6 @@ std::optional<std::vector<ScriptWord>> ScriptRunner::NextLine() {
 }
 
 void ScriptRunner::Step() {
-  if (running_line_) {
-    // The line running pumps the loop (a progress window's look for Cancel): the next line
-    // waits until the program is done with this one, as a user would.
-    headless_.Post([this] { Step(); });
-    return;
-  }
   const auto words = NextLine();
   if (!words) {
     Write("end of script");
@@ -232,10 +226,7 @@ void ScriptRunner::Step() {
     return;
   }
   std::string error;
-  running_line_ = true;
-  const bool ran = RunLine(*words, &error);
-  running_line_ = false;
-  if (!ran) Write("script error at line " + std::to_string(line_number_) + ": " + error);
+  if (!RunLine(*words, &error)) Write("script error at line " + std::to_string(line_number_) + ": " + error);
   WriteNewWindows();
   headless_.Post([this] { Step(); });
 }

@@ -11,6 +11,7 @@
 #include "base/type_library.h"
 #include "shell/shell_test_util.h"
 #include "testing/base_objects.h"
+#include "ui/file_chooser.h"
 #include "ui/resource_url.h"
 
 namespace tessaron::testing {
@@ -147,6 +148,48 @@ TEST_F(ScriptRun, AnswersReachWhatACommandOpensAndUnansweredRequestsTakeTheirDef
   EXPECT_NE(transcript.find("script error at line 10: unknown action \"bogus\"\n"),
             std::string::npos);
   EXPECT_NE(transcript.find("end of script\n"), std::string::npos);
+}
+
+TEST_F(ScriptRun, NamedObjectsChosenFiltersAndWindowsLeftOpen) {
+  log.on_tutorial = [] {
+    ui::FileChooserRequest open;
+    open.title = "Select file";
+    open.filters = ui::ParseFileFilters("Text (*.txt)|*.txt|Data (*.csv)|*.csv||");
+    const auto chosen = ui::Dialog().ChooseFiles(open);
+    EXPECT_TRUE(chosen && chosen->filter_index == 2);
+  };
+  const std::string transcript =
+      Run("answer chooser filter 2 data/file.csv\n"
+          "command ShowTutorial\n"
+          "dialog\n"
+          "  get Application Settings as settings\n"
+          "  call settings GetOrAddChild Paths as paths\n"
+          "  get Application Name as name\n"
+          "accept\n"
+          "command HelpAbout\n"
+          "page get paths Count\n"
+          "answer chooser filter 0 file.csv\n"
+          "command ShowSettings\n");
+  EXPECT_NE(transcript.find("chooser open \"Select file\" -> filter 2 \"" + ProgramFolder() +
+                            "data/file.csv\"\n"),
+            std::string::npos)
+      << transcript;
+  // Named in the dialog, the objects serve later lines, also without a page.
+  EXPECT_NE(transcript.find("  get Application.Settings -> object as settings\n"
+                            "  call settings.GetOrAddChild \"Paths\" -> object as paths\n"
+                            "  get Application.Name -> \"Kestrin Tessaron\" (no object to "
+                            "name name)\n"
+                            "  -> accepted\n"
+                            "  -> done\n"
+                            "page get paths.Count -> 1\n"
+                            "script error at line 10: answer chooser filter takes a filter number "),
+            std::string::npos)
+      << transcript;
+  // The inspector the command left open, with what it lists.
+  EXPECT_NE(transcript.find("command ShowSettings\n  -> done\nwindow \"Object Inspector\"\n"
+                            "  item \"Application Settings (collection, "),
+            std::string::npos)
+      << transcript;
 }
 
 }  // namespace
