@@ -23,6 +23,8 @@
 // the merge: 6 MB of columns stay in the cache, 60 MB do not. A single group's rows reach
 // Results as one copy of its table; for further groups Results is sized by one AddSamples of
 // a zero-filled row buffer, which takes about half of BM_MergeTwentySources.
+#include "tessaronlib/analysis_data.h"
+
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -32,7 +34,6 @@
 #include "base/type_library.h"
 #include "com/runtime.h"
 #include "common/base_calls.h"
-#include "tessaronlib/analysis_data.h"
 #include "tessaronlib/type_library.h"
 
 namespace {

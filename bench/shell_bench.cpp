@@ -28,6 +28,7 @@
 #include "base/collection.h"
 #include "base/type_library.h"
 #include "com/runtime.h"
+#include "program_sandbox.h"
 #include "shell/command_table.h"
 #include "ui/headless.h"
 #include "ui/toolkit.h"
@@ -37,42 +38,8 @@ namespace {
 namespace stdfs = std::filesystem;
 using tessaron::Application;
 
-void WriteFile(const stdfs::path& path, const std::string& contents) {
-  stdfs::create_directories(path.parent_path());
-  std::ofstream(path, std::ios::binary) << contents;
-}
-
-// A temporary program folder, settings folder, common folder and registry, made the current
-// directory for the whole run; the headless toolkit answers every box with OK.
-struct Sandbox {
-  Sandbox() {
-    std::string templ = (stdfs::temp_directory_path() / "tessaron-bench-XXXXXX").string();
-    if (!mkdtemp(templ.data())) std::abort();
-    root = templ;
-    for (const char* sub : {"work", "config", "common", "data"})
-      stdfs::create_directories(root / sub);
-    setenv("XDG_CONFIG_HOME", (root / "config").c_str(), 1);
-    setenv("XDG_DATA_HOME", (root / "data").c_str(), 1);
-    setenv("KESTRIN_COMMON_FILES", (root / "common").c_str(), 1);
-    setenv("KESTRIN_REGISTRY", (root / "registry").c_str(), 1);
-    setenv("KESTRIN_MAILSLOT_SCOPE", root.c_str(), 1);
-    stdfs::current_path(root / "work");
-    for (const char* page : {"Views/Start.htm", "Help/Tutorial1.htm"})
-      WriteFile(root / "work/Resources" / page, "<html></html>");
-    headless.responder().message_box = [](const ui::MessageBoxRequest&) { return ui::kIdOk; };
-    ui::Install(&headless);
-  }
-  ~Sandbox() {
-    ui::Install(nullptr);
-    std::error_code ec;
-    stdfs::current_path(stdfs::temp_directory_path(), ec);
-    stdfs::remove_all(root, ec);
-  }
-  stdfs::path LanguageFolder() const { return root / "common/Kestrin Shared/Dialectra2"; }
-
-  stdfs::path root;
-  ui::Headless headless;
-};
+using bench::WriteFile;
+using Sandbox = bench::ProgramSandbox;
 
 Sandbox& TheSandbox() {
   static Sandbox sandbox;

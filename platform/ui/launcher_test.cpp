@@ -22,7 +22,8 @@ namespace stdfs = std::filesystem;
 // arguments); PATH is restored at the end.
 class FakeXdgOpen {
  public:
-  explicit FakeXdgOpen(const std::string& script) : old_path_(getenv("PATH") ? getenv("PATH") : "") {
+  explicit FakeXdgOpen(const std::string& script)
+      : old_path_(getenv("PATH") ? getenv("PATH") : "") {
     const std::string bin = testenv::Root() + "/bin";
     stdfs::create_directories(bin);
     const std::string program = bin + "/xdg-open";
@@ -58,8 +59,8 @@ TEST(Launcher, AnswersWhetherTheProgramStarted) {
     bool opened;
   } cases[] = {
       {"exit 0", true},
-      {"exit 4", false},      // xdg-open's "the file does not exist"
-      {"kill -9 $$", false},  // killed
+      {"exit 4", false},                   // xdg-open's "the file does not exist"
+      {"kill -9 $$", false},               // killed
       {"exec sleep 2 2>/dev/null", true},  // still running when the wait ends: started
   };
   for (const auto& c : cases) {

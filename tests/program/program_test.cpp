@@ -263,8 +263,9 @@ TEST_F(ProgramTest, MeasurementsImportedByOpenFileAreThereInTheNextRun) {
     script += "call settings GetOrAddChild \"" + std::to_string(i + 1) + "\" as " + column +
               "\ncall " + column + " Add FieldName " + fields[i] + "\n";
   }
-  script += "call column6 Add UnitName \"m^3/s\"\ncall Parser Parse\naccept\n"
-            "command OpenFile InstantaneousQ\n";
+  script +=
+      "call column6 Add UnitName \"m^3/s\"\ncall Parser Parse\naccept\n"
+      "command OpenFile InstantaneousQ\n";
   Outcome run = Start({}, script);
   ASSERT_EQ(run.exit_code, 0) << run.errors;
   EXPECT_NE(run.transcript.find("chooser open several \"Select file(s)\" -> filter 3 \"" + csv +
@@ -286,8 +287,7 @@ TEST_F(ProgramTest, MeasurementsImportedByOpenFileAreThereInTheNextRun) {
   const auto open = run.transcript.find("command OpenDataSession");
   const auto opened = run.transcript.find("  -> done", open);
   ASSERT_NE(opened, std::string::npos) << run.transcript;
-  EXPECT_EQ(Count(run.transcript.substr(open, opened - open), "Resources/Views/QuickStart.htm"),
-            1u)
+  EXPECT_EQ(Count(run.transcript.substr(open, opened - open), "Resources/Views/QuickStart.htm"), 1u)
       << run.transcript;
   EXPECT_NE(run.transcript.find("window \"Object Inspector\"\n"
                                 "  item \"Results (data session)\"\n"

@@ -16,11 +16,11 @@
 #include "base/data_session.h"
 #include "base/progress.h"
 #include "base/type_library.h"
-#include "tessaronlib/parser.h"
 #include "common/base_calls.h"
 #include "session/session.h"
 #include "session/session_view.h"
 #include "shell/shell_test_util.h"
+#include "tessaronlib/parser.h"
 #include "text/ascii.h"
 #include "text/number.h"
 
@@ -344,8 +344,8 @@ inline std::function<bool(ui::PageScript&)> AcceptImport(std::vector<ColumnForma
 
 // The formats of a measurements file "Year,Month,Day,Hour,Minute,Discharge".
 inline std::vector<ColumnFormat> MeasurementFormats() {
-  return {{"Year", ""},   {"Month", ""},  {"Day", ""},
-          {"Hour", ""},   {"Minute", ""}, {"TotalDischarge", "m^3/s"}};
+  return {{"Year", ""}, {"Month", ""},  {"Day", ""},
+          {"Hour", ""}, {"Minute", ""}, {"TotalDischarge", "m^3/s"}};
 }
 
 // A measurements file of `rows` measurements an hour apart from 2007-03-01 10:00, the

@@ -50,9 +50,8 @@ bool Application::ShowHtmlDialog(const std::string& page, const std::string& cap
   return accepted != VARIANT_FALSE;
 }
 
-std::string Application::ShowTextInputDialog(const std::string& caption,
-                                             const std::string& label, const std::string& text,
-                                             SHORT multiline) {
+std::string Application::ShowTextInputDialog(const std::string& caption, const std::string& label,
+                                             const std::string& text, SHORT multiline) {
   const auto input = base_calls::Create<ICollection>(base::kClsidCollection);
   Put(input.get(), "Caption", Variant(caption));
   Put(input.get(), "Label", Variant(label));
@@ -88,8 +87,7 @@ bool Application::ShowStageAreaEquations() {
                              "_stagearea_equations_");
 }
 
-bool Application::ShowStageAreaDialog(const char* page, const char* caption,
-                                      const char* source) {
+bool Application::ShowStageAreaDialog(const char* page, const char* caption, const char* source) {
   CSession* session = GetActiveSession();
   if (!session) return false;
   const SessionRef ref = sessions_.RefOf(session);

@@ -30,8 +30,8 @@ bool Application::ImportGeoFile(bool update) {
   const SessionRef ref = sessions_.RefOf(session);
   const ComPtr<IFlowData> flow_data = Require<IFlowData>(session->GetFlowData().get());
   std::string path;
-  Check<IFileSelector>(
-      Require<IFileSelector>(file_selector_.get())->SelectOpenFile(kGeoTitle, kGeoFilter, "", &path));
+  Check<IFileSelector>(Require<IFileSelector>(file_selector_.get())
+                           ->SelectOpenFile(kGeoTitle, kGeoFilter, "", &path));
   session = StillOpen(ref);
   if (path.empty() || !session) return false;
   VARIANT_BOOL read = VARIANT_FALSE;

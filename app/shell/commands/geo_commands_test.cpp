@@ -30,7 +30,8 @@ struct GeoCommandTest : RatingFixture {
   // The texts of the Stage Limits form's two fields, and its unit labels.
   std::vector<std::string> Shown(const ui::FormRequest& form) {
     std::vector<std::string> shown;
-    for (const ui::FormField& f : form.fields) shown.push_back(f.label + " " + f.text + " " + f.unit);
+    for (const ui::FormField& f : form.fields)
+      shown.push_back(f.label + " " + f.text + " " + f.unit);
     return shown;
   }
   // An analysis result table `method` on the Analysis page with these coefficients.

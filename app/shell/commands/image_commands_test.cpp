@@ -45,7 +45,8 @@ struct ImageCommandTest : RatingFixture {
     std::vector<std::vector<Variant>> images;
     const auto list = FindChild(Session()->GetSettings().get(), Variant("Images"));
     for (const auto& image : list ? Children(list.get()) : std::vector<ComPtr<ICollection>>{}) {
-      images.push_back({Peek(image.get(), Variant("FilePath")), Peek(image.get(), Variant("Caption")),
+      images.push_back({Peek(image.get(), Variant("FilePath")),
+                        Peek(image.get(), Variant("Caption")),
                         Peek(image.get(), Variant("Primary"))});
     }
     return images;
@@ -67,7 +68,8 @@ TEST_F(ImageCommandTest, LoadImageAddsOnlyPictures) {
   ASSERT_EQ(choosers.size(), 1u);
   EXPECT_EQ(choosers[0].title, "Select Image File");
   ASSERT_EQ(choosers[0].filters.size(), 1u);
-  EXPECT_EQ(choosers[0].filters[0].patterns, (std::vector<std::string>{"*.gif", "*.jpg", "*.jpeg"}));
+  EXPECT_EQ(choosers[0].filters[0].patterns,
+            (std::vector<std::string>{"*.gif", "*.jpg", "*.jpeg"}));
 
   const std::string text = testenv::WriteFile("weir.jpg", "no picture");
   Choose(text);

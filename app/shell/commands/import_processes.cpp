@@ -116,8 +116,8 @@ int Application::ImportDelimitedInto(CSession& session, const std::string& page,
   SetImportTarget(Require<ICollection>(settings_.get()).get(), page);
   // Only a Stage-Area table is ordered by stage; every other keeps the file's order, which
   // the matching of measurements needs.
-  Check<IParser>(parser->put_SortByParameter(text::EqualsIgnoreCase(page, "Stage-Area") ? "Stage"
-                                                                                        : ""));
+  Check<IParser>(
+      parser->put_SortByParameter(text::EqualsIgnoreCase(page, "Stage-Area") ? "Stage" : ""));
   if (!Read(parser.get(), path)) {
     ReportImportText(ErrorText(ParserError(parser.get())));
     return 0;

@@ -15,7 +15,6 @@ std::string SortParameter(Application& app) {
   return sort;
 }
 
-
 TEST_F(ImportTest, MeasurementRowsBecomeSourcesOfTheirOwnWithADefaultDuration) {
   CSession* session = OpenNewRating();
   const std::string csv = testenv::WriteFile("Gaugings 2007.csv", MeasurementsCsv(5));
@@ -57,8 +56,8 @@ TEST_F(ImportTest, EachRefusedMeasurementIsReportedAndOneAddedRowCounts) {
     std::size_t reports;
   } cases[] = {
       // Rows 2 and 3 repeat the time of row 1: the session takes them for data loaded already.
-      {"repeated times",
-       "h\n2007,3,1,10,0,1\n2007,3,1,10,0,2\n2007,3,1,10,0,3\n2007,3,1,11,0,4\n", 1, 2, 2},
+      {"repeated times", "h\n2007,3,1,10,0,1\n2007,3,1,10,0,2\n2007,3,1,10,0,3\n2007,3,1,11,0,4\n",
+       1, 2, 2},
       {"every row refused but the first", "h\n2007,3,1,10,0,1\n2007,3,1,10,0,2\n", 1, 1, 1},
       // No row starts with numbers: a table without rows adds nothing.
       {"no rows", "h\nn/a,n/a,n/a,n/a,n/a,n/a\n", 0, 0, 1},
@@ -133,10 +132,12 @@ TEST_F(ImportTest, WhatEndsADelimitedImport) {
     std::vector<std::string> reports;
   } cases[] = {
       {"cancelled", csv, std::nullopt, 2, {}},
-      {"a file that cannot be read", testenv::Root() + "/missing.csv", std::nullopt, 0,
+      {"a file that cannot be read",
+       testenv::Root() + "/missing.csv",
+       std::nullopt,
+       0,
        {testenv::Root() + "/missing.csv cannot be opened."}},
-      {"no column given a field", csv, AcceptImport({}), 0,
-       {"No column has a field."}},
+      {"no column given a field", csv, AcceptImport({}), 0, {"No column has a field."}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -144,8 +145,7 @@ TEST_F(ImportTest, WhatEndsADelimitedImport) {
     if (c.answer) dialog_answers.push_back(*c.answer);
     EXPECT_EQ(app->ImportDelimitedFile(nullptr, "InstantaneousQ", c.path, ""), c.result);
     const std::vector<std::string> reports = Reports();
-    EXPECT_EQ(std::vector<std::string>(reports.begin() + reports_before, reports.end()),
-              c.reports);
+    EXPECT_EQ(std::vector<std::string>(reports.begin() + reports_before, reports.end()), c.reports);
     EXPECT_EQ(SourceCount(page.get()), 0);
     EXPECT_EQ(Window()->reshows, 0);
   }
@@ -174,17 +174,15 @@ TEST_F(ImportTest, TheReaderRoad) {
   EXPECT_FALSE(app->ImportWithProcessor(nullptr, "ContinuousQ", file, "Logger", true));
   EXPECT_TRUE(Reports().empty());
   // The reader's error, reported; the rating neither saved nor shown.
-  EXPECT_FALSE(app->ImportWithProcessor(nullptr, "ContinuousQ", file, "tessaron exchange file",
-                                        true));
+  EXPECT_FALSE(
+      app->ImportWithProcessor(nullptr, "ContinuousQ", file, "tessaron exchange file", true));
   EXPECT_EQ(Reports().size(), 1u);
   EXPECT_EQ(SourceCount(session->GetPage("ContinuousQ").get()), 0);
   EXPECT_EQ(Window()->reshows, 0);
 }
 
 TEST_F(ImportTest, SectionDataForAPage) {
-  const auto import = [&](IDispatch** table) {
-    EXPECT_EQ(app->ImportSectionData(table), S_OK);
-  };
+  const auto import = [&](IDispatch** table) { EXPECT_EQ(app->ImportSectionData(table), S_OK); };
   ComPtr<IDispatch> table;
 
   // Nothing chosen: no dialog, null.

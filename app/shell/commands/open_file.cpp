@@ -1,6 +1,7 @@
 // The command OpenFile: data files into a data page of the active rating, chosen in the
 // open-several chooser under the filters of the page, each imported by the road of its
 // filter under one progress window, then the rating saved and shown once.
+#include "shell/application_object.h"
 #include "shell/commands/open_file.h"
 
 #include <sys/stat.h>
@@ -9,7 +10,6 @@
 
 #include "common/base_calls.h"
 #include "session/session.h"
-#include "shell/application_object.h"
 #include "shell/commands/monitor_progress.h"
 #include "shell/files.h"
 #include "shell/settings_values.h"
@@ -137,9 +137,8 @@ bool Application::OpenFile(const std::string& page_argument, const std::string& 
   }
   Put(remembered.get(), "DefaultPath", Variant(folder));
   Put(remembered.get(), "LastFilter", Variant(filter_index));
-  std::sort(selection.begin(), selection.end(), [](const std::string& a, const std::string& b) {
-    return CompareFileNames(a, b) < 0;
-  });
+  std::sort(selection.begin(), selection.end(),
+            [](const std::string& a, const std::string& b) { return CompareFileNames(a, b) < 0; });
 
   // One road for every file: the remembered filter's, or delimited text for none (0) and for
   // an index the list does not have (an edited settings file).
@@ -152,8 +151,8 @@ bool Application::OpenFile(const std::string& page_argument, const std::string& 
   if (selection.empty() || !StillOpen(ref)) return true;
 
   const auto monitor = Require<IProgressMonitor>(progress_.get());
-  Check<IProgressMonitor>(monitor->Begin(ui::ToLong(FrameWindow()), GetString("LoadingData"), -1,
-                                         -1, -1));
+  Check<IProgressMonitor>(
+      monitor->Begin(ui::ToLong(FrameWindow()), GetString("LoadingData"), -1, -1, -1));
   if (const auto cancel = progress_.As<ICancelQuery>()) {
     VARIANT_BOOL cancelled = VARIANT_FALSE;  // asked once; a batch is not cancelled file by file
     Check<ICancelQuery>(cancel->IsCancelled(1, &cancelled));
@@ -164,14 +163,15 @@ bool Application::OpenFile(const std::string& page_argument, const std::string& 
   for (const std::string& file : selection) {
     session = StillOpen(ref);
     if (!session) break;  // a dialog's page closed the rating
-    if (sink) Check<::IProgressSink>(sink->SetText(GetString("LoadingFile") + ": " + FileNameShown(file)));
+    if (sink)
+      Check<::IProgressSink>(sink->SetText(GetString("LoadingFile") + ": " + FileNameShown(file)));
     if (!FileExists(file)) ReportImportText(GetString("UnableToOpenFile"));
     const int result =
-        reader ? (ReaderImport(session, &progress, page, file, file_types_.FindProcessor(type),
-                               false)
-                      ? 1
-                      : 0)
-               : ImportDelimitedInto(*session, page, file);
+        reader
+            ? (ReaderImport(session, &progress, page, file, file_types_.FindProcessor(type), false)
+                   ? 1
+                   : 0)
+            : ImportDelimitedInto(*session, page, file);
     if (result == 0) ++failures;
   }
   if (failures > 0) {

@@ -13,8 +13,8 @@ namespace {
 struct OpenFileTest : RatingFixture {
   // The remembered choice of page argument `page` ("Paths"/"OpenFile"/page).
   Variant Remembered(const std::string& page, const char* key) {
-    const auto open_file = FindChild(FindChild(Settings(), Variant("Paths")).get(),
-                                     Variant("OpenFile"));
+    const auto open_file =
+        FindChild(FindChild(Settings(), Variant("Paths")).get(), Variant("OpenFile"));
     if (!open_file) return {};
     const LONG n = ItemCount(open_file.get());
     for (LONG i = 0; i < n; ++i) {
@@ -61,8 +61,7 @@ TEST(OpenFileFilters, EachPageOffersItsReadersThenDelimitedText) {
   } cases[] = {
       {2, {"ASCII Data Files", "CSV (Comma delimited) Files"}},
       {3, {"Tessaron Exchange File", "ASCII Data Files", "CSV (Comma delimited) Files"}},
-      {4,
-       {"Tessaron Exchange File", "T Files", "ASCII Data Files", "CSV (Comma delimited) Files"}},
+      {4, {"Tessaron Exchange File", "T Files", "ASCII Data Files", "CSV (Comma delimited) Files"}},
   };
   for (const auto& c : cases) {
     std::vector<std::string> descriptions;
@@ -76,7 +75,8 @@ TEST(OpenFileFilters, EachPageOffersItsReadersThenDelimitedText) {
             "ASCII Data Files (*.*)|*.*|CSV (Comma delimited) Files (*.csv)|*.csv||");
   CFileTypeTable upper;
   upper.Add({"Logger", "Logger Files", "LOG", 1, 0, 0, &tqx});
-  EXPECT_EQ(OpenFileFilterText({OpenFileFilters(upper, 2).front()}), "Logger Files (*.log)|*.log||");
+  EXPECT_EQ(OpenFileFilterText({OpenFileFilters(upper, 2).front()}),
+            "Logger Files (*.log)|*.log||");
 }
 
 TEST_F(OpenFileTest, TheRoadOfEveryFileComesFromTheRememberedFilter) {
@@ -86,12 +86,12 @@ TEST_F(OpenFileTest, TheRoadOfEveryFileComesFromTheRememberedFilter) {
     LONG last_filter;
     bool delimited;  // else a reader, which cannot read the delimited file
   } cases[] = {
-      {0, true},    // nothing chosen yet
-      {1, false},   // the exchange file
-      {2, false},   // T files
-      {3, true},    // ASCII
-      {4, true},    // CSV
-      {99, true},   // beyond the list (an edited settings file)
+      {0, true},   // nothing chosen yet
+      {1, false},  // the exchange file
+      {2, false},  // T files
+      {3, true},   // ASCII
+      {4, true},   // CSV
+      {99, true},  // beyond the list (an edited settings file)
       {-5, true},
   };
   for (const auto& c : cases) {

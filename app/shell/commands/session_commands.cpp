@@ -30,8 +30,8 @@ namespace {
 constexpr char kRatingFile[] = "rating.tqdata";
 
 // The six tabs of a session window, by page name.
-constexpr const char* kTabPages[] = {"QuickStart",     "SiteInformation", "Stage-Area",
-                                     "ContinuousQ",    "InstantaneousQ",  "Analysis"};
+constexpr const char* kTabPages[] = {"QuickStart",  "SiteInformation", "Stage-Area",
+                                     "ContinuousQ", "InstantaneousQ",  "Analysis"};
 
 // The first bytes of every compound file.
 constexpr std::array<unsigned char, 8> kCompoundFileSignature = {0xD0, 0xCF, 0x11, 0xE0,

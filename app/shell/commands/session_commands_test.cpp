@@ -190,8 +190,7 @@ TEST_F(SessionCommandTest, TheReportStageOfTheActiveRating) {
   double out = 5.0;
   EXPECT_EQ(app->get_ReportUserStage("m", &out), S_OK);
   EXPECT_EQ(out, 0.0);
-  EXPECT_EQ(BoxTexts(),
-            (std::vector<std::string>{"Open a rating first.", "Open a rating first."}));
+  EXPECT_EQ(BoxTexts(), (std::vector<std::string>{"Open a rating first.", "Open a rating first."}));
   Run("SetReportUserStage", {Variant("10"), Variant("ft")});
   EXPECT_EQ(BoxTexts().size(), 3u);
 
@@ -266,9 +265,9 @@ TEST_F(SessionCommandTest, ShowAllDataListsThePageShown) {
   EXPECT_TRUE(inspectors().empty());
   Window()->page = "InstantaneousQ";
   Run("ShowAllData");
-  EXPECT_EQ(inspectors(), (std::vector<std::vector<std::string>>{
-                              {"Results (data session)", "00000 (data session)",
-                               "00001 (data session)"}}));
+  EXPECT_EQ(inspectors(),
+            (std::vector<std::vector<std::string>>{
+                {"Results (data session)", "00000 (data session)", "00001 (data session)"}}));
   EXPECT_EQ(SourceCount(session->GetPage("InstantaneousQ").get()), 2);
 }
 

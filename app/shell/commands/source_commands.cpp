@@ -77,8 +77,8 @@ bool Application::RenameSourceData(const std::string& page_name, const std::stri
   const SessionRef ref = sessions_.RefOf(session);
   std::string caption;
   Check<IAnalysisData>(page->get_SourceCaption(index, &caption));
-  const std::string text = ShowTextInputDialog(GetString("RenameSourceData"),
-                                               GetString("SourceDataName"), caption, 0);
+  const std::string text =
+      ShowTextInputDialog(GetString("RenameSourceData"), GetString("SourceDataName"), caption, 0);
   session = StillOpen(ref);
   if (!session) return true;
   Check<IAnalysisData>(page->put_SourceCaption(index, text));
@@ -86,8 +86,7 @@ bool Application::RenameSourceData(const std::string& page_name, const std::stri
   return true;
 }
 
-bool Application::EditSourceDataNotes(const std::string& page_name,
-                                      const std::string& index_text) {
+bool Application::EditSourceDataNotes(const std::string& page_name, const std::string& index_text) {
   CSession* session = GetActiveSession();
   if (!session) return false;
   const LONG index = ReadIntegerParameter(index_text);

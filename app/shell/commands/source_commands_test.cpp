@@ -26,11 +26,11 @@ struct SourceCommandTest : RatingFixture {
                                            {"Minute", ""},
                                            {"Stage", "m"},
                                            {"VelocityX", "m/s"}}));
-    ASSERT_EQ(app->ImportDelimitedFile(
-                  nullptr, "ContinuousQ",
-                  testenv::WriteFile("c.csv", "h\n2007,3,1,10,0,1.5,0.3\n2007,3,1,11,0,1.6,0.4\n"),
-                  ""),
-              1);
+    ASSERT_EQ(
+        app->ImportDelimitedFile(
+            nullptr, "ContinuousQ",
+            testenv::WriteFile("c.csv", "h\n2007,3,1,10,0,1.5,0.3\n2007,3,1,11,0,1.6,0.4\n"), ""),
+        1);
     dialogs.clear();
     saves_before = Window()->reshows;
   }
@@ -48,8 +48,9 @@ struct SourceCommandTest : RatingFixture {
       Variant commander;
       EXPECT_EQ(page.Get("Application", "Commander", &commander), S_OK);
       Variant result;
-      EXPECT_EQ(QueryAs<ICommander>(commander.pdispVal())->Execute("CloseSession", nullptr, &result),
-                S_OK);
+      EXPECT_EQ(
+          QueryAs<ICommander>(commander.pdispVal())->Execute("CloseSession", nullptr, &result),
+          S_OK);
       return accept;
     };
   }
@@ -121,9 +122,8 @@ TEST_F(SourceCommandTest, DetailsUseAndGroups) {
   Run("EditSourceDataDetails", {Variant("Stage-Area"), Variant("0")});  // no dialog
   EXPECT_TRUE(dialogs.empty());
   Run("EditSourceDataDetails", {Variant("ContinuousQ"), Variant("0")});  // cancelled
-  dialog_answers.push_back([](ui::PageScript& page) {
-    return PageObject<ICollection>(page, "Collection") != nullptr;
-  });
+  dialog_answers.push_back(
+      [](ui::PageScript& page) { return PageObject<ICollection>(page, "Collection") != nullptr; });
   Run("EditSourceDataDetails", {Variant("InstantaneousQ"), Variant("1")});
   ASSERT_EQ(dialogs.size(), 2u);
   EXPECT_EQ(stdfs::path(dialogs[0].url).filename(), "ConstQMeasurementInfo.htm");

@@ -44,7 +44,9 @@ ui::FormRequest CDlgStageLimits::OnInitDialog(ui::WindowHandle owner) {
   double max_stage = 0.0;
   Check<IFlowData>(flow_data_->get_MinStage(&min_stage));
   Check<IFlowData>(flow_data_->get_MaxStage(&max_stage));
-  return {owner, "Stage Limits", {field(min_stage, "Minimum Stage"), field(max_stage, "Maximum Stage")}};
+  return {owner,
+          "Stage Limits",
+          {field(min_stage, "Minimum Stage"), field(max_stage, "Maximum Stage")}};
 }
 
 void CDlgStageLimits::OnOK(const std::vector<std::string>& texts) {

@@ -173,8 +173,7 @@ void ScriptRunner::WriteNewWindows() {
     const auto id = static_cast<std::int32_t>(w);
     if (id <= last_window_) continue;
     last_window_ = id;
-    if (w == frame || headless_.KindOf(w) != ui::WindowKind::kTopLevel ||
-        !headless_.IsVisible(w)) {
+    if (w == frame || headless_.KindOf(w) != ui::WindowKind::kTopLevel || !headless_.IsVisible(w)) {
       continue;
     }
     Write("window " + Quoted(headless_.Text(w)));
@@ -226,7 +225,8 @@ void ScriptRunner::Step() {
     return;
   }
   std::string error;
-  if (!RunLine(*words, &error)) Write("script error at line " + std::to_string(line_number_) + ": " + error);
+  if (!RunLine(*words, &error))
+    Write("script error at line " + std::to_string(line_number_) + ": " + error);
   WriteNewWindows();
   headless_.Post([this] { Step(); });
 }
@@ -320,8 +320,7 @@ bool ScriptRunner::RunAnswer(const std::vector<ScriptWord>& words, std::string* 
     form_answers_.emplace_back(cancel ? std::nullopt : std::optional(std::move(rest)));
     return true;
   }
-  *error =
-      "answer takes box ok|yes|no, chooser [filter N] PATH...|cancel or form TEXT...|cancel";
+  *error = "answer takes box ok|yes|no, chooser [filter N] PATH...|cancel or form TEXT...|cancel";
   return false;
 }
 
@@ -371,7 +370,9 @@ bool ScriptRunner::RunPageAction(ui::PageScript& page, const std::vector<ScriptW
   Variant result;
   HRESULT hr;
   if (named_->Find(object)) {
-    const std::uint16_t flags = get ? DISPATCH_PROPERTYGET : put ? DISPATCH_PROPERTYPUT : DISPATCH_METHOD;
+    const std::uint16_t flags = get   ? DISPATCH_PROPERTYGET
+                                : put ? DISPATCH_PROPERTYPUT
+                                      : DISPATCH_METHOD;
     hr = ui::CallScriptObject(*named_, object, member, flags, args, &result);
   } else if (get) {
     hr = page.Get(object, member, &result);

@@ -99,7 +99,7 @@ class ScriptRunner final : public ui::Toolkit, ui::PageHosts {
   std::deque<std::optional<std::vector<std::string>>> form_answers_;
   std::deque<DialogAnswer> dialog_answers_;
   std::shared_ptr<NamedObjects> named_ = std::make_shared<NamedObjects>();
-  std::int32_t last_window_ = 0;    // the newest window written or passed over
+  std::int32_t last_window_ = 0;  // the newest window written or passed over
 };
 
 }  // namespace tessaron

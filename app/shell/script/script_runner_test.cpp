@@ -175,15 +175,16 @@ TEST_F(ScriptRun, NamedObjectsChosenFiltersAndWindowsLeftOpen) {
             std::string::npos)
       << transcript;
   // Named in the dialog, the objects serve later lines, also without a page.
-  EXPECT_NE(transcript.find("  get Application.Settings -> object as settings\n"
-                            "  call settings.GetOrAddChild \"Paths\" -> object as paths\n"
-                            "  get Application.Name -> \"Kestrin Tessaron\" (no object to "
-                            "name name)\n"
-                            "  -> accepted\n"
-                            "  -> done\n"
-                            "page get paths.Count -> 1\n"
-                            "script error at line 10: answer chooser filter takes a filter number "),
-            std::string::npos)
+  EXPECT_NE(
+      transcript.find("  get Application.Settings -> object as settings\n"
+                      "  call settings.GetOrAddChild \"Paths\" -> object as paths\n"
+                      "  get Application.Name -> \"Kestrin Tessaron\" (no object to "
+                      "name name)\n"
+                      "  -> accepted\n"
+                      "  -> done\n"
+                      "page get paths.Count -> 1\n"
+                      "script error at line 10: answer chooser filter takes a filter number "),
+      std::string::npos)
       << transcript;
   // The inspector the command left open, with what it lists.
   EXPECT_NE(transcript.find("command ShowSettings\n  -> done\nwindow \"Object Inspector\"\n"

@@ -1,7 +1,7 @@
 // The headless toolkit: windows are in-memory objects with geometry, text and state; events
-// are queued and delivered on the one thread; every box, chooser, form, HTML dialog and document opened is
-// answered by a responder that the test (or a headless run) sets. What no responder answers,
-// or answers with something the user could not have given, is reported to the unanswered
+// are queued and delivered on the one thread; every box, chooser, form, HTML dialog and document
+// opened is answered by a responder that the test (or a headless run) sets. What no responder
+// answers, or answers with something the user could not have given, is reported to the unanswered
 // handler and gets its default answer: OK, No, cancelled or false.
 //
 // A top-level window shown at its creation becomes the active one; when the active window
