@@ -213,12 +213,18 @@ class Application final : public DualObject<Application, IApplication, ICommandH
   bool OpenDataSession(const std::string& path);
   // Closes `session` (null: the active rating) and its window without saving. True.
   bool CloseSession(CSession* session);
+  // Puts InstantaneousQ source `index` into `group` (both read as integers; a negative one
+  // does nothing). Not saved.
   bool GroupInstantaneousQData(const std::string& index, const std::string& group);
+  // FlowData's ResetGeometry and ResetEquations. Not saved.
   bool ResetGeometry();
   bool ResetEquations();
+  // The step checks and, when they pass, the analysis. Not saved.
   bool RunFullAnalysisCommand();
   // Selects the tab of `page` ("QuickStart" ... "Analysis", ASCII case ignored).
   bool SelectPage(const std::string& page);
+  // Stores the number at the start of `value`, in the length unit `unit`, as the report
+  // stage. Not saved; "FileMustBeOpen" without a rating.
   bool SetReportUserStage(const std::string& value, const std::string& unit);
   // Opens the program folder's "QuickStart.pdf" with the desktop's program for it.
   bool ShowHelp();
@@ -226,7 +232,11 @@ class Application final : public DualObject<Application, IApplication, ICommandH
   void ShowAllData();
 
   // ---- A page's sources (commands/source_commands.cpp) ----
-  // `page` is a page name (ASCII case ignored), `index` a source index read as an integer.
+  // `page` is a page name (ASCII case ignored), `index` a source index read as an integer;
+  // a negative index, a page or source the rating lacks end a command without effect. The
+  // deletions ask first; the text inputs write back the text their dialog holds at the end,
+  // accepted or not; grouping, the Analysis data, transforming and screening save also after
+  // Cancel; the others save what they changed.
 
   bool DeleteSourceData(const std::string& page, const std::string& index);
   bool DeleteAllSourceData(const std::string& page);
@@ -252,14 +262,23 @@ class Application final : public DualObject<Application, IApplication, ICommandH
   std::string ShowTextInputDialog(const std::string& caption, const std::string& label,
                                   const std::string& text, SHORT multiline);
   bool HelpAbout();
+  // Accepted, the geometry (or the equations) becomes the Stage-Area source in use, and the
+  // rating is updated, saved and shown.
   bool ShowGeometry();
   bool ShowStageAreaEquations();
   bool ShowDisplayDialog();
+  // Accepted, the rating is saved and shown; "FileMustBeOpen" without a rating.
   bool EditSiteInformation();
+  // Then takes "Paths"/"SitePath" as the site folder, makes it ("UnableToCreateFolder") and
+  // points the Site Explorer at it.
   bool ShowSettingsDialog();
+  // The program settings, then the current page's data, in the object inspector.
   bool ShowSettings();
 
   // ---- Site images (commands/image_commands.cpp) ----
+  // "FileMustBeOpen" without a rating; after a change the rating is saved and shown and the
+  // Site Explorer's preview refreshed. LoadImage adds only a file whose contents are a
+  // picture ("InvalidImageFile" otherwise, then saved all the same).
 
   bool LoadImage(const std::string& primary);
   bool DeleteImage(const std::string& index);
@@ -274,8 +293,14 @@ class Application final : public DualObject<Application, IApplication, ICommandH
 
   // ---- Geo files and the stage limits (commands/geo_commands.cpp) ----
 
+  // Reads a chosen geo file into FlowData (the error's key with the path when it cannot);
+  // the geometry becomes the Stage-Area source in use, and with `update` the rating is saved.
   bool ImportGeoFile(bool update);
+  // Copies the flow equation of the Analysis result `method` into FlowData
+  // ("AnalysisDataNotFound" without one) and writes a chosen geo file. Not saved.
   bool ExportGeoFile(const std::string& method);
+  // The Stage Limits form in metres; OK stores what was typed, then the rating is updated
+  // and saved.
   bool ShowStageLimits();
 
   // ---- IApplication ----

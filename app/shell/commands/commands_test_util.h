@@ -152,6 +152,7 @@ inline std::string CommandsXml() {
          {"AnalysisDataNotFound", "No analysis data."},
          {"FileAlreadyLoaded", "%1 is loaded already."},
          {"ParserNoFormattedColumns", "No column has a field."},
+         {"ParserNoColumnsToParse", "The file holds no columns."},
          {"NoValidDataFound", "No valid data."}}}},
       {{"StartHere", "Start Here"},
        {"LoadingData", "Loading data"},

@@ -181,6 +181,31 @@ TEST_F(ImportTest, TheReaderRoad) {
   EXPECT_EQ(Window()->reshows, 0);
 }
 
+TEST_F(ImportTest, ApplyParsedDataAddsWhatAParserHolds) {
+  const ComPtr<IParser> parser = app->GetParser();
+  EXPECT_FALSE(app->ApplyParsedData("Stage-Area", parser.get()));  // no rating
+  CSession* session = OpenNewRating();
+  VARIANT_BOOL read = VARIANT_FALSE;
+  ASSERT_EQ(parser->Read(testenv::WriteFile("sa.csv", "h\n1,10\n2,20\n"), &read), S_OK);
+  EXPECT_FALSE(app->ApplyParsedData("Stage-Area", parser.get()));  // read, not parsed
+  EXPECT_EQ(Reports(), (std::vector<std::string>{"The file holds no columns."}));
+
+  struct : ui::ScriptObjects {
+    ComPtr<IDispatch> parser;
+    ComPtr<IDispatch> Find(std::string_view name) override {
+      return name == "Parser" ? parser : nullptr;
+    }
+  } objects;
+  objects.parser = parser.As<IDispatch>();
+  ui::PageScript as_page("file:///", std::shared_ptr<ui::ScriptObjects>(&objects, [](auto*) {}));
+  AcceptImport({{"Stage", "m"}, {"Area", "m2"}})(as_page);
+  const auto stage_area = session->GetPage("Stage-Area");
+  const LONG before = SourceCount(stage_area.get());
+  EXPECT_TRUE(app->ApplyParsedData("Stage-Area", parser.get()));
+  EXPECT_EQ(SourceCount(stage_area.get()), before + 1);
+  EXPECT_EQ(Window()->reshows, 1);  // saved and shown after the table was added
+}
+
 TEST_F(ImportTest, SectionDataForAPage) {
   const auto import = [&](IDispatch** table) { EXPECT_EQ(app->ImportSectionData(table), S_OK); };
   ComPtr<IDispatch> table;

@@ -2,7 +2,6 @@
 // open-several chooser under the filters of the page, each imported by the road of its
 // filter under one progress window, then the rating saved and shown once.
 #include "shell/application_object.h"
-#include "shell/commands/open_file.h"
 
 #include <sys/stat.h>
 
@@ -11,6 +10,7 @@
 #include "common/base_calls.h"
 #include "session/session.h"
 #include "shell/commands/monitor_progress.h"
+#include "shell/commands/open_file.h"
 #include "shell/files.h"
 #include "shell/settings_values.h"
 #include "text/ascii.h"

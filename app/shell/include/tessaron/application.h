@@ -28,10 +28,12 @@ struct IApplication : IDispatch {
   virtual HRESULT ImportSectionData(IDispatch** table) = 0;
   // dispid 5. The import templates.
   virtual HRESULT get_TemplateManager(ITemplateManager** out) = 0;
-  // dispid 6. Runs the one-line text input dialog on `value`: the text it holds at the end.
+  // dispid 6. Runs the one-line text input dialog on `value`: the text it holds at the end,
+  // accepted or not ("" stands for the null text).
   virtual HRESULT ShowTextInputDlg(const std::string& caption, const std::string& label,
                                    const std::string& value, std::string* out) = 0;
-  // dispid 7. Runs the image file dialog and checks that the chosen file is an image.
+  // dispid 7. Runs the image file dialog and checks that the chosen file is an image; shows
+  // and changes nothing.
   virtual HRESULT AddSiteImage() = 0;
   // dispid 8. "1.21".
   virtual HRESULT get_VersionString(std::string* out) = 0;
@@ -43,7 +45,8 @@ struct IApplication : IDispatch {
   // column display unit to the system and shows every open rating again.
   virtual HRESULT get_UnitSystem(LONG* out) = 0;
   virtual HRESULT put_UnitSystem(LONG system) = 0;
-  // dispid 12. The active rating's report stage in the length unit `unit`.
+  // dispid 12. The active rating's report stage in the length unit `unit`; 0 without a
+  // rating (after the "FileMustBeOpen" message).
   virtual HRESULT get_ReportUserStage(const std::string& unit, double* out) = 0;
 };
 
