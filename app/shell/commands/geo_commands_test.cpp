@@ -58,17 +58,6 @@ TEST_F(GeoCommandTest, ImportGeoFilePutsTheGeometryInUse) {
   EXPECT_EQ(choosers[0].title, "Select GEO file");
   EXPECT_EQ(choosers[0].filters[0].patterns, (std::vector<std::string>{"*.geo"}));
 
-  const std::string missing = testenv::Root() + "/none.geo";
-  const std::string folder = testenv::Root() + "/folder.geo";
-  stdfs::create_directories(folder);
-  for (const std::string& path : {missing, folder}) {
-    chooser_answers.push_back(ui::FileChoice{{path}, 0});
-    Run("ImportGeoFile");
-  }
-  EXPECT_EQ(BoxTexts(), (std::vector<std::string>{missing + " cannot be opened.",
-                                                  folder + " cannot be opened."}));
-  EXPECT_EQ(Window()->reshows, 0);
-
   // A geo file of a trapezoidal channel 4 m deep, written by FlowData.
   const std::string geo = testenv::Root() + "/creek.geo";
   const auto channel = Create<IFlowData>(tessaronlib::kClsidFlowData);
@@ -79,13 +68,28 @@ TEST_F(GeoCommandTest, ImportGeoFilePutsTheGeometryInUse) {
   VARIANT_BOOL written = VARIANT_FALSE;
   ASSERT_EQ(channel->WriteToGeoFile(geo, &written), S_OK);
   ASSERT_EQ(written, VARIANT_TRUE);
+  const std::string missing = testenv::Root() + "/none.geo";
+  const std::string folder = testenv::Root() + "/folder.geo";
+  stdfs::create_directories(folder);
+  const std::string whole = testenv::ReadFile(geo);
+  const std::string cut = testenv::WriteFile("cut.geo", whole.substr(0, whole.size() / 2));
+  for (const std::string& path : {missing, folder, cut}) {
+    chooser_answers.push_back(ui::FileChoice{{path}, 0});
+    Run("ImportGeoFile");
+  }
+  EXPECT_EQ(BoxTexts(),
+            (std::vector<std::string>{missing + " cannot be opened.", folder + " cannot be opened.",
+                                      cut + " cannot be read."}));
+  EXPECT_FALSE(UsesSource(session->GetPage("Stage-Area").get(), "_stagearea_geometry_"));
+  EXPECT_EQ(Window()->reshows, 0);
+
   chooser_answers.push_back(ui::FileChoice{{geo}, 0});
   Run("ImportGeoFile");
   const auto stage_area = session->GetPage("Stage-Area");
   EXPECT_TRUE(UsesSource(stage_area.get(), "_stagearea_geometry_"));
   EXPECT_EQ(RowCount(SourceTable(stage_area.get(), 0).get()), 4001);
   EXPECT_EQ(Window()->reshows, 1);
-  EXPECT_EQ(boxes.size(), 2u);
+  EXPECT_EQ(boxes.size(), 3u);
 }
 
 TEST_F(GeoCommandTest, ExportGeoFileWritesTheFlowEquationOfAMethod) {
