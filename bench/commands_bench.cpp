@@ -5,7 +5,20 @@
 // Everything runs in a temporary folder of its own under the headless toolkit, with the
 // program's headless windows; every iteration starts from a new, empty rating.
 //
-// Figures: see the report of the issue that added this file (RelWithDebInfo, medians of 3).
+// Figures (RelWithDebInfo, medians of 3, a shared machine; wall time):
+//   BM_ImportDelimitedFile/250, /500, /1000   339 ms, 1.05 s, 5.06 s: the whole import of
+//                                             1,000 rows x 12 columns
+//   BM_SplitMeasurementRows/1000              5.4 ms: the shell's row copy, each column read
+//                                             once and each copy's column found once
+//   BM_AddMeasurementSources/250, /500, /1000 357 ms, 1.36 s, 4.39 s: the session's part, 87 %
+//                                             of the whole at 1,000 rows (97 % of its samples
+//                                             in a profile); it grows with the square of the
+//                                             rows, since every addition updates the page
+//                                             over all its sources (the merge and each
+//                                             source's summary)
+//   BM_SaveRatingOfMeasurements/1000          59 ms: the one save
+//   BM_OpenFileExchangeFiles/25, /50, /100    17 ms, 40 ms, 124 ms for files of a day at
+//                                             15 minutes: read, added, one save and re-show
 #include "shell/application_object.h"
 
 #include <benchmark/benchmark.h>
