@@ -42,9 +42,9 @@ bool Application::LoadImage(const std::string& primary_text) {
     if (path.empty() || !StillOpen(ref)) return false;
     if (!IsImageFile(path)) {
       ShowMessage(kError, "Error", "InvalidImageFile", path);
-    } else {
-      session.AddImage(path, primary);
+      return StillOpen(ref) != nullptr;
     }
+    session.AddImage(path, primary);
     return true;
   });
 }
