@@ -163,16 +163,15 @@ bool Application::OpenFile(const std::string& page_argument, const std::string& 
   for (const std::string& file : selection) {
     session = StillOpen(ref);
     if (!session) break;  // a dialog's page closed the rating
-    if (sink)
+    if (sink) {
       Check<::IProgressSink>(sink->SetText(GetString("LoadingFile") + ": " + FileNameShown(file)));
+    }
     if (!FileExists(file)) ReportImportText(GetString("UnableToOpenFile"));
-    const int result =
-        reader
-            ? (ReaderImport(session, &progress, page, file, file_types_.FindProcessor(type), false)
-                   ? 1
-                   : 0)
-            : ImportDelimitedInto(*session, page, file);
-    if (result == 0) ++failures;
+    // 0 nothing added, 1 added, 2 cancelled in the Import Data dialog: only 0 counts.
+    const bool failed = reader ? !ReaderImport(session, &progress, page, file,
+                                               file_types_.FindProcessor(type), false)
+                               : ImportDelimitedInto(*session, page, file) == 0;
+    if (failed) ++failures;
   }
   if (failures > 0) {
     Check<IProgressMonitor>(monitor->End(GetString("Complete")));
