@@ -287,4 +287,30 @@ TEST(DataSessionStorageTest, DamagedStreamFailsAndLeavesTheSessionUnchanged) {
   EXPECT_EQ(testenv::StreamBytes(target.get()), bytes);
 }
 
+// A stored table that claims rows but has no columns cannot have been written: refused, not
+// kept as a row count every later column would have to fill.
+TEST(DataSessionStorageTest, RowsWithoutColumnsAreRefused) {
+  const auto stored = [](std::uint64_t rows) {
+    std::string s = "TSDS";
+    const auto u32 = [&](std::uint32_t v) { s.append(reinterpret_cast<const char*>(&v), 4); };
+    u32(1);
+    s += '\0';  // no information collection
+    u32(0);     // raw tables
+    u32(1);     // working tables
+    s += "TSTB";
+    u32(1);
+    u32(0);     // name
+    u32(0);     // structure name
+    s += '\0';  // no properties
+    s.append(reinterpret_cast<const char*>(&rows), 8);
+    u32(0);  // columns
+    return s;
+  };
+  auto session = Make<IDataSession2>(base::kClsidDataSession);
+  auto persist = QueryAs<IPersistStream>(session.get());
+  EXPECT_EQ(persist->Load(testenv::StreamOf(stored(0)).get()), S_OK);
+  EXPECT_EQ(persist->Load(testenv::StreamOf(stored(std::uint64_t{1} << 30)).get()),
+            STG_E_READFAULT);
+}
+
 }  // namespace

@@ -188,8 +188,9 @@ bool ReadTable(StreamReader& r, TableContents* out) {
     return false;
   }
   // Every column needs 9 bytes a row; refuse counts the stream cannot hold before
-  // allocating anything for them.
-  if (columns > 0 && rows > r.remaining() / (9ull * columns)) return false;
+  // allocating anything for them. A table gains rows only through its columns, so rows
+  // without columns are damage (and would cost a column of that length at its first use).
+  if (columns == 0 ? rows != 0 : rows > r.remaining() / (9ull * columns)) return false;
   t.rows = static_cast<std::size_t>(rows);
   for (std::uint32_t i = 0; i < columns; ++i) {
     ColumnDef def;
