@@ -1,0 +1,264 @@
+// What every page of the program shares: reading its script objects through the bridge,
+// running commands, formatting numbers and dates, and building tables. Pages load bridge.js
+// first, then this script.
+"use strict";
+
+const Page = (() => {
+  const obj = (name) => Tessaron.object(name);
+
+  // The element of `id`; pages name their parts by id.
+  const $ = (id) => document.getElementById(id);
+
+  // A new element with attributes (on* as listeners) and children (texts or elements).
+  function el(tag, attrs, ...children) {
+    const e = document.createElement(tag);
+    for (const [k, v] of Object.entries(attrs || {})) {
+      if (v === undefined || v === null || v === false) continue;
+      if (k.startsWith("on")) e.addEventListener(k.slice(2), v);
+      else if (k === "text") e.textContent = v;
+      else e.setAttribute(k, v === true ? "" : v);
+    }
+    for (const c of children.flat()) {
+      if (c !== null && c !== undefined) e.append(c instanceof Node ? c : String(c));
+    }
+    return e;
+  }
+
+  // Shows a failure in the page's status line (or the body), never throwing further.
+  function report(error) {
+    const text = error && error.message ? error.message : String(error);
+    let status = $("status");
+    if (!status) {
+      status = el("p", { id: "status", class: "status" });
+      document.body.append(status);
+    }
+    status.textContent = text;
+    status.classList.add("error");
+  }
+
+  // Runs an async step, showing its failure.
+  async function guard(step) {
+    try {
+      return await step();
+    } catch (e) {
+      report(e);
+      return undefined;
+    }
+  }
+
+  // Runs a command of the command router with its parameters (each a value).
+  async function run(command, ...params) {
+    const commander = await obj("Application").get("Commander");
+    return commander.call("Execute", command, ...params.map((p) => (p === undefined ? "" : p)));
+  }
+
+  // A listener that runs a command and shows its failure.
+  const command = (name, ...params) => () => guard(() => run(name, ...params));
+
+  // ---- values ----
+  const isDate = (v) => v !== null && typeof v === "object" && "$date" in v;
+  const pad = (n, w = 2) => String(n).padStart(w, "0");
+
+  // An automation date (days since 1899-12-30) as "YYYY-MM-DD HH:MM:SS".
+  function dateText(days) {
+    if (isDate(days)) days = days.$date;
+    if (typeof days !== "number" || !isFinite(days)) return "";
+    const ms = Math.round((days - 25569) * 86400) * 1000;
+    const d = new Date(ms);
+    return `${d.getUTCFullYear()}-${pad(d.getUTCMonth() + 1)}-${pad(d.getUTCDate())} ` +
+           `${pad(d.getUTCHours())}:${pad(d.getUTCMinutes())}:${pad(d.getUTCSeconds())}`;
+  }
+
+  // "YYYY-MM-DD HH:MM:SS" (or a prefix of it) as an automation date; NaN when unreadable.
+  function parseDate(text) {
+    const m = /^\s*(\d{4})-(\d{1,2})-(\d{1,2})(?:[ T](\d{1,2}):(\d{1,2})(?::(\d{1,2}))?)?\s*$/
+        .exec(text || "");
+    if (!m) return NaN;
+    const [y, mo, d, h, mi, s] = m.slice(1).map((x) => Number(x || 0));
+    const ms = Date.UTC(y, mo - 1, d, h, mi, s);
+    const back = new Date(ms);
+    if (back.getUTCMonth() !== mo - 1 || back.getUTCDate() !== d || h > 23 || mi > 59 || s > 59) {
+      return NaN;
+    }
+    return ms / 86400000 + 25569;
+  }
+
+  // A number with `decimals` digits after the point; text and empty values as they are.
+  function num(v, decimals) {
+    if (isDate(v)) return dateText(v);
+    if (typeof v !== "number") return v === null || v === undefined ? "" : String(v);
+    if (!isFinite(v)) return String(v);
+    return v.toFixed(Math.max(0, Math.min(20, decimals === undefined ? 3 : decimals)));
+  }
+
+  // A number typed by the user ('.' as the point); NaN when it is none.
+  function readNumber(text) {
+    const t = String(text).trim();
+    return /^[-+]?(\d+\.?\d*|\.\d+)([eE][-+]?\d+)?$/.test(t) ? Number(t) : NaN;
+  }
+
+  // ---- collections ----
+  // A collection's items in order: {name, value, child} (child: a proxy or null).
+  async function items(collection) {
+    const count = await collection.get("Count");
+    const out = [];
+    for (let i = 0; i < count; ++i) {
+      const [name, isChild] = await Promise.all(
+          [collection.call("Name", i), collection.call("IsCollection", i)]);
+      if (isChild) out.push({ name, value: null, child: await collection.call("Child", i) });
+      else out.push({ name, value: await collection.call("Item", i), child: null });
+    }
+    return out;
+  }
+
+  // The value at `key`, or `fallback` when there is none (nothing is added).
+  async function value(collection, key, fallback) {
+    if (!collection) return fallback;
+    const exists = await collection.call("Exists", key);
+    return exists ? collection.call("Item", key) : fallback;
+  }
+
+  // The child at `key`, or null.
+  async function child(collection, key) {
+    if (!collection) return null;
+    return (await collection.call("IsCollection", key)) ? collection.call("Child", key) : null;
+  }
+
+  // Writes the value at `key` (an indexed property put).
+  const setValue = (collection, key, v) => collection.put("Item", key, v);
+
+  // The "Parameters" entries of an information summary: [{key, name, column, text}].
+  async function summary(information) {
+    const parameters = await child(information, "Parameters");
+    if (!parameters) return [];
+    const out = [];
+    for (const entry of await items(parameters)) {
+      if (!entry.child) continue;
+      const e = entry.child;
+      const name = await value(e, "Name", entry.name);
+      const column = await value(e, "Column", "");
+      let text = await value(e, "Value", null);
+      if (text === null) {
+        const unit = await value(e, "Unit", "");
+        const min = await value(e, "Min", 0), max = await value(e, "Max", 0);
+        text = `${num(min)} to ${num(max)}${unit ? " " + unit : ""}`;
+      }
+      out.push({ key: entry.name, name, column, text: String(text) });
+    }
+    return out;
+  }
+
+  // A definition list of a summary's entries.
+  function summaryList(entries) {
+    return el("dl", { class: "summary" },
+              entries.map((e) => [el("dt", { text: e.name }), el("dd", { text: e.text })]));
+  }
+
+  // ---- tables ----
+  // The columns of a sample table, each read whole in its display unit:
+  // [{name, caption, unit, decimals, date, values, valid}].
+  async function columns(table) {
+    if (!table) return [];
+    const count = await table.get("ColumnCount");
+    const rows = await table.get("Count");
+    const out = [];
+    for (let i = 0; i < count; ++i) {
+      const column = await table.call("Item", i);
+      const [name, caption, decimals, display, storage] = await Promise.all([
+        column.get("Name"), column.get("Caption"), column.get("Decimals"),
+        column.get("DisplayUnit"), column.get("Unit"),
+      ]);
+      const unit = await (display || storage).get("Name");
+      const date = rows > 0 && isDate(await column.call("Value", 0));
+      const array = await column.call("GetValues", display ? unit : "");
+      out.push({
+        name, caption, unit, decimals, date, proxy: column,
+        values: array ? array.$array : [], valid: array ? array.$valid : [],
+      });
+    }
+    return out;
+  }
+
+  // The text of row `r` of a column read by `columns`.
+  function cell(column, r) {
+    if (column.valid && column.valid[r] === false) return "";
+    const v = column.values[r];
+    return column.date ? dateText(v) : num(v, column.decimals);
+  }
+
+  // A table element of rows [first, first + count) of the columns.
+  function tableOf(cols, first = 0, count = Infinity) {
+    const rows = cols.length ? cols[0].values.length : 0;
+    const last = Math.min(rows, first + count);
+    const head = el("tr", {}, cols.map((c) => el("th", {},
+        c.caption || c.name, c.unit && !c.date ? el("br") : null,
+        c.unit && !c.date ? el("span", { class: "unit", text: c.unit }) : null)));
+    const body = [];
+    for (let r = first; r < last; ++r) {
+      body.push(el("tr", {}, cols.map((c) => el("td", {
+        class: c.valid && c.valid[r] === false ? "invalid" : null, text: cell(c, r),
+      }))));
+    }
+    return el("table", { class: "data" }, el("thead", {}, head), el("tbody", {}, body));
+  }
+
+  // A paged table in `host`: `size` rows a page, with previous and next buttons.
+  function pagedTable(host, cols, size = 100) {
+    const rows = cols.length ? cols[0].values.length : 0;
+    let first = 0;
+    const draw = () => {
+      host.replaceChildren(
+          el("div", { class: "pager" },
+             el("button", { id: host.id + "-prev", disabled: first === 0,
+                            onclick: () => { first = Math.max(0, first - size); draw(); } },
+                "Previous"),
+             el("span", { class: "rows",
+                          text: rows ? `Rows ${first + 1} to ${Math.min(rows, first + size)} of ${rows}`
+                                     : "No rows" }),
+             el("button", { id: host.id + "-next", disabled: first + size >= rows,
+                            onclick: () => { first += size; draw(); } },
+                "Next")),
+          tableOf(cols, first, size));
+    };
+    draw();
+  }
+
+  // The working table 0 of a data session, or null.
+  async function firstTable(session) {
+    if (!session) return null;
+    return (await session.get("Count")) > 0 ? session.call("Item", 0) : null;
+  }
+
+  // ---- dialogs ----
+  // Wires the OK and Cancel buttons: OK runs `apply` (which may answer false to stay open)
+  // and answers TRUE; Cancel and Escape answer FALSE with nothing changed.
+  function dialog(apply) {
+    let done = false;
+    const finish = (answer) => {
+      done = true;
+      Tessaron.answer(answer);
+    };
+    $("ok").addEventListener("click", () => guard(async () => {
+      if (done) return;
+      if (apply && (await apply()) === false) return;
+      finish(true);
+    }));
+    $("cancel").addEventListener("click", () => { if (!done) finish(false); });
+    document.addEventListener("keydown", (e) => {
+      if (e.key === "Escape" && !done) finish(false);
+    });
+  }
+
+  // Runs the page's start once the document is ready, showing its failure.
+  function start(fn) {
+    const go = () => guard(fn).then(() => document.body.setAttribute("data-ready", "1"));
+    if (document.readyState === "loading") document.addEventListener("DOMContentLoaded", go);
+    else go();
+  }
+
+  return {
+    obj, $, el, report, guard, run, command, isDate, dateText, parseDate, num, readNumber,
+    items, value, child, setValue, summary, summaryList, columns, cell, tableOf, pagedTable,
+    firstTable, dialog, start,
+  };
+})();

@@ -1,0 +1,250 @@
+// A stand-in for the program's bridge.js: the global `Tessaron` answering from a fixture
+// and recording what the page does. The test writes `__FIXTURES` (case name -> fixture)
+// ahead of this script; the page's case is its folder and file name plus its query
+// ("Views/Analysis.htm?error").
+//
+// Fixture objects: {"$type": "Collection", "items": [[name, value], ...]} (value a scalar or
+// an object); {"$type": "Table", "name", "columns": [{name, caption, unit, displayUnit,
+// decimals, values, valid, date}], "properties": collection}; {"$type": "DataSession",
+// "tables": [...], "info": collection}; {"$type": "Object", "props": {...}, "indexed":
+// {member: [values] or {key: value}}, "methods": {member: result}}. {"$ref": name} is a
+// copy of the fixture's "shared"[name]. A member the object lacks rejects, as the program's
+// bridge does.
+"use strict";
+
+(() => {
+  const log = [];
+  const errors = [];
+  window.__log = log;
+  window.__errors = errors;
+  window.__answer = undefined;
+  window.addEventListener("error", (e) => errors.push(String(e.message || e)));
+  window.addEventListener("unhandledrejection",
+                          (e) => errors.push("unhandled: " + (e.reason && e.reason.message || e.reason)));
+
+  const parts = location.pathname.split("/");
+  const key = parts.slice(-2).join("/") + location.search;
+  const all = window.__FIXTURES || {};
+  const fixture = all[key] || all[parts.slice(-2).join("/")] || { objects: {} };
+  const shared = Object.assign({}, all.$shared || {}, fixture.shared || {});
+
+  const copy = (v) => JSON.parse(JSON.stringify(v));
+  function resolve(v) {
+    if (Array.isArray(v)) return v.map(resolve);
+    if (v && typeof v === "object") {
+      if ("$ref" in v) {
+        if (!(v.$ref in shared)) throw new Error("fixture lacks " + v.$ref);
+        return resolve(copy(shared[v.$ref]));
+      }
+      const out = {};
+      for (const [k, x] of Object.entries(v)) out[k] = resolve(x);
+      return out;
+    }
+    return v;
+  }
+  const objects = resolve(fixture.objects || {});
+  const creatable = resolve(fixture.create || {});
+
+  const isObject = (v) => v && typeof v === "object" && "$type" in v;
+  const fail = (text) => Promise.reject(new Error(text));
+  const same = (a, b) => String(a).toLowerCase() === String(b).toLowerCase();
+
+  // ---- the behaviour of each kind of fixture object ----
+  function collectionFind(c, k) {
+    if (typeof k === "number") return k >= 0 && k < c.items.length ? k : -1;
+    return c.items.findIndex((it) => same(it[0], k));
+  }
+  const kinds = {
+    Collection: {
+      Count: (c) => c.items.length,
+      Item: (c, k) => { const i = collectionFind(c, k); return i < 0 ? null : c.items[i][1]; },
+      GetValue: (c, k, d) => {
+        const i = collectionFind(c, k);
+        if (i >= 0) return c.items[i][1];
+        if (typeof k === "string") c.items.push([k, d]);
+        return d;
+      },
+      Exists: (c, k) => collectionFind(c, k) >= 0,
+      IsCollection: (c, k) => { const i = collectionFind(c, k); return i >= 0 && isObject(c.items[i][1]); },
+      Name: (c, i) => (c.items[i] || [""])[0],
+      Child: (c, k) => {
+        const i = collectionFind(c, k);
+        return i >= 0 && isObject(c.items[i][1]) ? c.items[i][1] : null;
+      },
+      GetOrAddChild: (c, n) => {
+        const i = n === "" ? -1 : collectionFind(c, n);
+        if (i >= 0 && isObject(c.items[i][1])) return c.items[i][1];
+        const child = { $type: "Collection", items: [] };
+        c.items.push([n, child]);
+        return child;
+      },
+      Add: (c, n, v) => { c.items.push([n, v]); return null; },
+      Remove: (c, k) => { const i = collectionFind(c, k); if (i >= 0) c.items.splice(i, 1); return null; },
+      Clear: (c) => { c.items.length = 0; return null; },
+      Clone: (c) => copy(c),
+      $put: {
+        Item: (c, k, v) => {
+          const i = collectionFind(c, k);
+          if (i >= 0) c.items[i][1] = v;
+          else if (typeof k === "string") c.items.push([k, v]);
+          else throw new Error("index out of range");
+        },
+      },
+    },
+    Table: {
+      Name: (t) => t.name || "",
+      Count: (t) => (t.columns[0] ? t.columns[0].values.length : 0),
+      ColumnCount: (t) => t.columns.length,
+      Item: (t, k) => {
+        const c = typeof k === "number" ? t.columns[k] : t.columns.find((x) => same(x.name, k));
+        return c ? column(c) : null;
+      },
+      IndexOf: (t, n) => t.columns.findIndex((x) => same(x.name, n)),
+      Properties: (t) => (t.properties = t.properties || { $type: "Collection", items: [] }),
+    },
+    Column: {
+      Name: (c) => c.def.name,
+      Caption: (c) => c.def.caption || "",
+      Decimals: (c) => (c.def.decimals === undefined ? 3 : c.def.decimals),
+      DisplayUnit: (c) => (c.def.displayUnit ? { $type: "Object", props: { Name: c.def.displayUnit } } : null),
+      Unit: (c) => ({ $type: "Object", props: { Name: c.def.unit || "" } }),
+      Count: (c) => c.def.values.length,
+      Value: (c, r) => (c.def.date ? { $date: c.def.values[r] } : c.def.values[r]),
+      Valid: (c, r) => !c.def.valid || c.def.valid[r] !== false,
+      GetValues: (c, unit) => {
+        if (unit !== "" && unit !== (c.def.displayUnit || c.def.unit || "")) {
+          throw new Error("values asked in " + unit);
+        }
+        return { $array: c.def.values.slice(),
+                 $valid: c.def.values.map((_, r) => !c.def.valid || c.def.valid[r] !== false) };
+      },
+      Properties: (c) => (c.def.properties = c.def.properties || { $type: "Collection", items: [] }),
+      $put: {
+        Decimals: (c, v) => { c.def.decimals = v; },
+        DisplayUnitName: (c, v) => { c.def.displayUnit = v; },
+        Caption: (c, v) => { c.def.caption = v; },
+      },
+    },
+    DataSession: {
+      Count: (s) => s.tables.length,
+      Item: (s, k) => (typeof k === "number" ? s.tables[k] : s.tables.find((t) => same(t.name, k))) || null,
+      Info: (s) => (s.info = s.info || { $type: "Collection", items: [] }),
+    },
+  };
+  const columnObjects = new WeakMap();
+  function column(def) {
+    if (!columnObjects.has(def)) columnObjects.set(def, { $type: "Column", def });
+    return columnObjects.get(def);
+  }
+
+  function generic(o, member, args) {
+    if (o.indexed && member in o.indexed) {
+      const table = o.indexed[member];
+      if (!args.length) throw new Error(member + " needs an index");
+      const v = table[args[0]];
+      return v === undefined ? null : v;
+    }
+    if (o.methods && member in o.methods) {
+      const m = o.methods[member];
+      return m && typeof m === "object" && "$byArgs" in m ? (m.$byArgs[JSON.stringify(args)] ?? m.$default ?? null) : m;
+    }
+    if (o.props && member in o.props) return o.props[member];
+    throw new Error("Unknown name: " + member);
+  }
+
+  function invoke(o, member, args) {
+    const kind = kinds[o.$type];
+    if (kind && member in kind && member !== "$put") return kind[member](o, ...args);
+    if (o.$type === "Object") return generic(o, member, args);
+    throw new Error("Unknown name: " + member);
+  }
+
+  function putMember(o, member, args) {
+    const kind = kinds[o.$type];
+    if (kind && kind.$put && member in kind.$put) return kind.$put[member](o, ...args);
+    if (o.$type === "Object") {
+      const value = args[args.length - 1];
+      if (args.length > 1 && o.indexed && member in o.indexed) {
+        o.indexed[member][args[0]] = value;
+        return;
+      }
+      if (args.length === 1 && o.props && member in o.props) {
+        o.props[member] = value;
+        return;
+      }
+    }
+    throw new Error("Unknown name: " + member);
+  }
+
+  // ---- proxies ----
+  const proxies = new WeakMap();
+  function wrap(v, path) {
+    if (Array.isArray(v)) return v.map((x, i) => wrap(x, path + "[" + i + "]"));
+    if (!isObject(v)) return v === undefined ? null : v;
+    if (!proxies.has(v)) proxies.set(v, proxy(() => v, path));
+    return proxies.get(v);
+  }
+  // An argument as the program would see it: a proxy back to its object.
+  const unwrap = (a) => (a && a.__target ? a.__target() : a);
+  const label = (a) => (a && a.__path ? "@" + a.__path : a);
+
+  function proxy(target, path) {
+    const act = (op, member, args) => {
+      let o;
+      try {
+        o = target();
+      } catch (e) {
+        return fail(e.message);
+      }
+      log.push({ object: path, op, member, args: args.map(label) });
+      try {
+        const plain = args.map(unwrap);
+        const r = op === "put" ? putMember(o, member, plain) : invoke(o, member, plain);
+        return Promise.resolve(op === "put" ? undefined : wrap(r, path + "." + member));
+      } catch (e) {
+        return fail(e.message);
+      }
+    };
+    return {
+      __path: path,
+      __target: target,
+      get: (member, ...args) => act("get", member, args),
+      put: (member, ...args) => act("put", member, args),
+      call: (member, ...args) => act("call", member, args),
+    };
+  }
+
+  const handlers = [];
+  window.__fire = (path, event, ...args) => {
+    for (const h of handlers) if (h.path === path && h.event === event) h.fn(...args);
+  };
+
+  window.Tessaron = {
+    object(name) {
+      return proxy(() => {
+        if (!(name in objects) || objects[name] === null) throw new Error("no object " + name);
+        return objects[name];
+      }, name);
+    },
+    create(progId) {
+      log.push({ object: "Tessaron", op: "create", member: progId, args: [] });
+      if (!(progId in creatable)) return fail("cannot create " + progId);
+      return Promise.resolve(wrap(creatable[progId], progId));
+    },
+    on(p, event, fn) {
+      const h = { path: p.__path, event, fn };
+      handlers.push(h);
+      return () => handlers.splice(handlers.indexOf(h), 1);
+    },
+    chartUrl: (p, w, h) => `data:image/gif;base64,R0lGODlhAQABAAAAACw=#${p.__path}?w=${w}&h=${h}`,
+    chartClick(p, x, y, button) {
+      log.push({ object: p.__path, op: "chartClick", member: "", args: [x, y, button] });
+      return Promise.resolve(null);
+    },
+    siteImageUrl: (index) => `data:image/gif;base64,R0lGODlhAQABAAAAACw=#site-image-${index}`,
+    answer(value) {
+      log.push({ object: "Tessaron", op: "answer", member: "", args: [value] });
+      window.__answer = value;
+    },
+  };
+})();
