@@ -18,7 +18,7 @@ const Page = (() => {
       else if (k === "text") e.textContent = v;
       else e.setAttribute(k, v === true ? "" : v);
     }
-    for (const c of children.flat()) {
+    for (const c of children.flat(Infinity)) {
       if (c !== null && c !== undefined) e.append(c instanceof Node ? c : String(c));
     }
     return e;
@@ -229,6 +229,105 @@ const Page = (() => {
     return (await session.get("Count")) > 0 ? session.call("Item", 0) : null;
   }
 
+  // ---- a data page's sources ----
+  // Lists the sources of the data page `name` in `host`: caption, file, use, group and the
+  // information summary, with the source commands. `details` adds the details command.
+  async function sources(name, host, { details = false } = {}) {
+    const page = obj(name);
+    const count = await page.get("SourceCount");
+    host.replaceChildren();
+    if (!count) {
+      host.append(el("p", { class: "empty", text: "No data yet." }));
+      return;
+    }
+    const rows = [];
+    for (let i = 0; i < count; ++i) {
+      const [caption, file, use, group, information, session] = await Promise.all([
+        page.call("SourceCaption", i), page.call("SourceFileName", i), page.call("UseSource", i),
+        page.call("GroupSource", i), page.call("SourceInfoCollection", i),
+        page.call("GetSourceSessionByIndex", i),
+      ]);
+      const entries = await summary(information);
+      const table = await firstTable(session);
+      const names = [];
+      if (table) {
+        const n = await table.get("ColumnCount");
+        for (let c = 0; c < n; ++c) names.push(await (await table.call("Item", c)).get("Name"));
+      }
+      const index = String(i);
+      const columnChoice = el("select", { class: "column" },
+                              names.map((n) => el("option", { value: n, text: n })));
+      const withColumn = (command) => () =>
+        guard(() => run(command, name, index, columnChoice.value));
+      rows.push(el("tr", { class: "source", "data-index": index },
+          el("td", { class: "text caption", text: caption }),
+          el("td", { class: "text file", text: file }),
+          el("td", {}, el("input", { type: "checkbox", class: "use", checked: use !== false && use !== 0,
+                                     onchange: command("UseSourceData", name, index) })),
+          el("td", { class: "group", text: String(group) }),
+          el("td", { class: "text information" },
+             entries.map((e) => el("div", {}, el("b", { text: e.name + ": " }), e.text))),
+          el("td", { class: "text actions" },
+             el("button", { class: "rename", onclick: command("RenameSourceData", name, index) }, "Rename"),
+             el("button", { class: "notes", onclick: command("EditSourceDataNotes", name, index) }, "Notes"),
+             details ? el("button", { class: "details",
+                                      onclick: command("EditSourceDataDetails", name, index) }, "Details")
+                     : null,
+             el("button", { class: "delete", onclick: command("DeleteSourceData", name, index) }, "Delete"),
+             names.length ? [columnChoice,
+                             el("button", { class: "transform", onclick: withColumn("TransformSourceData") },
+                                "Transform"),
+                             el("button", { class: "screen", onclick: withColumn("ScreenSourceData") },
+                                "Screen")] : null)));
+    }
+    host.append(
+        el("table", { class: "data sources" },
+           el("thead", {}, el("tr", {}, ["Caption", "File", "Use", "Group", "Information", ""]
+               .map((t) => el("th", { text: t })))),
+           el("tbody", {}, rows)),
+        el("div", { class: "toolbar" },
+           el("button", { class: "group-sources", onclick: command("GroupSourceData", name) }, "Group data"),
+           el("button", { class: "delete-all", onclick: command("DeleteAllSourceData", name) },
+              "Delete all data")));
+  }
+
+  // The merged table of a data page (its Results' table 0) as a paged table in `host`, with
+  // the page's summary above it.
+  async function merged(name, host, size = 100) {
+    const page = obj(name);
+    const results = await page.get("Results");
+    const information = await page.get("ResultsInfoCollection");
+    const entries = await summary(information);
+    const cols = await columns(await firstTable(results));
+    const table = el("div", { id: host.id + "-table" });
+    host.replaceChildren(entries.length ? summaryList(entries) : "", table);
+    if (cols.length) pagedTable(table, cols, size);
+    else table.append(el("p", { class: "empty", text: "No merged data." }));
+    return cols;
+  }
+
+  // The fitted methods of the Analysis page: [{name, table, results}] in results order.
+  async function methods() {
+    const results = await obj("Analysis").get("Results");
+    const out = [];
+    const count = results ? await results.get("Count") : 0;
+    for (let i = 0; i < count; ++i) {
+      const table = await results.call("Item", i);
+      const tree = await child(await table.get("Properties"), "AnalysisResults");
+      if (tree) out.push({ name: await table.get("Name"), table, results: tree });
+    }
+    return out;
+  }
+
+  // The name of the best fitted method, or "" when there is none.
+  async function bestMethod() {
+    for (const m of await methods()) {
+      const fit = await child(m.results, "BestFit");
+      if (Number(await value(fit, "BestMethod", 0)) !== 0) return m.name;
+    }
+    return "";
+  }
+
   // ---- dialogs ----
   // Wires the OK and Cancel buttons: OK runs `apply` (which may answer false to stay open)
   // and answers TRUE; Cancel and Escape answer FALSE with nothing changed.
@@ -259,6 +358,6 @@ const Page = (() => {
   return {
     obj, $, el, report, guard, run, command, isDate, dateText, parseDate, num, readNumber,
     items, value, child, setValue, summary, summaryList, columns, cell, tableOf, pagedTable,
-    firstTable, dialog, start,
+    firstTable, sources, merged, methods, bestMethod, dialog, start,
   };
 })();
