@@ -36,8 +36,13 @@ const Page = (() => {
     status.classList.add("error");
   }
 
-  // Runs an async step, showing its failure.
+  // Runs an async step, showing its failure (and clearing an earlier one).
   async function guard(step) {
+    const status = $("status");
+    if (status && status.classList.contains("error")) {
+      status.textContent = "";
+      status.classList.remove("error");
+    }
     try {
       return await step();
     } catch (e) {
@@ -329,27 +334,86 @@ const Page = (() => {
   }
 
   // ---- dialogs ----
-  // Wires the OK and Cancel buttons: OK runs `apply` (which may answer false to stay open)
-  // and answers TRUE; Cancel and Escape answer FALSE with nothing changed.
+  // A dialog answers once: TRUE after OK has applied its edits, FALSE on Cancel or Escape
+  // with nothing changed.
+  let answered = false;
+  const finish = (answer) => {
+    if (answered) return;
+    answered = true;
+    Tessaron.answer(answer);
+  };
+  let cancelWired = false;
+  let undo = null;
+  const cancelled = async () => {
+    if (answered) return;
+    if (undo) await guard(undo);
+    finish(false);
+  };
+  function wireCancel() {
+    if (cancelWired) return;
+    cancelWired = true;
+    const cancel = $("cancel");
+    if (cancel) cancel.addEventListener("click", cancelled);
+    document.addEventListener("keydown", (e) => { if (e.key === "Escape") cancelled(); });
+  }
+  // What Cancel undoes before it answers FALSE (for a page that works on its objects live).
+  const onCancel = (fn) => { undo = fn; };
+
+  // Wires OK: it runs `apply` (which may answer false to keep the dialog open) and answers
+  // TRUE; a failure of `apply` is shown and the dialog stays open.
   function dialog(apply) {
-    let done = false;
-    const finish = (answer) => {
-      done = true;
-      Tessaron.answer(answer);
-    };
+    wireCancel();
+    let busy = false;
     $("ok").addEventListener("click", () => guard(async () => {
-      if (done) return;
-      if (apply && (await apply()) === false) return;
-      finish(true);
+      if (answered || busy) return;
+      busy = true;
+      try {
+        if (apply && (await apply()) === false) return;
+        finish(true);
+      } finally {
+        busy = false;
+      }
     }));
-    $("cancel").addEventListener("click", () => { if (!done) finish(false); });
-    document.addEventListener("keydown", (e) => {
-      if (e.key === "Escape" && !done) finish(false);
-    });
+  }
+
+  // A form in `host` of the values `fields` ([{key, label, type: "text" | "number" |
+  // "textarea"}]) of `collection` (null: all empty). Answers a function that writes the
+  // values the user changed into a collection (by default the same one) and answers the
+  // number written; it throws, writing nothing, when a number field holds no number.
+  async function fieldForm(host, fields, collection) {
+    const form = el("form", { class: "fields", onsubmit: (e) => e.preventDefault() });
+    const inputs = [];
+    for (const f of fields) {
+      const initial = await value(collection, f.key, f.type === "number" ? 0 : "");
+      const shown = String(initial);
+      const input = f.type === "textarea"
+          ? el("textarea", { id: "field-" + f.key, rows: 4, cols: 40 })
+          : el("input", { id: "field-" + f.key, size: f.type === "number" ? 12 : 40 });
+      input.value = shown;
+      inputs.push({ f, input, shown, initial });
+      form.append(el("label", { for: input.id, text: f.label }), input);
+    }
+    host.append(form);
+    return async (target = collection) => {
+      const changes = [];
+      for (const { f, input, shown } of inputs) {
+        if (input.value === shown) continue;
+        let v = input.value;
+        if (f.type === "number") {
+          v = readNumber(v);
+          if (isNaN(v)) throw new Error(`${f.label} is not a number`);
+        }
+        changes.push([f.key, v]);
+      }
+      if (changes.length && typeof target === "function") target = await target();
+      for (const [k, v] of changes) await setValue(target, k, v);
+      return changes.length;
+    };
   }
 
   // Runs the page's start once the document is ready, showing its failure.
   function start(fn) {
+    if ($("ok")) wireCancel();  // a dialog can be cancelled even when its start failed
     const go = () => guard(fn).then(() => document.body.setAttribute("data-ready", "1"));
     if (document.readyState === "loading") document.addEventListener("DOMContentLoaded", go);
     else go();
@@ -358,6 +422,6 @@ const Page = (() => {
   return {
     obj, $, el, report, guard, run, command, isDate, dateText, parseDate, num, readNumber,
     items, value, child, setValue, summary, summaryList, columns, cell, tableOf, pagedTable,
-    firstTable, sources, merged, methods, bestMethod, dialog, start,
+    firstTable, sources, merged, methods, bestMethod, fieldForm, dialog, onCancel, start,
   };
 })();

@@ -19,6 +19,307 @@ from page_harness import PageCase  # noqa: E402
 SKIP = 77
 
 
+class EveryPageTest(PageCase):
+    def test_every_page_starts_with_its_objects_and_without_failing(self):
+        pages = sorted(str(p.relative_to(self.root)) for p in self.root.rglob("*.htm"))
+        self.assertGreaterEqual(len(pages), 27)
+        for page in pages:
+            with self.subTest(page):
+                self.open(page)
+                self.assertClean()
+
+
+def item(collection, *path):
+    """The value at a path of names in a dumped collection (None when missing)."""
+    for name in path:
+        found = [v for k, v in collection["items"] if k == name]
+        if not found:
+            return None
+        collection = found[0]
+    return collection
+
+
+def put(collection, path, value):
+    """Sets the value at a path of names in a dumped collection, making children."""
+    *parents, name = path
+    for parent in parents:
+        found = [v for k, v in collection["items"] if k == parent]
+        if not found:
+            found = [{"$type": "Collection", "items": []}]
+            collection["items"].append([parent, found[0]])
+        collection = found[0]
+    for entry in collection["items"]:
+        if entry[0] == name:
+            entry[1] = value
+            return
+    collection["items"].append([name, value])
+
+
+class DialogTest(PageCase):
+    """Each dialog: OK answers TRUE with exactly its edits, Cancel FALSE with none."""
+
+    def tearDown(self):
+        self.assertClean()
+
+    def check(self, page, objects, edit, change):
+        """Opens `page` twice, making the edits each time: Cancel leaves `objects` as they
+        were; OK leaves them as `change` (dumps by name -> None) makes them."""
+        for button in ["#cancel", "#ok"]:
+            with self.subTest(page=page, button=button):
+                self.open(page)
+                before = {name: self.js("return __dump(arguments[0])", name) for name in objects}
+                edit()
+                self.click(button)
+                self.assertEqual(self.answer(), button == "#ok")
+                after = {name: self.js("return __dump(arguments[0])", name) for name in objects}
+                if button == "#ok":
+                    change(before)
+                self.assertEqual(after, before)
+
+    def test_about_shows_the_program_and_answers(self):
+        self.open("Dialogs/About.htm")
+        self.assertEqual(self.text("#product"), "Kestrin Tessaron")
+        self.click("#ok")
+        self.assertIs(self.answer(), True)
+
+    def test_text_input_edits_the_text_only(self):
+        def edit():
+            self.enter("#text", "Spring 2007")
+        def change(s):
+            put(s["Collection"], ["Text"], "Spring 2007")
+        self.check("Dialogs/TextInput.htm", ["Collection"], edit, change)
+        self.assertEqual(self.text("#caption"), "Rename Source Data")
+        self.assertEqual(self.js("return document.getElementById('text').tagName"), "INPUT")
+        self.open("Dialogs/TextInput.htm?multiline")
+        self.assertEqual(self.js("return document.getElementById('text').tagName"), "TEXTAREA")
+
+    def test_site_information_edits_the_changed_fields(self):
+        def edit():
+            self.enter("#field-Location", "Above the weir")
+        def change(s):
+            put(s["Settings"], ["DisplayInformation", "Location"], "Above the weir")
+        self.check("Dialogs/SiteInformation.htm", ["Settings"], edit, change)
+        # A rating without site information gets it on OK, and only then.
+        def edit_new():
+            self.enter("#field-Name", "New Creek")
+        def change_new(s):
+            put(s["Settings"], ["DisplayInformation", "Name"], "New Creek")
+        self.check("Dialogs/SiteInformation.htm?new", ["Settings"], edit_new, change_new)
+
+    def test_program_settings_edit_the_site_folder(self):
+        def edit():
+            self.enter("#field-SitePath", "/data/Other")
+        def change(s):
+            put(s["Application"]["props"]["Settings"], ["Paths", "SitePath"], "/data/Other")
+        self.check("Dialogs/AppSettings.htm", ["Application"], edit, change)
+
+    def test_display_settings_edit_the_unit_system_and_the_columns(self):
+        def edit():
+            self.enter("#unit-system", "0")
+            self.enter("tr[data-column='Stage'] .unit", "ft")
+            self.enter("tr[data-column='TotalDischarge'] .decimals", "3")
+        def change(s):
+            s["Application"]["props"]["UnitSystem"] = 0
+            columns = item(s["Application"]["props"]["Settings"], "Columns")
+            put(columns, ["Stage", "DisplayUnit"], "ft")
+            put(columns, ["TotalDischarge", "Decimals"], 3)
+        self.check("Dialogs/DisplaySettings.htm", ["Application"], edit, change)
+        self.open("Dialogs/DisplaySettings.htm")
+        self.enter("tr[data-column='Stage'] .decimals", "-1")
+        self.click("#ok")
+        self.assertEqual(self.answer(), "none")  # refused: the dialog stays open
+        self.assertIn("Decimals", self.text("#status"))
+        self.js("document.getElementById('status').classList.remove('error')")
+
+    def test_section_geometry_writes_the_changed_points_and_dimensions(self):
+        def edit():
+            self.enter("#points tr[data-index='1'] .y", "0.5")
+            self.click("#add-point")
+            self.enter("#dim-RoundDiameter", "1.5")
+        def change(s):
+            flow = s["FlowData"]
+            flow["props"]["RoundDiameter"] = 1.5
+        self.check("Dialogs/SectionGeometry.htm", ["FlowData"], edit, change)
+        # The points go through FlowData's methods: one appended, then the changed ones put.
+        self.assertEqual(self.calls("InsertPoint"), [["FlowData", 3]])
+        self.assertEqual(self.calls("PutPoint"), [["FlowData", 1, "", 5, 0.5], ["FlowData", 3, "", 11, 3]])
+        self.assertEqual(self.calls("DeletePoint"), [])
+
+    def test_section_geometry_takes_imported_points_and_refuses_points_out_of_order(self):
+        self.open("Dialogs/SectionGeometry.htm")
+        self.click("#import-points")
+        self.assertEqual(self.js("return [...document.querySelectorAll('#points .x')].map(e => e.value)"),
+                         ["0", "2", "6"])  # the row with an invalid Y is left out
+        self.enter("#points tr[data-index='2'] .x", "1")
+        self.click("#ok")
+        self.assertEqual(self.answer(), "none")
+        self.assertIn("Point 3", self.text("#status"))
+        self.assertEqual(self.calls("PutPoint"), [])
+        self.enter("#points tr[data-index='2'] .x", "6")
+        self.click("#ok")
+        self.assertIs(self.answer(), True)
+        self.assertEqual(self.calls("PutPoint"), [["FlowData", 0, "", 0, 2], ["FlowData", 1, "", 2, 0.5],
+                                                  ["FlowData", 2, "", 6, 2]])
+        self.assertEqual(self.calls("DeletePoint"), [])
+
+    def test_stage_area_equations_delete_add_and_write_what_changed(self):
+        def edit():
+            self.click("#equations tr[data-index='0'] .delete")
+            self.enter("#equations tr[data-index='0'] .p1", "0.2")  # was the second equation
+            self.click("#add")
+            self.enter("#equations tr[data-index='1'] .max", "7")
+        def change(s):
+            s["FlowData"]["indexed"]["EquationStageMax"][1] = 7
+            s["FlowData"]["indexed"]["EquationStageMin"][1] = 5
+            s["FlowData"]["indexed"]["EquationType"][1] = 0
+        self.check("Dialogs/StageAreaEquations.htm", ["FlowData"], edit, change)
+        self.assertEqual(self.calls("DeleteStageAreaEquation"), [["FlowData", 0]])
+        self.assertEqual(self.calls("AddStageAreaEquation"), [["FlowData"]])
+        self.assertEqual(self.calls("PutPowerParameters"), [["FlowData", 0, 3, 0.2, 1.5]])
+        self.assertEqual(self.calls("PutQuadraticParameters"), [["FlowData", 1, 1, 1, 0]])
+
+    def test_measurement_details_edit_the_sources_information(self):
+        def edit():
+            self.enter("#field-SerialNumber", "SL-78")
+            self.enter("#field-SystemElevation", "101.25")
+        def change(s):
+            put(s["Collection"], ["SerialNumber"], "SL-78")
+            put(s["Collection"], ["SystemElevation"], 101.25)
+        self.check("Dialogs/ConstQMeasurementInfo.htm", ["Collection"], edit, change)
+        self.check("Dialogs/InstQMeasurementInfo.htm", ["Collection"],
+                   lambda: self.enter("#field-Instrument", "Wading rod"),
+                   lambda s: put(s["Collection"], ["Instrument"], "Wading rod"))
+
+    def test_group_data_moves_measurements_on_ok_only(self):
+        for button, expected in [("#cancel", []), ("#ok", [["GroupInstantaneousQData", "1", "1"]])]:
+            with self.subTest(button):
+                self.open("Dialogs/GroupData.htm")
+                self.assertEqual([r[1:] for r in self.rows("#groups")],
+                                 [["00000", "Yes", "2007-03-01 12:00:00"], ["00001", "No", "2007-03-02 09:30:00"],
+                                  ["00002", "Yes", "2007-03-05 10:00:00"]])
+                self.enter("tr[data-source='00001'] .group", "1")
+                self.click(button)
+                self.assertEqual(self.commands(), expected)
+                self.assertEqual(self.answer(), button == "#ok")
+        self.open("Dialogs/GroupData.htm?stage")  # not the measurements: shown, not editable
+        self.assertTrue(self.js("return document.querySelector('.group').disabled"))
+        self.click("#ok")
+        self.assertEqual(self.commands(), [])
+
+    def test_analysis_data_shows_each_methods_table(self):
+        self.open("Dialogs/AnalysisData.htm")
+        self.assertEqual(self.texts("h2"), ["LinearRegression", "StageVelocityRegression"])
+        self.assertEqual(self.rows("#table-StageVelocityRegression table"),
+                         [["1", "0.0002"], ["2", "-0.0001"], ["3", "0.0003"]])
+        self.click("#ok")
+        self.assertIs(self.answer(), True)
+
+    def test_transforms_write_the_rule_of_the_column(self):
+        rule = ["Processing", "TransformValue"]
+        cases = [
+            ("Dialogs/TransformValue.htm", "Stage", lambda: self.enter("#field-Slope", "1.02"),
+             [("Slope", 1.02)]),
+            ("Dialogs/TransformValue.htm?new", "VelocityX", lambda: self.enter("#field-Offset", "-0.01"),
+             [("Offset", -0.01)]),
+            ("Dialogs/TransformDate.htm", "Time", lambda: self.enter("#field-Offset", "-6"),
+             [("Offset", -0.25)]),  # six hours earlier, kept in days
+            ("Dialogs/TransformDate.htm?duration", "Duration", lambda: self.enter("#field-Slope", "60"),
+             [("Slope", 60)]),
+        ]
+        for page, column, edit, values in cases:
+            def change(s, column=column, values=values):
+                for key, value in values:
+                    put(s["SourceDataSession"]["info"], rule + [column, key], value)
+            self.check(page, ["SourceDataSession"], edit, change)
+        self.open("Dialogs/TransformDate.htm")
+        self.assertFalse(self.js("return document.getElementById('time-hint').hidden"))
+
+    def test_screens_switch_rules_on_and_off(self):
+        def edit_value():
+            self.enter("#use-LowerThan", False)
+            self.enter("#use-GreaterThan", True)
+            self.enter("#GreaterThan-Threshold", "4")
+            self.enter("#Between-Upper", "2.75")
+        def change_value(s):
+            rules = item(s["SourceDataSession"]["info"], "Processing", "ScreenValue", "Stage")
+            rules["items"] = [["Between", {"$type": "Collection", "items": [["Lower", 2.0], ["Upper", 2.75]]}],
+                              ["GreaterThan", {"$type": "Collection", "items": [["Threshold", 4]]}]]
+        self.check("Dialogs/ScreenValue.htm", ["SourceDataSession"], edit_value, change_value)
+        self.assertEqual(self.text("#unit"), "ft")
+
+        def edit_date():
+            self.enter("#use-Between", True)
+            self.enter("#Between-Lower", "2007-03-01 00:00:00")
+            self.enter("#Between-Upper", "2007-03-01 06:30:00")
+        def change_date(s):
+            rules = item(s["SourceDataSession"]["info"], "Processing", "ScreenValue", "Time")
+            date = lambda h, m: {"$type": "Collection", "items": [
+                ["Year", 2007], ["Month", 3], ["Day", 1], ["Hour", h], ["Minute", m], ["Second", 0]]}
+            rules["items"].append(["Between", {"$type": "Collection",
+                                               "items": [["Lower", date(0, 0)], ["Upper", date(6, 30)]]}])
+        self.check("Dialogs/ScreenDate.htm", ["SourceDataSession"], edit_date, change_date)
+        self.assertEqual(self.js("return document.getElementById('GreaterThan-Threshold').value"),
+                         "2007-03-05 00:00:00")
+
+    def test_import_data_sets_the_parser_and_cancel_puts_its_settings_back(self):
+        self.open("Dialogs/ImportData.htm")
+        self.assertEqual(self.rows("#preview"), [["2007-03-01", "12:00", "1.25"], ["2007-03-01", "12:15", "1.31"]])
+        self.assertEqual(self.js("return [...document.querySelectorAll('#preview .parameter')].map(e => e.value)"),
+                         ["YearMonthDay", "None", "None"])
+        self.assertTrue(self.js("return document.getElementById('DelimitSemiColon').checked"))
+        self.assertEqual(self.js("return document.getElementById('skip-char').value"), "#")
+
+        def edit():
+            self.enter("#DelimitComma", True)
+            self.enter("#start-line", "2")
+            self.enter(".parameter[data-column='2']", "HourMinute")
+            self.enter(".parameter[data-column='3']", "Stage")
+            self.enter(".unit[data-column='3']", "ft")
+        def change(s):
+            props = s["props"]
+            props["DelimitComma"] = True
+            props["StartLineIndex"] = 2
+            put(props["Settings"], ["2"], {"$type": "Collection", "items": [
+                ["FieldName", "HourMinute"], ["DisplayName", "Time (HH:MM)"], ["UnitName", ""]]})
+            put(props["Settings"], ["3"], {"$type": "Collection", "items": [
+                ["FieldName", "Stage"], ["DisplayName", "Stage"], ["UnitName", "ft"]]})
+        for button in ["#cancel", "#ok"]:
+            with self.subTest(button):
+                self.open("Dialogs/ImportData.htm")
+                before = self.js("return __dump('Parser')")
+                edit()
+                self.click(button)
+                self.assertEqual(self.answer(), button == "#ok")
+                after = self.js("return __dump('Parser')")
+                if button == "#ok":
+                    change(before)
+                else:  # the settings are put back: the delimiter flags of the stub stay as set
+                    after["props"]["DelimitComma"], after["props"]["StartLineIndex"] = False, 1
+                self.assertEqual(after["props"]["Settings"], before["props"]["Settings"])
+                self.assertEqual(after, before)
+                self.assertIn(["Parser", "Parse"], [[c[0], "Parse"] for c in self.calls("Parse")][-1:])
+
+    def test_import_data_takes_a_template_and_saves_one(self):
+        self.open("Dialogs/ImportData.htm")
+        self.assertEqual(self.texts("#template option"), ["None", "Logger"])
+        self.enter("#template", "Logger")
+        settings = self.js("return __dump('Parser')")["props"]["Settings"]
+        self.assertEqual(item(settings, "1", "FieldName"), "Stage")
+        self.assertEqual(self.js("return document.getElementById('start-line').value"), "1")  # the stub's parser
+        self.enter("#template-name", "Mill Creek logger")
+        self.click("#save-template")
+        self.assertEqual(self.calls("AddTemplate"), [["TemplateManager", "Mill Creek logger", "@TemplateManager.TemplateSettings.Clone"]])
+        # (the Parser's settings are now the copy of the template that was chosen)
+        self.assertEqual(self.calls("Clone")[-1], ["TemplateManager.TemplateSettings"])
+        self.assertEqual(self.calls("WriteTemplates"), [["TemplateManager", ""]])
+        # With no column chosen, the import is refused and the dialog stays open.
+        for k in ["1", "2", "3"]:
+            self.enter(".parameter[data-column='%s']" % k, "None")
+        self.click("#ok")
+        self.assertEqual(self.answer(), "none")
+        self.js("document.getElementById('status').classList.remove('error')")
+
+
 class ViewTest(PageCase):
     def tearDown(self):
         self.assertClean()
@@ -184,6 +485,42 @@ class ViewTest(PageCase):
         self.assertEqual(self.commands(), [])
         self.assertIn("not a number", self.text("#status"))
         self.js("document.getElementById('status').classList.remove('error')")
+
+
+class ExplorerTest(PageCase):
+    def tearDown(self):
+        self.assertClean()
+
+    def test_panes_and_the_tutorial_run_their_commands(self):
+        cases = [
+            ("SiteExplorer/SiteExplorer.htm", ["#open", "#add-folder", "#add-data", "#rename", "#edit",
+                                               "#delete", "#refresh"],
+             [["SiteWindowOpenSelectedItem"], ["SiteWindowAddFolder"], ["SiteWindowAddData"],
+              ["SiteWindowRenameItem"], ["SiteWindowEditItem"], ["SiteWindowDeleteItem"],
+              ["SiteWindowRefresh"]]),
+            ("SiteExplorer/AppTasks.htm", ["a[data-command='ShowTutorial']", "a[data-command='HelpAbout']"],
+             [["ShowTutorial"], ["HelpAbout"]]),
+            ("SiteExplorer/DataInformation.htm", ["#preview"], [["SiteWindowShowPreview"]]),
+            ("Help/Tutorial1.htm", ["a[data-param='Stage-Area']", "#close"],
+             [["SelectPage", "Stage-Area"], ["HideTutorial"]]),
+        ]
+        for page, selectors, commands in cases:
+            with self.subTest(page):
+                self.open(page)
+                for selector in selectors:
+                    self.click(selector)
+                self.assertEqual(self.commands(), commands)
+
+    def test_preview_shows_the_ratings_site_and_primary_image(self):
+        self.open("SiteExplorer/DataInformation.htm")
+        self.assertTrue(self.js("return document.getElementById('preview').checked"))
+        self.assertEqual(self.text("#name"), "Mill Creek")
+        self.assertEqual(self.text("#location"), "Below the weir")
+        self.assertEqual(self.text("#caption"), "Gauge")
+        self.assertIn("site-image-1", self.js("return document.getElementById('primary').src"))
+        self.open("SiteExplorer/DataInformation.htm?folder")  # a folder: no collection
+        self.assertTrue(self.js("return document.getElementById('rating').hidden"))
+        self.assertFalse(self.js("return document.getElementById('nothing').hidden"))
 
 
 def main():

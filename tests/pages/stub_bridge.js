@@ -214,6 +214,9 @@
     };
   }
 
+  // The state of a page object now, for a test to compare with what it was.
+  window.__dump = (name) => JSON.parse(JSON.stringify(objects[name] === undefined ? null : objects[name]));
+
   const handlers = [];
   window.__fire = (path, event, ...args) => {
     for (const h of handlers) if (h.path === path && h.event === event) h.fn(...args);
