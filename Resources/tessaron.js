@@ -161,7 +161,8 @@ const Page = (() => {
 
   // ---- tables ----
   // The columns of a sample table, each read whole in its display unit:
-  // [{name, caption, unit, decimals, date, values, valid}].
+  // [{name, caption (the user's name for it, else its caption), unit, decimals, date, values,
+  // valid}].
   async function columns(table) {
     if (!table) return [];
     const count = await table.get("ColumnCount");
@@ -169,15 +170,17 @@ const Page = (() => {
     const out = [];
     for (let i = 0; i < count; ++i) {
       const column = await table.call("Item", i);
-      const [name, caption, decimals, display, storage] = await Promise.all([
+      const [name, caption, decimals, display, storage, properties] = await Promise.all([
         column.get("Name"), column.get("Caption"), column.get("Decimals"),
-        column.get("DisplayUnit"), column.get("Unit"),
+        column.get("DisplayUnit"), column.get("Unit"), column.get("Properties"),
       ]);
+      // The name the user gave the column in the program's "Columns" settings, if any.
+      const userName = String(await value(properties, "UserName", ""));
       const unit = await (display || storage).get("Name");
       const date = rows > 0 && isDate(await column.call("Value", 0));
       const array = await column.call("GetValues", display ? unit : "");
       out.push({
-        name, caption, unit, decimals, date, proxy: column,
+        name, caption: userName || caption, unit, decimals, date, proxy: column,
         values: array ? array.$array : [], valid: array ? array.$valid : [],
       });
     }

@@ -379,6 +379,10 @@ class ViewTest(PageCase):
                          [("put", "FlowData", ["@FlowData"]), ("put", "DistanceUnit", ["m"]),
                           ("call", "Redraw", [])])
         self.assertIn("w=600&h=300", self.js("return document.getElementById('chart').src"))
+        self.js("const img = document.getElementById('chart'); const r = img.getBoundingClientRect();"
+                "img.dispatchEvent(new MouseEvent('mouseup', {clientX: r.left + 10, clientY: r.top + 20, button: 2}));")
+        self.settle()
+        self.assertEqual([e["args"] for e in self.log() if e["op"] == "chartClick"], [[10, 20, 2]])
         self.clear_log()
         for selector in ["#import", "#geometry", "#equations", "#limits", "#import-geo",
                          "#export-geo", ".source .use", ".group-sources"]:
@@ -455,7 +459,7 @@ class ViewTest(PageCase):
         self.assertEqual(self.js("return [...document.querySelectorAll('#methods tr.best')]"
                                  ".map(r => r.dataset.method)"), ["StageVelocityRegression"])
         self.assertEqual(self.texts("#measurements-LinearRegression th"),
-                         ["SampleNumber", "Time", "MeanVelocitym/s", "Residualsm/s", "LeverageStat", "CooksD"])
+                         ["SampleNumber", "Time", "Mean velocitym/s", "Residualsm/s", "LeverageStat", "CooksD"])
         self.assertEqual(self.rows("#measurements-LinearRegression table")[1],
                          ["2", "2007-03-02 12:00:00", "0.500", "-0.0021", "0.330", "0.500"])
         self.assertEqual(self.rows("#prediction-LinearRegression table")[0],
