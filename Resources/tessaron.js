@@ -129,8 +129,13 @@ const Page = (() => {
     return (await collection.call("IsCollection", key)) ? collection.call("Child", key) : null;
   }
 
-  // Writes the value at `key` (an indexed property put).
-  const setValue = (collection, key, v) => collection.put("Item", key, v);
+  // Writes the value of the name `key`. The bridge's put takes one value and no key, so the
+  // item is replaced by removing it and adding it again (it moves to the end; collections
+  // are read by name).
+  async function setValue(collection, key, v) {
+    if (await collection.call("Exists", key)) await collection.call("Remove", key);
+    await collection.call("Add", key, v);
+  }
 
   // The "Parameters" entries of an information summary: [{key, name, column, text}].
   async function summary(information) {

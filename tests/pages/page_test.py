@@ -40,7 +40,8 @@ def item(collection, *path):
 
 
 def put(collection, path, value):
-    """Sets the value at a path of names in a dumped collection, making children."""
+    """Writes the value at a path of names in a dumped collection as the pages do: children
+    made when missing, the value removed and added again at the end."""
     *parents, name = path
     for parent in parents:
         found = [v for k, v in collection["items"] if k == parent]
@@ -48,11 +49,7 @@ def put(collection, path, value):
             found = [{"$type": "Collection", "items": []}]
             collection["items"].append([parent, found[0]])
         collection = found[0]
-    for entry in collection["items"]:
-        if entry[0] == name:
-            entry[1] = value
-            return
-    collection["items"].append([name, value])
+    collection["items"] = [e for e in collection["items"] if e[0] != name] + [[name, value]]
 
 
 class DialogTest(PageCase):

@@ -82,14 +82,6 @@
       Remove: (c, k) => { const i = collectionFind(c, k); if (i >= 0) c.items.splice(i, 1); return null; },
       Clear: (c) => { c.items.length = 0; return null; },
       Clone: (c) => copy(c),
-      $put: {
-        Item: (c, k, v) => {
-          const i = collectionFind(c, k);
-          if (i >= 0) c.items[i][1] = v;
-          else if (typeof k === "string") c.items.push([k, v]);
-          else throw new Error("index out of range");
-        },
-      },
     },
     Table: {
       Name: (t) => t.name || "",
@@ -160,11 +152,13 @@
   }
 
   function putMember(o, member, args) {
+    if (!args.length) throw new Error("a property put takes a value");
     const kind = kinds[o.$type];
     if (kind && kind.$put && member in kind.$put) return kind.$put[member](o, ...args);
     if (o.$type === "Object") {
       const value = args[args.length - 1];
-      if (args.length > 1 && o.indexed && member in o.indexed) {
+      // An indexed put (index, value): only the members a fixture lists as indexed.
+      if (args.length === 2 && o.indexed && member in o.indexed) {
         o.indexed[member][args[0]] = value;
         return;
       }
