@@ -57,21 +57,23 @@ class PageCase(unittest.TestCase):
         return self.browser.execute(script, *args)
 
     def click(self, selector):
-        found = self.js("const e = document.querySelector(arguments[0]);"
-                        "if (!e) return false; e.click(); return true;", selector)
+        """Clicks as a DOM event, then lets the page's promises settle."""
+        found = self.browser.execute_async(
+            "const done = arguments[arguments.length - 1];"
+            "const e = document.querySelector(arguments[0]);"
+            "if (!e) { done(false); return; } e.click(); setTimeout(() => done(true), 0);", selector)
         self.assertTrue(found, "no " + selector)
-        self.settle()
 
     def enter(self, selector, value):
         """Types `value` into a field (a checkbox takes a boolean), firing input and change."""
-        found = self.js(
-            "const e = document.querySelector(arguments[0]); if (!e) return false;"
+        found = self.browser.execute_async(
+            "const done = arguments[arguments.length - 1];"
+            "const e = document.querySelector(arguments[0]); if (!e) { done(false); return; }"
             "if (e.type === 'checkbox') e.checked = arguments[1]; else e.value = arguments[1];"
             "e.dispatchEvent(new Event('input', {bubbles: true}));"
-            "e.dispatchEvent(new Event('change', {bubbles: true})); return true;",
-            selector, value)
+            "e.dispatchEvent(new Event('change', {bubbles: true}));"
+            "setTimeout(() => done(true), 0);", selector, value)
         self.assertTrue(found, "no " + selector)
-        self.settle()
 
     def text(self, selector="body"):
         return self.js("const e = document.querySelector(arguments[0]);"

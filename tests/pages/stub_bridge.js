@@ -202,7 +202,8 @@
     return {
       __path: path,
       __target: target,
-      get: (member, ...args) => act("get", member, args),
+      get: (member, ...args) => (args.length ? fail("a property get takes no arguments")
+                                             : act("get", member, args)),
       put: (member, ...args) => act("put", member, args),
       call: (member, ...args) => act("call", member, args),
     };
