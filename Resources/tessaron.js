@@ -221,7 +221,7 @@ const Page = (() => {
     let first = 0;
     const draw = () => {
       host.replaceChildren(
-          el("div", { class: "pager" },
+          el("div", { class: "pager", hidden: rows <= size },
              el("button", { id: host.id + "-prev", disabled: first === 0,
                             onclick: () => { first = Math.max(0, first - size); draw(); } },
                 "Previous"),
