@@ -28,6 +28,18 @@ class EveryPageTest(PageCase):
                 self.open(page)
                 self.assertClean()
 
+    def test_a_page_without_its_objects_reports_it_and_a_dialog_can_still_be_cancelled(self):
+        pages = sorted(str(p.relative_to(self.root)) for p in self.root.rglob("*.htm"))
+        for page in pages:
+            with self.subTest(page):
+                self.open(page + "?bare")
+                self.assertEqual(self.js("return window.__errors;"), [], "uncaught errors")
+                if page == "Views/Analysis.htm":
+                    self.assertIn("no object", self.text("#status"))
+                if self.js("return !!document.getElementById('cancel')"):
+                    self.click("#cancel")
+                    self.assertIs(self.answer(), False)
+
 
 def item(collection, *path):
     """The value at a path of names in a dumped collection (None when missing)."""

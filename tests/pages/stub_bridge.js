@@ -1,7 +1,7 @@
 // A stand-in for the program's bridge.js: the global `Tessaron` answering from a fixture
 // and recording what the page does. The test writes `__FIXTURES` (case name -> fixture)
 // ahead of this script; the page's case is its folder and file name plus its query
-// ("Views/Analysis.htm?error").
+// ("Views/Analysis.htm?error"); the query "?bare" gives the page no objects.
 //
 // Fixture objects: {"$type": "Collection", "items": [[name, value], ...]} (value a scalar or
 // an object); {"$type": "Table", "name", "columns": [{name, caption, unit, displayUnit,
@@ -25,7 +25,9 @@
   const parts = location.pathname.split("/");
   const key = parts.slice(-2).join("/") + location.search;
   const all = window.__FIXTURES || {};
-  const fixture = all[key] || all[parts.slice(-2).join("/")] || { objects: {} };
+  // "?bare" gives the page no objects at all.
+  const fixture = location.search === "?bare" ? { objects: {} }
+                                              : all[key] || all[parts.slice(-2).join("/")] || { objects: {} };
   const shared = Object.assign({}, all.$shared || {}, fixture.shared || {});
 
   const copy = (v) => JSON.parse(JSON.stringify(v));
