@@ -4,6 +4,7 @@
 #include "data_model/multi_dual_object.h"
 
 #include <memory>
+#include <vector>
 
 #include "base/object_map.h"
 #include "com/error_info.h"
@@ -24,12 +25,22 @@ class MapObjects : public ui::ScriptObjects {
     if (map) map->get_Item(std::string(name), object.put());
     return object;
   }
+  std::vector<std::string> Names() override {
+    std::vector<std::string> names;
+    LONG count = 0;
+    if (!map || FAILED(map->get_Count(&count))) return names;
+    for (LONG i = 0; i < count; ++i) {
+      std::string name;
+      if (SUCCEEDED(map->get_Name(i, &name))) names.push_back(std::move(name));
+    }
+    return names;
+  }
   ComPtr<IObjectMap> map;
 };
 
 // What a view and a dialog share: the page, its objects and the host window.
-template <class Derived, class Faces, class Primary>
-class PageObject : public MultiDualObject<Derived, Faces, Primary> {
+template <class Derived, class Faces, class Primary, class... Others>
+class PageObject : public MultiDualObject<Derived, Faces, Primary, Others...> {
  public:
   HRESULT Navigate(const std::string& url) override {
     const auto path = ui::ResolveResourceUrl(url);
@@ -44,6 +55,7 @@ class PageObject : public MultiDualObject<Derived, Faces, Primary> {
   }
   HRESULT SetScriptObjects(IObjectMap* objects) override {
     const ComPtr<IObjectMap> previous = std::exchange(objects_->map, ComPtr<IObjectMap>(objects));
+    if (!url_.empty() && ui::Windows().IsWindow(host_)) ui::Pages().ObjectsHanded(host_);
     return S_OK;
   }
   HRESULT get_LocationURL(std::string* out) override {
@@ -71,9 +83,15 @@ class PageObject : public MultiDualObject<Derived, Faces, Primary> {
   std::shared_ptr<MapObjects> objects_ = std::make_shared<MapObjects>();
 };
 
-class HtmlView : public PageObject<HtmlView, DispFaces<IHtmlView>, IHtmlView> {
+class HtmlView
+    : public PageObject<HtmlView, DispFaces<IHtmlView>, IHtmlView, IOleInPlaceActiveObject> {
  public:
   static constexpr char kSource[] = "Base.HtmlView";
+
+  HRESULT TranslateAccelerator(const ui::KeyEvent& event) override {
+    if (url_.empty() || !ui::Windows().IsWindow(host_)) return S_FALSE;
+    return ui::Pages().OfferKey(host_, event) ? S_OK : S_FALSE;
+  }
 };
 
 class HtmlDialog : public PageObject<HtmlDialog, DispFaces<IHtmlDialog, IHtmlView>, IHtmlDialog> {

@@ -67,7 +67,13 @@ TEST_F(HtmlViewTest, TheMapNamesObjectsIgnoringCase) {
   EXPECT_EQ(found, second);
   LONG count = 0;
   map_->get_Count(&count);
-  EXPECT_EQ(count, 2);                                         // Commander and Application
+  EXPECT_EQ(count, 2);  // Commander and Application
+  std::string name;
+  EXPECT_EQ(map_->get_Name(0, &name), S_OK);
+  EXPECT_EQ(name, "Application");  // sorted, ignoring case
+  EXPECT_EQ(map_->get_Name(1, &name), S_OK);
+  EXPECT_EQ(name, "Commander");
+  EXPECT_EQ(map_->get_Name(2, &name), E_INVALIDARG);
   EXPECT_EQ(map_->putref_Item("Application", nullptr), S_OK);  // null removes
   EXPECT_EQ(map_->get_Item("Application", found.put()), S_FALSE);
   EXPECT_FALSE(found);
@@ -123,6 +129,30 @@ TEST_F(HtmlViewTest, APageScriptCallsItsObjectsAndRunsCommandsSeeingLaterObjects
   EXPECT_EQ(page.Call("Commander", "Execute", {Variant("Format")}), DISP_E_UNKNOWNNAME);
   EXPECT_EQ(page.Call("Commander", "Execute", {}), DISP_E_BADPARAMCOUNT);
   EXPECT_EQ(handler_->calls, (std::vector<Call>{{2, "SelectPage", {"Analysis"}}}));
+}
+
+TEST_F(HtmlViewTest, AViewInAHostOffersKeysToItsPageAndTellsItOfItsObjects) {
+  std::ofstream(work_ / "Resources/Views/Start.htm") << "start";
+  const ui::WindowHandle host = headless_.NewChild(headless_.NewFrame());
+  const auto keys = view_.As<IOleInPlaceActiveObject>();
+  ASSERT_TRUE(keys);
+  const ui::KeyEvent f5{ui::Key::kF5, 0, true, host};
+  EXPECT_EQ(keys->TranslateAccelerator(f5), S_FALSE);  // no host, no page: nothing offered
+  ASSERT_EQ(view_->put_HostWindow(ui::ToLong(host)), S_OK);
+  ASSERT_EQ(view_->Navigate(Url("Views/Start.htm")), S_OK);
+  view_->SetScriptObjects(map_.get());
+  const auto& log = headless_->PageLog();
+  ASSERT_EQ(log.size(), 2u);
+  EXPECT_EQ(log[0].url, Url("Views/Start.htm"));
+  ASSERT_TRUE(log[1].objects_handed);
+  ASSERT_EQ(log[1].objects.size(), 1u);
+  EXPECT_EQ(log[1].objects[0].first, "Commander");
+  EXPECT_EQ(log[1].objects[0].second, commander_.As<IDispatch>().get());
+
+  EXPECT_EQ(keys->TranslateAccelerator(f5), S_FALSE);
+  headless_->SetPageKeyHandler([](ui::WindowHandle, const ui::KeyEvent& e) { return e.down; });
+  EXPECT_EQ(keys->TranslateAccelerator(f5), S_OK);
+  EXPECT_EQ(headless_->KeysOffered(host).size(), 2u);
 }
 
 TEST_F(HtmlViewTest, AModalDialogAnswersWhatItsPageAnswered) {

@@ -1,7 +1,9 @@
 // Base::ObjectMap: the named objects of a page's script.
 #include "base/object_map.h"
 
+#include <algorithm>
 #include <utility>
+#include <vector>
 
 #include "com/error_info.h"
 #include "com/object.h"
@@ -44,6 +46,21 @@ class ObjectMap : public DualObject<ObjectMap, IObjectMap> {
     *out = static_cast<LONG>(objects_.size());
     return S_OK;
   }
+  HRESULT get_Name(LONG index, std::string* out) override {
+    if (!out) return E_POINTER;
+    if (index < 0 || index >= static_cast<LONG>(objects_.size())) {
+      return ReportError(IObjectMap::kIid, "no script object at " + std::to_string(index),
+                         E_INVALIDARG, "Base.ObjectMap");
+    }
+    std::vector<std::string_view> names;
+    names.reserve(objects_.size());
+    for (const auto& entry : objects_) names.push_back(entry.first);
+    std::ranges::sort(names, [](std::string_view a, std::string_view b) {
+      return text::CompareIgnoreCase(a, b) < 0;
+    });
+    *out = names[index];
+    return S_OK;
+  }
 
  private:
   NameMap<ComPtr<IDispatch>> objects_;
@@ -57,10 +74,9 @@ HRESULT CreateObjectMap(const IID& iid, void** out) { return ObjectMap::CreateIn
 
 const DispatchTable<IObjectMap>& GetDispatchTable(IObjectMap*) {
   static const DispatchTable<IObjectMap> table{
-      DispGet<&IObjectMap::get_Item>("Item", 0),
-      DispPutRef<&IObjectMap::putref_Item>("Item", 0),
-      DispMethod<&IObjectMap::Add>("Add", 1),
-      DispGet<&IObjectMap::get_Count>("Count", 2),
+      DispGet<&IObjectMap::get_Item>("Item", 0), DispPutRef<&IObjectMap::putref_Item>("Item", 0),
+      DispMethod<&IObjectMap::Add>("Add", 1),    DispGet<&IObjectMap::get_Count>("Count", 2),
+      DispGet<&IObjectMap::get_Name>("Name", 3),
   };
   return table;
 }

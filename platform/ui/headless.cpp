@@ -17,6 +17,14 @@ Headless::~Headless() {
   while (!windows_.empty()) DestroyWindow(static_cast<WindowHandle>(windows_.begin()->first));
 }
 
+void Headless::FailCreation(std::function<bool(const CreationRequest&)> fail) {
+  fail_creation_ = std::move(fail);
+}
+
+void Headless::SetPageKeyHandler(std::function<bool(WindowHandle, const KeyEvent&)> handler) {
+  page_keys_ = std::move(handler);
+}
+
 void Headless::SetUnansweredHandler(std::function<void(const std::string&)> handler) {
   unanswered_ = std::move(handler);
 }
@@ -55,6 +63,14 @@ const Headless::Window* Headless::Find(WindowHandle w, Role role) const {
 WindowHandle Headless::Add(const WindowSpec& desc, WindowListener* listener, Role role) {
   Window* parent = desc.kind == WindowKind::kChild ? Find(desc.parent) : nullptr;
   if (desc.kind == WindowKind::kChild && !parent) return WindowHandle::kNone;
+  if (fail_creation_ &&
+      (role == Role::kPlain || role == Role::kTabStrip || role == Role::kTreeView)) {
+    const Control control = role == Role::kTabStrip   ? Control::kTabStrip
+                            : role == Role::kTreeView ? Control::kTreeView
+                                                      : Control::kWindow;
+    const auto fail = fail_creation_;  // the test's function may replace itself
+    if (fail({control, desc})) return WindowHandle::kNone;
+  }
   auto win = std::make_unique<Window>();
   win->kind = desc.kind;
   win->role = role;

@@ -37,6 +37,19 @@ void Headless::RemoveTab(WindowHandle strip, int index) {
   }
 }
 
+void Headless::SetTabSide(WindowHandle strip, TabSide side) {
+  if (Window* win = Find(strip, Role::kTabStrip)) win->tab_side = side;
+}
+
+TabSide Headless::TabSideOf(WindowHandle strip) const {
+  const Window* win = Find(strip, Role::kTabStrip);
+  return win ? win->tab_side : TabSide::kTop;
+}
+
+int Headless::PreferredHeight(WindowHandle strip) const {
+  return Find(strip, Role::kTabStrip) ? kTabStripHeight : 0;
+}
+
 void Headless::SetTab(WindowHandle strip, int index, std::string_view text, int image) {
   Window* win = Find(strip, Role::kTabStrip);
   if (!win || index < 0 || index >= static_cast<int>(win->tabs.size())) return;

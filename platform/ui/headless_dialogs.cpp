@@ -95,8 +95,37 @@ void Headless::ShowPage(WindowHandle host, const std::string& url,
   Window* win = Find(host);
   if (!win) return;
   win->page_url = url;
+  page_log_.push_back({host, url, false, {}});
   // The previous page's objects are let go after the window is done with.
   std::shared_ptr<ScriptObjects> previous = std::exchange(win->page_objects, std::move(objects));
+}
+
+void Headless::ObjectsHanded(WindowHandle host) {
+  const Window* win = Find(host);
+  if (!win) return;
+  PageLogEntry entry{host, win->page_url, true, {}};
+  if (win->page_objects) {
+    const std::shared_ptr<ScriptObjects> objects = win->page_objects;
+    for (std::string& name : objects->Names()) {
+      const void* identity = objects->Find(name).get();
+      entry.objects.emplace_back(std::move(name), identity);
+    }
+  }
+  page_log_.push_back(std::move(entry));
+}
+
+bool Headless::OfferKey(WindowHandle host, const KeyEvent& event) {
+  Window* win = Find(host);
+  if (!win) return false;
+  win->offered_keys.push_back(event);
+  if (!page_keys_) return false;
+  const auto handler = page_keys_;
+  return handler(host, event);
+}
+
+std::vector<KeyEvent> Headless::KeysOffered(WindowHandle host) const {
+  const Window* win = Find(host);
+  return win ? win->offered_keys : std::vector<KeyEvent>{};
 }
 
 bool Headless::RunHtmlDialog(WindowHandle owner, const std::string& caption, const std::string& url,

@@ -270,7 +270,8 @@ TEST_F(HeadlessTest, ProgressWindowsShowWhatTheyAreToldAndTheUsersCancel) {
   EXPECT_FALSE(ui::Windows().IsWindow(w));
 }
 
-TEST_F(HeadlessTest, TheWaitCursorShowsWhileAnyWaitLasts) {
+TEST_F(HeadlessTest, TheWaitCursorAndUpdateLocksLastWhileAnyHoldsAlsoThroughAThrow) {
+  const WindowHandle w = headless_.NewFrame();
   {
     ui::WaitCursor outer;
     ui::WaitCursor inner;
@@ -278,6 +279,89 @@ TEST_F(HeadlessTest, TheWaitCursorShowsWhileAnyWaitLasts) {
   }
   EXPECT_EQ(headless_->wait_cursor_depth(), 0);
   EXPECT_EQ(headless_->wait_cursor_shows(), 1);
+  try {
+    const ui::WaitCursor wait;
+    const ui::UpdateLock outer(w);
+    const ui::UpdateLock inner(w);
+    EXPECT_EQ(headless_->UpdateLockDepth(w), 2);
+    throw 1;
+  } catch (int) {
+  }
+  EXPECT_EQ(headless_->wait_cursor_depth(), 0);
+  EXPECT_EQ(headless_->UpdateLockDepth(w), 0);
+}
+
+// Draws a frame and a caption into whatever window it is asked to paint.
+class Painter : public ui::PaintListener {
+ public:
+  void OnPaint(WindowHandle, ui::Canvas& canvas) override {
+    canvas.Fill({0, 0, 10, 10}, ui::kWhite);
+    canvas.Edge({0, 0, 10, 10}, ui::kBlack, ui::kWhite);
+    canvas.Text({5, 0, 5, 10}, "Title", {255, 165, 0});
+    canvas.CloseGlyph({8, 0, 2, 2});
+  }
+};
+
+TEST_F(HeadlessTest, PaintingIsRecordedAndInvalidationsCounted) {
+  const WindowHandle w = headless_.NewFrame();
+  EXPECT_TRUE(headless_->PaintNow(w).empty());
+  Painter painter;
+  ui::Paint().SetPainter(w, &painter);
+  ui::Paint().Invalidate(w);
+  using Kind = ui::PaintOp::Kind;
+  const std::vector<ui::PaintOp> expected{
+      {Kind::kFill, {0, 0, 10, 10}, ui::kWhite, {}, ""},
+      {Kind::kEdge, {0, 0, 10, 10}, ui::kBlack, ui::kWhite, ""},
+      {Kind::kText, {5, 0, 5, 10}, {255, 165, 0}, {}, "Title"},
+      {Kind::kCloseGlyph, {8, 0, 2, 2}, {}, {}, ""},
+  };
+  EXPECT_EQ(headless_->PaintNow(w), expected);
+  EXPECT_EQ(headless_->InvalidationsOf(w), 1);
+  EXPECT_EQ(ui::Metric().MenuBarButtonSize(), ui::Headless::kMenuBarButton);
+}
+
+TEST_F(HeadlessTest, ATestCanMakeChosenWindowsFailToBeCreated) {
+  const WindowHandle frame = headless_.NewFrame();
+  headless_->FailCreation(
+      [](const ui::CreationRequest& r) { return r.control == ui::Control::kTabStrip; });
+  EXPECT_EQ(ui::Tabs().CreateTabStrip(frame, {}, true, nullptr), WindowHandle::kNone);
+  const WindowHandle child = headless_.NewChild(frame);
+  EXPECT_TRUE(ui::Windows().IsWindow(child));
+  headless_->FailCreation({});
+  const WindowHandle strip = ui::Tabs().CreateTabStrip(frame, {}, true, nullptr);
+  EXPECT_TRUE(ui::Windows().IsWindow(strip));
+  EXPECT_EQ(headless_->TabSideOf(strip), ui::TabSide::kTop);
+  ui::Tabs().SetTabSide(strip, ui::TabSide::kBottom);
+  EXPECT_EQ(headless_->TabSideOf(strip), ui::TabSide::kBottom);
+  EXPECT_EQ(ui::Tabs().PreferredHeight(strip), ui::Headless::kTabStripHeight);
+  EXPECT_EQ(ui::Tabs().PreferredHeight(child), 0);
+}
+
+// Two named objects, listed.
+class TwoObjects : public ui::ScriptObjects {
+ public:
+  ComPtr<IDispatch> Find(std::string_view) override { return nullptr; }
+  std::vector<std::string> Names() override { return {"A", "B"}; }
+};
+
+TEST_F(HeadlessTest, PagesLogNavigationsAndObjectsAndHearOfferedKeys) {
+  const WindowHandle host = headless_.NewChild(headless_.NewFrame());
+  ui::Pages().ShowPage(host, "file:///r/Start.htm", std::make_shared<TwoObjects>());
+  ui::Pages().ObjectsHanded(host);
+  ASSERT_EQ(headless_->PageLog().size(), 2u);
+  EXPECT_EQ(headless_->PageLog()[0].url, "file:///r/Start.htm");
+  EXPECT_FALSE(headless_->PageLog()[0].objects_handed);
+  const std::vector<std::pair<std::string, const void*>> objects{{"A", nullptr}, {"B", nullptr}};
+  EXPECT_TRUE(headless_->PageLog()[1].objects_handed);
+  EXPECT_EQ(headless_->PageLog()[1].objects, objects);
+
+  const ui::KeyEvent key{ui::Key::kF5, 0, true, host};
+  EXPECT_FALSE(ui::Pages().OfferKey(host, key));
+  headless_->SetPageKeyHandler([](WindowHandle, const ui::KeyEvent& e) { return e.down; });
+  EXPECT_TRUE(ui::Pages().OfferKey(host, key));
+  EXPECT_EQ(headless_->KeysOffered(host).size(), 2u);
+  headless_->ClearPageLog();
+  EXPECT_TRUE(headless_->PageLog().empty());
 }
 
 }  // namespace

@@ -19,6 +19,9 @@ struct Headless::Window {
   std::vector<WindowHandle> children;
   std::vector<std::string> images;
   std::vector<KeyEvent> keys;
+  PaintListener* painter = nullptr;
+  int invalidations = 0;
+  int lock_depth = 0;
 
   // A tab strip.
   struct Tab {
@@ -28,6 +31,7 @@ struct Headless::Window {
   TabStripListener* tab_listener = nullptr;
   std::vector<Tab> tabs;
   int selected_tab = -1;
+  TabSide tab_side = TabSide::kTop;
 
   // A tree view.
   struct Node {
@@ -46,6 +50,7 @@ struct Headless::Window {
   // A page host or an HTML dialog.
   std::string page_url;
   std::shared_ptr<ScriptObjects> page_objects;
+  std::vector<KeyEvent> offered_keys;
 
   // A progress window.
   ProgressState progress;

@@ -43,6 +43,8 @@ class ScriptRunner final : public ui::Toolkit, ui::PageHosts {
   ui::ProgressWindows& progress() override { return headless_.progress(); }
   ui::EventLoop& loop() override { return headless_.loop(); }
   ui::Launcher& launcher() override { return headless_.launcher(); }
+  ui::Painting& painting() override { return headless_.painting(); }
+  ui::Metrics& metrics() override { return headless_.metrics(); }
 
  private:
   // What the script said to do at an HTML dialog: page actions, then the answer.
@@ -67,6 +69,10 @@ class ScriptRunner final : public ui::Toolkit, ui::PageHosts {
                 std::shared_ptr<ui::ScriptObjects> objects) override;
   bool RunHtmlDialog(ui::WindowHandle owner, const std::string& caption, const std::string& url,
                      std::shared_ptr<ui::ScriptObjects> objects) override;
+  void ObjectsHanded(ui::WindowHandle host) override { headless_.ObjectsHanded(host); }
+  bool OfferKey(ui::WindowHandle host, const ui::KeyEvent& event) override {
+    return headless_.OfferKey(host, event);
+  }
 
   // Reads and runs the next line, then queues the one after; at the end of the script,
   // closes the main window.

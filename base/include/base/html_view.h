@@ -7,14 +7,15 @@
 // symbolic links are resolved; anything else is E_INVALIDARG and changes nothing. The URL a
 // view records is the resolved file's, made by ui::FileUrlFromPath.
 //
-// A Base::HtmlView object offers IHtmlView; a Base::HtmlDialog object IHtmlDialog and
-// IHtmlView.
+// A Base::HtmlView object offers IHtmlView and IOleInPlaceActiveObject; a Base::HtmlDialog
+// object IHtmlDialog and IHtmlView.
 #pragma once
 
 #include <string>
 
 #include "com/dispatch.h"
 #include "com/dispatch_table.h"
+#include "ui/key.h"
 
 struct IObjectMap;
 
@@ -24,7 +25,7 @@ struct IHtmlView : IDispatch {
   // dispid 1. Shows the page at `url` (see above), in the host window when there is one.
   virtual HRESULT Navigate(const std::string& url) = 0;
   // dispid 2. The objects the page's script sees: the map itself, held, not copied; null for
-  // none.
+  // none. The page in the host window is told that its objects were handed.
   virtual HRESULT SetScriptObjects(IObjectMap* objects) = 0;
   // dispid 3. The URL last navigated to; empty before the first navigation.
   virtual HRESULT get_LocationURL(std::string* out) = 0;
@@ -44,6 +45,15 @@ struct IHtmlDialog : IHtmlView {
   // the page accepted the dialog. E_UNEXPECTED before a navigation. The dialog stays alive
   // until the call returns, whatever the page's commands release.
   virtual HRESULT ShowModal(LONG owner, VARIANT_BOOL* accepted) = 0;
+};
+
+// The view as the keyboard filter of its window sees it: a key offered to the page first.
+struct IOleInPlaceActiveObject : IUnknown {
+  static constexpr IID kIid = MakeGuid("{5C3F8A2E-7D41-4B9A-9E06-3A1F2C8B7D55}");
+
+  // Offers the key event to the page in the host window; S_OK when the page used it,
+  // S_FALSE when not (also without a host window or a page).
+  virtual HRESULT TranslateAccelerator(const ui::KeyEvent& event) = 0;
 };
 
 const DispatchTable<IHtmlView>& GetDispatchTable(IHtmlView*);

@@ -22,6 +22,9 @@ struct IObjectMap : IDispatch {
   virtual HRESULT Add(const std::string& name, IDispatch* object) = 0;
   // dispid 2. The number of names.
   virtual HRESULT get_Count(LONG* out) = 0;
+  // dispid 3. Name `index` (from 0) of the names sorted ignoring ASCII case; E_INVALIDARG
+  // out of range.
+  virtual HRESULT get_Name(LONG index, std::string* out) = 0;
 };
 
 const DispatchTable<IObjectMap>& GetDispatchTable(IObjectMap*);

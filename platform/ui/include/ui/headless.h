@@ -12,6 +12,9 @@
 // user does (User* members) is queued and delivered by Run, ProcessPending or DeliverAll.
 // Run ends on Quit, or when nothing is left to deliver, answering the exit code (0 without
 // Quit). Timers follow a clock that only AdvanceTime moves.
+// Painting is recorded: PaintNow has a window's painter draw on a canvas that lists what was
+// drawn. Pages log every navigation and every handing of objects. A test may make the
+// creation of windows fail (FailCreation).
 #pragma once
 
 #include <cstdint>
@@ -51,6 +54,33 @@ struct Responder {
   std::function<bool(const std::string&)> open_document;
 };
 
+// A window about to be made, as FailCreation's test sees it.
+enum class Control { kWindow, kTabStrip, kTreeView };
+struct CreationRequest {
+  Control control = Control::kWindow;
+  WindowSpec spec;
+};
+
+// One drawing step of a painter.
+struct PaintOp {
+  enum class Kind { kFill, kFrame, kEdge, kText, kCloseGlyph };
+  Kind kind = Kind::kFill;
+  Rect rect;
+  Color color;         // the fill, frame, text or top-left edge colour
+  Color bottom_right;  // an edge's other colour
+  std::string text;
+  friend bool operator==(const PaintOp&, const PaintOp&) = default;
+};
+
+// A page shown (`url` set) or handed its objects (`objects`: each name with the identity of
+// its object, sorted by name).
+struct PageLogEntry {
+  WindowHandle host = WindowHandle::kNone;
+  std::string url;
+  bool objects_handed = false;
+  std::vector<std::pair<std::string, const void*>> objects;
+};
+
 // A progress window as the user sees it.
 struct ProgressState {
   std::string step;
@@ -70,9 +100,13 @@ class Headless final : public Toolkit,
                        public Dialogs,
                        public ProgressWindows,
                        public EventLoop,
-                       public Launcher {
+                       public Launcher,
+                       public Painting,
+                       public Metrics {
  public:
   static constexpr Size kScreen{1600, 1200};
+  static constexpr Size kMenuBarButton{19, 19};
+  static constexpr int kTabStripHeight = 24;
 
   Headless();
   ~Headless() override;
@@ -84,6 +118,12 @@ class Headless final : public Toolkit,
   // Hears a description of each request left unanswered or answered wrongly. Empty: one
   // line on standard error.
   void SetUnansweredHandler(std::function<void(const std::string&)> handler);
+
+  // Every later window, tab strip or tree view for which `fail` answers true is not made
+  // (kNone). Empty: all are made.
+  void FailCreation(std::function<bool(const CreationRequest&)> fail);
+  // Answers whether a page uses a key offered to it (OfferKey). Empty: none is used.
+  void SetPageKeyHandler(std::function<bool(WindowHandle host, const KeyEvent&)> handler);
 
   // ---- Acting as the user: queued, delivered in order ----
   void UserClose(WindowHandle w);  // a close request (a progress window is destroyed)
@@ -123,6 +163,16 @@ class Headless final : public Toolkit,
   ProgressState ProgressOf(WindowHandle w) const;
   // The documents the program asked to open, oldest first.
   const std::vector<std::string>& DocumentsOpened() const { return documents_; }
+  // Has the painter of `w` draw now and answers what it drew (nothing without a painter).
+  std::vector<PaintOp> PaintNow(WindowHandle w);
+  int InvalidationsOf(WindowHandle w) const;  // Invalidate calls on `w` so far
+  int UpdateLockDepth(WindowHandle w) const;  // locks not yet unlocked
+  TabSide TabSideOf(WindowHandle strip) const;
+  // Key events offered to the page of `host`, oldest first.
+  std::vector<KeyEvent> KeysOffered(WindowHandle host) const;
+  // The pages' navigations and object handings, oldest first.
+  const std::vector<PageLogEntry>& PageLog() const { return page_log_; }
+  void ClearPageLog() { page_log_.clear(); }
   int wait_cursor_depth() const { return wait_depth_; }
   int wait_cursor_shows() const { return wait_shows_; }  // times it came up from none
 
@@ -135,6 +185,8 @@ class Headless final : public Toolkit,
   ProgressWindows& progress() override { return *this; }
   EventLoop& loop() override { return *this; }
   Launcher& launcher() override { return *this; }
+  Painting& painting() override { return *this; }
+  Metrics& metrics() override { return *this; }
 
   // ---- WindowSystem ----
   WindowHandle CreateWindow(const WindowSpec& desc, WindowListener* listener) override;
@@ -163,6 +215,8 @@ class Headless final : public Toolkit,
   int TabCount(WindowHandle strip) const override;
   void AddTab(WindowHandle strip, std::string_view text, int image) override;
   void RemoveTab(WindowHandle strip, int index) override;
+  void SetTabSide(WindowHandle strip, TabSide side) override;
+  int PreferredHeight(WindowHandle strip) const override;
   void SetTab(WindowHandle strip, int index, std::string_view text, int image) override;
   std::string TabText(WindowHandle strip, int index) const override;
   int TabImage(WindowHandle strip, int index) const override;
@@ -191,6 +245,8 @@ class Headless final : public Toolkit,
                 std::shared_ptr<ScriptObjects> objects) override;
   bool RunHtmlDialog(WindowHandle owner, const std::string& caption, const std::string& url,
                      std::shared_ptr<ScriptObjects> objects) override;
+  void ObjectsHanded(WindowHandle host) override;
+  bool OfferKey(WindowHandle host, const KeyEvent& event) override;
 
   // ---- ProgressWindows ----
   WindowHandle OpenProgress(WindowHandle owner, std::string_view title) override;
@@ -213,6 +269,15 @@ class Headless final : public Toolkit,
 
   // ---- Launcher ----
   bool OpenDocument(const std::string& path) override;
+
+  // ---- Painting ----
+  void SetPainter(WindowHandle w, PaintListener* painter) override;
+  void Invalidate(WindowHandle w) override;
+  void LockUpdates(WindowHandle w) override;
+  void UnlockUpdates(WindowHandle w) override;
+
+  // ---- Metrics ----
+  Size MenuBarButtonSize() const override { return kMenuBarButton; }
 
  protected:
   // ---- Dialogs ----
@@ -257,6 +322,9 @@ class Headless final : public Toolkit,
   int exit_code_ = 0;
 
   std::vector<std::string> documents_;
+  std::vector<PageLogEntry> page_log_;
+  std::function<bool(const CreationRequest&)> fail_creation_;
+  std::function<bool(WindowHandle, const KeyEvent&)> page_keys_;
   Responder responder_;
   std::function<void(const std::string&)> unanswered_;
 };

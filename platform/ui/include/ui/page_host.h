@@ -6,9 +6,11 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "com/com_ptr.h"
 #include "com/dispatch.h"
+#include "ui/key.h"
 #include "ui/window.h"
 
 namespace ui {
@@ -20,6 +22,8 @@ class ScriptObjects {
   virtual ~ScriptObjects() = default;
   // The object called `name`, or null when there is none.
   virtual ComPtr<IDispatch> Find(std::string_view name) = 0;
+  // The names there are objects for now, sorted ignoring ASCII case.
+  virtual std::vector<std::string> Names() { return {}; }
 };
 
 class PageHosts {
@@ -32,6 +36,12 @@ class PageHosts {
   // answers what its script answered; false when it was closed without an answer.
   virtual bool RunHtmlDialog(WindowHandle owner, const std::string& caption, const std::string& url,
                              std::shared_ptr<ScriptObjects> objects) = 0;
+  // The page shown in `host` was handed its objects anew (they are looked up at each call
+  // all the same): a page may now be told that they are ready.
+  virtual void ObjectsHanded(WindowHandle host) = 0;
+  // Offers a key event to the page shown in `host` before its window gets it, as the page's
+  // own shortcuts would take it; true when the page used it.
+  virtual bool OfferKey(WindowHandle host, const KeyEvent& event) = 0;
 
  protected:
   ~PageHosts() = default;

@@ -1,5 +1,6 @@
-// Tab strips: a row of tabs, each a text and an image index, at most one selected. A tab strip
-// is a child window (created here, moved, shown and destroyed as a window).
+// Tab strips: a row of tabs, each a text and an image index, at most one selected, shown
+// along the top or the bottom of the strip. A tab strip is a child window (created here,
+// moved, shown and destroyed as a window).
 #pragma once
 
 #include <string>
@@ -9,6 +10,8 @@
 #include "ui/window.h"
 
 namespace ui {
+
+enum class TabSide { kTop, kBottom };
 
 class TabStripListener {
  public:
@@ -21,9 +24,15 @@ class TabStripListener {
 
 class TabStrips {
  public:
-  // A new tab strip, a child of `parent`; kNone when the parent names no window.
+  // A new tab strip, a child of `parent`, its tabs along the top; kNone when the parent names
+  // no window.
   virtual WindowHandle CreateTabStrip(WindowHandle parent, const Rect& rect, bool visible,
                                       TabStripListener* listener) = 0;
+  // Puts the tabs along the top or the bottom of the strip.
+  virtual void SetTabSide(WindowHandle strip, TabSide side) = 0;
+  // The height the strip needs for its tabs with their texts and images: layouts give the
+  // strip this height. 0 for no strip.
+  virtual int PreferredHeight(WindowHandle strip) const = 0;
   // The images the tabs' image indexes name, by resource name in index order.
   virtual void SetTabImages(WindowHandle strip, std::vector<std::string> images) = 0;
   virtual int TabCount(WindowHandle strip) const = 0;

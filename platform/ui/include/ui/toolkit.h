@@ -6,7 +6,9 @@
 #include "ui/dialogs.h"
 #include "ui/event_loop.h"
 #include "ui/launcher.h"
+#include "ui/metrics.h"
 #include "ui/page_host.h"
+#include "ui/painting.h"
 #include "ui/progress_window.h"
 #include "ui/tab_strip.h"
 #include "ui/tree_view.h"
@@ -25,6 +27,8 @@ class Toolkit {
   virtual ProgressWindows& progress() = 0;
   virtual EventLoop& loop() = 0;
   virtual Launcher& launcher() = 0;
+  virtual Painting& painting() = 0;
+  virtual Metrics& metrics() = 0;
 };
 
 // The installed toolkit; until one is installed, a headless one that answers every box and
@@ -42,5 +46,7 @@ inline Dialogs& Dialog() { return Current().dialogs(); }
 inline ProgressWindows& Progress() { return Current().progress(); }
 inline EventLoop& Loop() { return Current().loop(); }
 inline Launcher& Launch() { return Current().launcher(); }
+inline Painting& Paint() { return Current().painting(); }
+inline Metrics& Metric() { return Current().metrics(); }
 
 }  // namespace ui
