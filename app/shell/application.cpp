@@ -15,7 +15,7 @@
 #include "com/runtime.h"
 #include "common/base_calls.h"
 #include "fs/folders.h"
-#include "shell/windows/headless_frame.h"
+#include "shell/windows/main_frame_window.h"
 #include "tessaronlib/type_library.h"
 #include "ui/toolkit.h"
 
@@ -44,7 +44,7 @@ void MakeFolder(const std::string& folder) {
 
 }  // namespace
 
-Application::Application() : frame_factory_(&MakeHeadlessFrame) {}
+Application::Application() : frame_factory_(&MakeMainFrame) {}
 
 Application::~Application() = default;
 

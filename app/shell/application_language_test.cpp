@@ -4,7 +4,7 @@
 
 #include "shell/language_document.h"
 #include "shell/shell_test_util.h"
-#include "shell/windows/headless_frame.h"
+#include "shell/windows/main_frame_window.h"
 
 namespace tessaron::testing {
 namespace {
@@ -190,8 +190,8 @@ TEST_F(LanguageTest, AStoredNameThatIsNoPlainNameCountsAsMissingAtStart) {
 TEST_F(LanguageTest, ALanguageChangeRetitlesEveryOpenRating) {
   ASSERT_TRUE(app->Init());
   SessionWindowContainer& container = app->Frame()->Container();
-  auto* first = dynamic_cast<HeadlessSessionWindow*>(container.OpenSession(true, "", false));
-  auto* second = dynamic_cast<HeadlessSessionWindow*>(container.OpenSession(true, "", false));
+  auto* first = dynamic_cast<CSessionWindow*>(container.OpenSession(true, "", false));
+  auto* second = dynamic_cast<CSessionWindow*>(container.OpenSession(true, "", false));
   ASSERT_TRUE(first && second);
   first->SelectPage(2);
   EXPECT_EQ(first->title(), "Step 2. Stage-Area");
@@ -199,7 +199,7 @@ TEST_F(LanguageTest, ALanguageChangeRetitlesEveryOpenRating) {
   ASSERT_EQ(container.ActiveSessionWindow(), second);
 
   app->SelectLanguage("Francais");
-  for (HeadlessSessionWindow* w : {first, second}) {
+  for (CSessionWindow* w : {first, second}) {
     EXPECT_EQ(headless->TabText(w->tab_strip(), 0), "Commencer");
     EXPECT_EQ(headless->TabText(w->tab_strip(), 2), "Etape 2: Hauteur-Surface");
     EXPECT_EQ(headless->TabText(w->tab_strip(), 5), "Etape 5: Analyse");

@@ -6,7 +6,7 @@
 #include <sys/file.h>
 
 #include "shell/shell_test_util.h"
-#include "shell/windows/headless_frame.h"
+#include "shell/windows/main_frame_window.h"
 #include "testing/base_objects.h"
 
 namespace tessaron::testing {

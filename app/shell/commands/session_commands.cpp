@@ -126,10 +126,11 @@ bool Application::OpenDataSession(const std::string& path_in) {
   }
   // The new window shows its first page, which checks the steps and runs the analysis.
   SessionWindow* window = container.OpenSession(true, path, true);
-  CSession* session = window ? window->Session() : nullptr;
+  if (!window) return false;  // the container told the user
+  CSession* session = window->Session();
   if (!session || session->GetPath() != path) {
     // No rating could be read from the file: no empty rating stands in for it.
-    if (window) container.RemoveWindow(window);
+    container.RemoveWindow(window);
     if (session) sessions_.RemoveSession(session);
     ShowMessage(kError, "Error", "UnableToOpenFile", path);
     return false;

@@ -1,7 +1,6 @@
 // The program's windows as the Application and its commands reach them: the main frame, the
 // container of the session windows, the session windows and the Site Explorer. Everything
-// else about them is their own. A headless implementation (headless_frame.h) serves until
-// the desktop windows exist.
+// else about them is their own (main_frame_window.h and the files it includes).
 //
 // All members run on the user-interface thread. A member that calls a COM object raises its
 // ComError.
@@ -51,9 +50,10 @@ class SessionWindowContainer {
   // The windows in the order they were opened.
   virtual std::vector<SessionWindow*> Windows() const = 0;
   // A new window whose session reads the rating file `path` ("" for none, with the pages when
-  // `load_pages`); made the active one when `activate`.
+  // `load_pages`); made the active one when `activate`. Null, after telling the user, when
+  // no window with a session results or the file is no readable rating.
   virtual SessionWindow* OpenSession(bool activate, const std::string& path, bool load_pages) = 0;
-  // Activates the first window whose rating file is `path` (ASCII case ignored).
+  // Activates the first window whose rating file is exactly `path`.
   virtual void ActivateByPath(const std::string& path) = 0;
   // Takes the window out and destroys it; the first window left becomes the active one.
   virtual void RemoveWindow(SessionWindow* window) = 0;
