@@ -1,5 +1,4 @@
 #include "shell/application_object.h"
-#include "shell/windows/main_frame_window.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -7,6 +6,7 @@
 #include "base/type_library.h"
 #include "com/error_info.h"
 #include "com/runtime.h"
+#include "shell/windows/main_frame_window.h"
 #include "shell/windows/window_events.h"
 #include "ui/painting.h"
 #include "ui/toolkit.h"

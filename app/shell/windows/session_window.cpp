@@ -1,11 +1,11 @@
 #include "shell/application_object.h"
-#include "shell/windows/session_window.h"
 
 #include <algorithm>
 #include <iterator>
 
 #include "com/error_info.h"
 #include "session/session.h"
+#include "shell/windows/session_window.h"
 #include "shell/windows/session_window_container.h"
 #include "shell/windows/window_events.h"
 #include "ui/metrics.h"

@@ -1,9 +1,9 @@
 #include "shell/application_object.h"
-#include "shell/windows/session_window_container.h"
 
 #include <algorithm>
 
 #include "session/session.h"
+#include "shell/windows/session_window_container.h"
 #include "shell/windows/window_events.h"
 #include "ui/image_list.h"
 #include "ui/toolkit.h"
