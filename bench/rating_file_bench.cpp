@@ -35,14 +35,12 @@
 #include "common/base_calls.h"
 #include "session/session.h"
 #include "storage/storage.h"
+#include "year_rating.h"
 
 namespace {
 
 using namespace base_calls;
 using tessaron::CSession;
-
-constexpr LONG kMinutes = 525600;
-constexpr int kMeasurements = 200;
 
 // A folder of this run's own, removed at exit.
 struct BenchFolder {
@@ -54,31 +52,6 @@ struct BenchFolder {
 const std::string& Folder() {
   static const BenchFolder folder;
   return folder.path;
-}
-
-ComPtr<ISampleTable> Minutes() {
-  auto table =
-      MakeTable({{"Time", "", "VariantDate"}, {"Stage", "m"}, {"VelocityX", "m/s"}}, kMinutes);
-  std::vector<double> values(kMinutes);
-  for (LONG r = 0; r < kMinutes; ++r) values[r] = 39814.0 + r / 1440.0;
-  WriteColumn(RequireColumn(table.get(), "Time").get(), values);
-  for (LONG r = 0; r < kMinutes; ++r) values[r] = 1.2 + 0.3 * ((r % 720) / 720.0);
-  WriteColumn(RequireColumn(table.get(), "Stage").get(), values);
-  for (LONG r = 0; r < kMinutes; ++r) values[r] = 0.4 + 0.2 * ((r % 360) / 360.0);
-  WriteColumn(RequireColumn(table.get(), "VelocityX").get(), values);
-  return table;
-}
-
-ComPtr<ISampleTable> Measurement(int m) {
-  auto table = MakeTable({{"Time", "", "VariantDate"},
-                          {"Duration", "s"},
-                          {"Stage", "m"},
-                          {"TotalDischarge", "m^3/s"},
-                          {"MeanVelocity", "m/s"}},
-                         1);
-  const double values[] = {39814.5 + m * 1.8, 600.0, 1.3 + 0.001 * m, 4.0 + 0.01 * m, 0.45};
-  for (LONG c = 0; c < 5; ++c) WriteColumn(ColumnAt(table.get(), c).get(), {&values[c], 1});
-  return table;
 }
 
 ComPtr<ICollection> Columns() {
@@ -95,15 +68,8 @@ std::unique_ptr<CSession> NewSession() {
 // The rating file, written once.
 const std::string& RatingFile() {
   static const std::string path = [] {
-    auto session = NewSession();
-    if (!session->AddSourceData("ContinuousQ", "year.csv", Minutes().get(), nullptr)) std::abort();
-    for (int m = 0; m < kMeasurements; ++m) {
-      if (!session->AddSourceData("InstantaneousQ", "m.csv", Measurement(m).get(), nullptr)) {
-        std::abort();
-      }
-    }
     const std::string p = Folder() + "/rating.tqdata";
-    if (!session->Save(p)) std::abort();
+    bench::WriteYearRating(*NewSession(), p);
     return p;
   }();
   return path;
