@@ -70,8 +70,17 @@ TEST_F(FrameTest, TheTutorialIsAnOwnedWindowShownAndHiddenOnRequest) {
     Frame().HideTutorial();
   }
   // Its host fills it from the first size change on.
+  EXPECT_EQ(ui::Windows().Bounds(tutorial.host()), (ui::Rect{0, 0, 10, 25}));
   ui::Windows().Move(w, {0, 0, 400, 300});
   EXPECT_EQ(ui::Windows().Bounds(tutorial.host()), (ui::Rect{0, 0, 400, 300}));
+  // A close request destroys it; showing and hiding then act on no window.
+  headless->UserClose(w);
+  headless->DeliverAll();
+  EXPECT_FALSE(ui::Windows().IsWindow(w));
+  EXPECT_EQ(tutorial.window(), ui::WindowHandle::kNone);
+  Frame().ShowTutorial();
+  Frame().HideTutorial();
+  EXPECT_TRUE(ui::Windows().IsWindow(Frame().Window()));
 }
 
 TEST_F(FrameTest, TheKeyFilterConsumesF12AndBoundKeysAndOffersOnlyTheViewsKeysToItsPage) {
@@ -107,6 +116,29 @@ TEST_F(FrameTest, TheKeyFilterConsumesF12AndBoundKeysAndOffersOnlyTheViewsKeysTo
     EXPECT_EQ(headless->KeysOffered(host).size() - before, c.offered ? 1u : 0u);
   }
   EXPECT_TRUE(ui::Windows().IsVisible(Frame().Tutorial().window()));  // Ctrl+T ran its command
+}
+
+TEST_F(FrameTest, PageUrlsEncodeAProgramFolderWithABlankAndAHash) {
+  app->Shutdown();
+  const stdfs::path work = stdfs::current_path();
+  const stdfs::path program = work / "Prog ram #1";
+  stdfs::create_directories(program);
+  stdfs::copy(work / "Resources", program / "Resources", stdfs::copy_options::recursive);
+  stdfs::copy(work / kSettingsFile, program / kSettingsFile);
+  stdfs::current_path(program);
+  app = ComPtr<Application>(new Application);
+  const bool started = app->Init();
+  CSessionWindow* window = started ? Open("Weir") : nullptr;
+  const std::string start = headless->Page(Frame().StartPageHost()).url();
+  const std::string tutorial = headless->Page(Frame().Tutorial().host()).url();
+  const std::string rating = window ? headless->Page(window->host()).url() : "";
+  app->Shutdown();
+  stdfs::current_path(work);
+  ASSERT_TRUE(started);
+  const std::string folder = "file://" + work.string() + "/Prog%20ram%20%231/Resources/";
+  EXPECT_EQ(start, folder + "Views/Start.htm");
+  EXPECT_EQ(tutorial, folder + "Help/Tutorial1.htm");
+  EXPECT_EQ(rating, folder + "Views/QuickStart.htm");
 }
 
 TEST_F(FrameTest, TheShippedGlobalTableBindsNoKeyThatTypesOrEditsText) {
