@@ -138,6 +138,7 @@ std::string CSessionWindow::GetTabLabel() const {
 }
 
 void CSessionWindow::SelectPage(int tab) {
+  if (tab < 0 || tab >= kTabCount) return;  // the strip keeps the page it shows
   ui::Tabs().SelectTab(strip_, tab);
   SelectTab(tab);
 }
@@ -153,6 +154,8 @@ void CSessionWindow::Activate() {
 }
 
 void CSessionWindow::RequestClose() {
+  // The container frees this window once the destruction below is done.
+  const CSessionWindowContainer::HandlerScope scope(container_);
   session_ = nullptr;
   if (ui::Windows().IsWindow(window_)) ui::Windows().DestroyWindow(window_);
 }
@@ -184,7 +187,8 @@ void CSessionWindow::OnSized(ui::WindowHandle w, ui::Size client) {
 
 void CSessionWindow::OnMouseButton(ui::WindowHandle w, const ui::MouseEvent& event) {
   if (w != window_ || event.down || event.button != ui::MouseButton::kLeft) return;
-  if (!Inside(layout_.close_box, event.x, event.y)) return;
+  // Without a session there is nothing to close (CloseSession would take the active one).
+  if (!session_ || !Inside(layout_.close_box, event.x, event.y)) return;
   const CSessionWindowContainer::HandlerScope scope(container_);
   RunEventHandler([&] { app_.CloseSession(session_); });
 }

@@ -64,6 +64,7 @@ class CSessionWindow final : public SessionWindow,
   const PageView& GetHtmlView() const { return view_; }
 
   // ---- SessionWindow ----
+  // SelectPage of a tab outside 0 to 5 changes nothing.
   CSession* Session() const override { return session_; }
   std::string CurrentPageName() const override;
   void ReShowPage() override { ShowPage(page_name_); }

@@ -182,16 +182,5 @@ TEST_F(ContainerTest, APageThatCannotBeShownInATabEventIsReportedAndTheWindowSta
   EXPECT_EQ(headless->Page(window->host()).url(), ViewUrl("QuickStart"));
 }
 
-TEST_F(ContainerTest, ANameOutsideTheTabsShowsNothingAndAnEmptyOneTheCurrentPage) {
-  CSessionWindow* window = Open("Weir");
-  ASSERT_TRUE(window);
-  headless->ClearPageLog();
-  window->SelectTab(6);
-  window->SelectTab(-1);
-  EXPECT_TRUE(headless->PageLog().empty());
-  window->ShowPage("");
-  EXPECT_EQ(UrlsShown(window->host()), std::vector<std::string>{ViewUrl("QuickStart")});
-}
-
 }  // namespace
 }  // namespace tessaron::testing

@@ -142,5 +142,21 @@ TEST_F(SessionWindowTest, OnlyAReleaseInsideTheCloseBoxClosesTheRating) {
   EXPECT_FALSE(ui::Windows().IsWindow(w));
 }
 
+TEST_F(SessionWindowTest, ANameOutsideTheTabsShowsNothingAndAnEmptyOneTheCurrentPage) {
+  CSessionWindow* window = Open("Weir");
+  ASSERT_TRUE(window);
+  headless->ClearPageLog();
+  window->SelectTab(6);
+  window->SelectTab(-1);
+  window->SelectPage(9);
+  EXPECT_EQ(window->CurrentPageName(), "QuickStart");
+  ui::Tabs().SelectTab(window->tab_strip(), -1);
+  window->RefreshTexts();  // no tab selected
+  EXPECT_TRUE(headless->PageLog().empty());
+  EXPECT_EQ(ui::Tabs().TabText(window->tab_strip(), 2), "Step 2: Stage-Area");
+  window->ShowPage("");
+  EXPECT_EQ(UrlsShown(window->host()), std::vector<std::string>{ViewUrl("QuickStart")});
+}
+
 }  // namespace
 }  // namespace tessaron::testing
