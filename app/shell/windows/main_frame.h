@@ -57,6 +57,9 @@ class SessionWindowContainer {
   virtual void ActivateByPath(const std::string& path) = 0;
   // Takes the window out and destroys it; the first window left becomes the active one.
   virtual void RemoveWindow(SessionWindow* window) = 0;
+  // Sets every tab's text to its rating's name again (after a rating folder was renamed or
+  // moved).
+  virtual void RebuildTabs() {}
 };
 
 // An item of the Site Explorer's tree.

@@ -55,8 +55,7 @@ class CSessionWindowContainer final : public SessionWindowContainer,
   int GetWindowCount() const { return static_cast<int>(windows_.size()); }
   // Makes window `index` the active one and shows it; an index outside the list does nothing.
   void Activate(int index);
-  // Tabs for every window with its label and icon; the strip shows while any window does.
-  void RebuildTabs();
+
   void UpdateLayout();
   // The window at `index`; null outside the list.
   CSessionWindow* WindowAt(int index) const;
@@ -73,6 +72,8 @@ class CSessionWindowContainer final : public SessionWindowContainer,
   void ActivateByPath(const std::string& path) override;
   // Takes the window out; the first window left becomes the active one.
   void RemoveWindow(SessionWindow* window) override;
+  // Tabs for every window with its label and icon; the strip shows while any window does.
+  void RebuildTabs() override;
 
   // The window of `window` was destroyed: it leaves the list.
   void WindowDestroyed(CSessionWindow* window);
