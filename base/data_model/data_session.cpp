@@ -39,12 +39,17 @@ bool WriteTables(StreamWriter& w, const std::vector<ComPtr<ISampleTable>>& table
   return true;
 }
 
-bool ReadTables(StreamReader& r, std::vector<ComPtr<ISampleTable>>* out) {
+// Reads the stored tables into *out; with `like`, table i is read beside table i of `like`
+// (the raw tables that working tables are made from), sharing the rows it holds as well.
+bool ReadTables(StreamReader& r, std::vector<ComPtr<ISampleTable>>* out,
+                const std::vector<ComPtr<ISampleTable>>* like = nullptr) {
   std::uint32_t count = 0;
   if (!r.U32(&count) || count > kMaxTables) return false;
   for (std::uint32_t i = 0; i < count; ++i) {
+    const auto* peer =
+        like && i < like->size() ? dynamic_cast<const SampleTable*>((*like)[i].get()) : nullptr;
     TableContents contents;
-    if (!ReadTable(r, &contents)) return false;
+    if (!ReadTable(r, &contents, peer ? &peer->contents() : nullptr)) return false;
     ComPtr<SampleTable> table(new SampleTable(std::move(contents)));
     out->emplace_back(static_cast<SampleTableFace*>(table.get()));
   }
@@ -178,7 +183,7 @@ HRESULT DataSession::Load(IStream* stm) {
   ComPtr<ICollection> info;
   std::vector<ComPtr<ISampleTable>> raw, tables;
   if (!r.U32(&magic) || magic != kSessionMagic || !r.U32(&version) || version != kSessionVersion ||
-      !ReadCollection(r, &info) || !ReadTables(r, &raw) || !ReadTables(r, &tables)) {
+      !ReadCollection(r, &info) || !ReadTables(r, &raw) || !ReadTables(r, &tables, &raw)) {
     return Fail("the stored data session is damaged", STG_E_READFAULT);
   }
   info_ = std::move(info);

@@ -1,7 +1,9 @@
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "com/error_info.h"
 #include "data_model/data_model_test_util.h"
@@ -261,6 +263,56 @@ TEST(DataSessionStorageTest, StoredBytesFollowTheDocumentedLayout) {
   u8(1);
   u8(0);
   EXPECT_EQ(testenv::StreamBytes(session.get()), want);
+}
+
+// A working table stored beside the raw table it was made from reads back sharing the rows
+// it holds as well, and stays independent of it; rows that differ anywhere, a value or a
+// mask byte, early or late, are read as stored.
+TEST(DataSessionStorageTest, WorkingRowsEqualToTheRawRowsLoadAsStoredAndIndependent) {
+  constexpr LONG kRows = 20000;  // several chunks of comparison per column
+  const struct {
+    const char* name;
+    std::function<void(ISampleTable*)> change;  // of the working table before the save
+  } cases[] = {
+      {"same rows", [](ISampleTable*) {}},
+      {"first value", [](ISampleTable* t) { Column(t, "Stage")->put_Value(0, Variant(-1.0)); }},
+      {"last value",
+       [](ISampleTable* t) { Column(t, "Stage")->put_Value(kRows - 1, Variant(-1.0)); }},
+      {"a mask byte",
+       [](ISampleTable* t) { Column(t, "Stage")->put_Valid(kRows / 2, VARIANT_FALSE); }},
+      {"last mask byte",
+       [](ISampleTable* t) { Column(t, "Time")->put_Valid(kRows - 1, VARIANT_FALSE); }},
+      {"a row more", [](ISampleTable* t) { QueryAs<ISampleTable2>(t)->AddRows(1); }},
+  };
+  for (const auto& c : cases) {
+    auto session = Make<IDataSession2>(base::kClsidDataSession);
+    auto raw = MakeTable({{"Stage", "m"}}, kRows);
+    std::vector<double> values(kRows);
+    for (LONG r = 0; r < kRows; ++r) values[r] = 1.0 + 0.001 * r;
+    base_calls::WriteColumn(Column(raw.get(), "Stage").get(), values);
+    session->AddRaw(raw.get());
+    Make<ISourceProcessor>(base::kClsidSourceProcessor)->Process(session.get());
+    c.change(Table(session.get(), Variant(0)).get());
+    const std::string bytes = testenv::StreamBytes(session.get());
+
+    auto loaded = Make<IDataSession>(base::kClsidDataSession);
+    ASSERT_EQ(QueryAs<IPersistStream>(loaded.get())->Load(testenv::StreamOf(bytes).get()), S_OK);
+    EXPECT_EQ(testenv::StreamBytes(loaded.get()), bytes) << c.name;
+    ComPtr<ISampleTable> loaded_raw;
+    loaded->get_RawItem(0, loaded_raw.put());
+    const std::string raw_bytes = testenv::StreamBytes(loaded_raw.get());
+    Column(Table(loaded.get(), Variant(0)).get(), "Stage")->put_Value(1, Variant(99.0));
+    Column(Table(loaded.get(), Variant(0)).get(), "Time")->put_Valid(0, VARIANT_FALSE);
+    EXPECT_EQ(testenv::StreamBytes(loaded_raw.get()), raw_bytes) << c.name;
+
+    // A stream cut inside the compared rows is refused.
+    for (const std::size_t cut : {bytes.size() - 1, bytes.size() - kRows, bytes.size() / 2 + 9}) {
+      EXPECT_EQ(QueryAs<IPersistStream>(loaded.get())
+                    ->Load(testenv::StreamOf(bytes.substr(0, cut)).get()),
+                STG_E_READFAULT)
+          << c.name << " cut at " << cut;
+    }
+  }
 }
 
 TEST(DataSessionStorageTest, DamagedStreamFailsAndLeavesTheSessionUnchanged) {

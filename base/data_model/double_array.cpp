@@ -20,8 +20,8 @@ HRESULT DoubleArray::Size(LONG count) {
     return ReportError(IDoubleArray::kIid, "negative size", E_INVALIDARG, "Base.DoubleArray");
   }
   try {
-    values_.resize(static_cast<std::size_t>(count), 0.0);
-    mask_.resize(static_cast<std::size_t>(count), 1);
+    ResizeFilled(values_, static_cast<std::size_t>(count), 0.0);
+    ResizeFilled(mask_, static_cast<std::size_t>(count), std::uint8_t{1});
   } catch (const std::bad_alloc&) {
     values_.resize(std::min(values_.size(), mask_.size()));
     mask_.resize(values_.size());

@@ -27,6 +27,9 @@ class DoubleArray
   HRESULT Mask(LONG index, VARIANT_BOOL* out) override;
   HRESULT GetMinMax(double* min, double* max) override;
 
+  // Hands the values and mask over, leaving the array empty.
+  ColumnRows Take() noexcept { return {std::move(values_), std::move(mask_)}; }
+
  private:
   DoubleVector values_;
   MaskVector mask_;

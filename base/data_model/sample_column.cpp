@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <limits>
+#include <new>
 
 #include "base/collection.h"
 #include "base/type_library.h"
@@ -22,6 +23,16 @@ HRESULT Fail(const std::string& what, HRESULT hr = E_INVALIDARG) {
   return ReportError(ISampleColumn::kIid, what, hr, kSource);
 }
 
+HRESULT OutOfMemory() { return Fail("not enough memory for the column's rows", E_OUTOFMEMORY); }
+
+// std::trunc, without the library call for the values a 64-bit integer holds (the sign of a
+// zero kept).
+double Truncated(double v) {
+  constexpr double kWhole = 4503599627370496.0;  // 2^52: every double from here on is whole
+  if (!(std::fabs(v) < kWhole)) return std::trunc(v);
+  return std::copysign(static_cast<double>(static_cast<std::int64_t>(v)), v);
+}
+
 // A date beyond the calendar's years shows as its number.
 std::string DateText(double date) {
   return text::DateText(date, text::TimeOfDay::kAlways).value_or(text::FormatShortest(date));
@@ -30,24 +41,52 @@ std::string DateText(double date) {
 }  // namespace
 
 SampleColumn::SampleColumn(ColumnDef def, std::size_t rows)
-    : def_(std::move(def)), values_(rows, 0.0), mask_(rows, 1) {}
+    : def_(std::move(def)), rows_(std::make_shared<ColumnRows>()) {
+  Resize(rows);
+}
+
+ColumnRows& SampleColumn::Own(std::size_t room) {
+  if (rows_.use_count() > 1) {
+    auto own = std::make_shared<ColumnRows>();
+    own->values.reserve(std::max(room, size()));
+    own->mask.reserve(std::max(room, size()));
+    CopyInto(own->values, rows_->values);
+    CopyInto(own->mask, rows_->mask);
+    rows_ = std::move(own);
+  }
+  return *rows_;
+}
+
+ColumnRows* SampleColumn::Writable(bool overwrite) noexcept {
+  if (rows_.use_count() == 1) return rows_.get();
+  try {
+    if (!overwrite) return &Own();
+    auto fresh = std::make_shared<ColumnRows>();
+    fresh->values.resize(size());
+    fresh->mask.resize(size());
+    rows_ = std::move(fresh);
+    return rows_.get();
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+}
 
 void SampleColumn::Resize(std::size_t rows) {
-  values_.resize(rows, 0.0);
-  mask_.resize(rows, 1);
+  if (rows == size()) return;
+  ColumnRows& own = Own();
+  ResizeFilled(own.values, rows, 0.0);
+  ResizeFilled(own.mask, rows, std::uint8_t{1});
 }
 
 void SampleColumn::Reserve(std::size_t rows) {
-  values_.reserve(rows);
-  mask_.reserve(rows);
+  ColumnRows& own = Own(rows);
+  own.values.reserve(rows);
+  own.mask.reserve(rows);
 }
 
 ComPtr<SampleColumn> SampleColumn::Copy(bool with_rows) const {
   ComPtr<SampleColumn> c(new SampleColumn(def_, 0));
-  if (with_rows) {
-    c->values_ = values_;
-    c->mask_ = mask_;
-  }
+  if (with_rows) c->rows_ = rows_;
   c->caption_ = caption_;
   c->display_unit_ = display_unit_;
   c->to_display_ = to_display_;
@@ -73,7 +112,7 @@ void SampleColumn::Restore(std::string caption, const std::string& display_unit,
 }
 
 HRESULT SampleColumn::CheckRow(LONG row) const {
-  if (row < 0 || static_cast<std::size_t>(row) >= values_.size()) {
+  if (row < 0 || static_cast<std::size_t>(row) >= size()) {
     return Fail("row " + std::to_string(row) + " out of range");
   }
   return S_OK;
@@ -139,7 +178,9 @@ HRESULT SampleColumn::Store(LONG row, const Variant& value, const Conversion& fr
       return Fail("value out of the 32-bit range", DISP_E_OVERFLOW);
     }
   }
-  values_[row] = v;
+  ColumnRows* own = Writable(false);
+  if (!own) return OutOfMemory();
+  own->values[row] = v;
   return S_OK;
 }
 
@@ -196,14 +237,14 @@ HRESULT SampleColumn::putref_Properties(ICollection* properties) {
 
 HRESULT SampleColumn::get_Count(LONG* out) {
   if (!out) return E_POINTER;
-  *out = static_cast<LONG>(values_.size());
+  *out = static_cast<LONG>(size());
   return S_OK;
 }
 
 HRESULT SampleColumn::get_Value(LONG row, Variant* out) {
   if (!out) return E_POINTER;
   if (const HRESULT hr = CheckRow(row); FAILED(hr)) return hr;
-  *out = Present(values_[row], to_display_);
+  *out = Present(values()[row], to_display_);
   return S_OK;
 }
 
@@ -217,7 +258,7 @@ HRESULT SampleColumn::get_ValueIn(LONG row, const std::string& unit, Variant* ou
   if (const HRESULT hr = CheckRow(row); FAILED(hr)) return hr;
   Conversion to, from;
   if (const HRESULT hr = ConversionsFor(unit, &to, &from); FAILED(hr)) return hr;
-  *out = Present(values_[row], to);
+  *out = Present(values()[row], to);
   return S_OK;
 }
 
@@ -231,20 +272,23 @@ HRESULT SampleColumn::put_ValueIn(LONG row, const std::string& unit, const Varia
 HRESULT SampleColumn::get_Valid(LONG row, VARIANT_BOOL* out) {
   if (!out) return E_POINTER;
   if (const HRESULT hr = CheckRow(row); FAILED(hr)) return hr;
-  *out = ToVariantBool(mask_[row] & 1);
+  *out = ToVariantBool(mask()[row] & 1);
   return S_OK;
 }
 
 HRESULT SampleColumn::put_Valid(LONG row, VARIANT_BOOL valid) {
   if (const HRESULT hr = CheckRow(row); FAILED(hr)) return hr;
-  mask_[row] = valid != VARIANT_FALSE ? (mask_[row] | 1) : (mask_[row] & ~1);
+  ColumnRows* own = Writable(false);
+  if (!own) return OutOfMemory();
+  std::uint8_t& m = own->mask[row];
+  m = valid != VARIANT_FALSE ? (m | 1) : (m & ~1);
   return S_OK;
 }
 
 HRESULT SampleColumn::get_Text(LONG row, std::string* out) {
   if (!out) return E_POINTER;
   if (const HRESULT hr = CheckRow(row); FAILED(hr)) return hr;
-  *out = TextOf(to_display_.Apply(values_[row]));
+  *out = TextOf(to_display_.Apply(values()[row]));
   return S_OK;
 }
 
@@ -253,9 +297,9 @@ HRESULT SampleColumn::GetValues(const std::string& unit, IDoubleArray** out) {
   *out = nullptr;
   Conversion to, from;
   if (const HRESULT hr = ConversionsFor(unit, &to, &from); FAILED(hr)) return hr;
-  const std::size_t n = values_.size();
+  const std::size_t n = size();
   DoubleVector values(n);
-  const double* src = values_.data();
+  const double* src = rows_->values.data();
   double* dst = values.data();
   if (to.IsIdentity()) {
     std::copy(src, src + n, dst);
@@ -263,49 +307,87 @@ HRESULT SampleColumn::GetValues(const std::string& unit, IDoubleArray** out) {
     const double s = to.scale, o = to.offset;
     for (std::size_t i = 0; i < n; ++i) dst[i] = src[i] * s + o;
   }
-  ComPtr<DoubleArray> array(new DoubleArray(std::move(values), mask_));
+  ComPtr<DoubleArray> array(new DoubleArray(std::move(values), CopyOf(rows_->mask)));
   *out = static_cast<IDoubleArray2*>(array.detach());
   return S_OK;
 }
 
-HRESULT SampleColumn::PutValues(const std::string& unit, IDoubleArray* values) {
+HRESULT SampleColumn::CheckArray(const std::string& unit, IDoubleArray* values, double** data,
+                                 BYTE** mask, Conversion* from) {
   if (!values) return Fail("no value array", E_POINTER);
   LONG count = 0;
-  double* data = nullptr;
-  BYTE* mask = nullptr;
-  if (FAILED(values->get_Count(&count)) || FAILED(values->DataPtr(&data)) ||
-      FAILED(values->MaskPtr(&mask))) {
+  if (FAILED(values->get_Count(&count)) || FAILED(values->DataPtr(data)) ||
+      FAILED(values->MaskPtr(mask))) {
     return Fail("the value array cannot be read");
   }
-  const std::size_t n = values_.size();
+  const std::size_t n = size();
   if (static_cast<std::size_t>(count) != n) {
     return Fail("the array has " + std::to_string(count) + " values for " + std::to_string(n) +
                 " rows");
   }
-  Conversion to, from;
-  if (const HRESULT hr = ConversionsFor(unit, &to, &from); FAILED(hr)) return hr;
-  if (n == 0) return S_OK;
-  double* dst = values_.data();
-  if (from.IsIdentity()) {
-    std::copy(data, data + n, dst);
-  } else {
+  Conversion to;
+  return ConversionsFor(unit, &to, from);
+}
+
+void SampleColumn::Store(double* values, std::size_t n, const Conversion& from) const {
+  if (!from.IsIdentity()) {
     const double s = from.scale, o = from.offset;
-    for (std::size_t i = 0; i < n; ++i) dst[i] = data[i] * s + o;
+    for (std::size_t i = 0; i < n; ++i) values[i] = values[i] * s + o;
   }
   if (def_.type == ColumnType::kLong) {
-    for (std::size_t i = 0; i < n; ++i) dst[i] = std::trunc(dst[i]);
+    for (std::size_t i = 0; i < n; ++i) values[i] = Truncated(values[i]);
   }
-  std::copy(mask, mask + n, mask_.data());
+}
+
+HRESULT SampleColumn::PutValues(const std::string& unit, IDoubleArray* values) {
+  double* data = nullptr;
+  BYTE* mask = nullptr;
+  Conversion from;
+  if (const HRESULT hr = CheckArray(unit, values, &data, &mask, &from); FAILED(hr)) return hr;
+  const std::size_t n = size();
+  if (n == 0) return S_OK;
+  ColumnRows* own = Writable(true);
+  if (!own) return OutOfMemory();
+  std::copy(data, data + n, own->values.data());
+  Store(own->values.data(), n, from);
+  std::copy(mask, mask + n, own->mask.data());
+  return S_OK;
+}
+
+HRESULT SampleColumn::TakeValues(const std::string& unit, IDoubleArray* values) {
+  auto* array = dynamic_cast<DoubleArray*>(values);
+  if (!array) {
+    // Another kind of array keeps its memory: its elements are copied.
+    if (const HRESULT hr = PutValues(unit, values); FAILED(hr)) return hr;
+    return values->Size(0);
+  }
+  double* data = nullptr;
+  BYTE* mask = nullptr;
+  Conversion from;
+  if (const HRESULT hr = CheckArray(unit, values, &data, &mask, &from); FAILED(hr)) return hr;
+  std::shared_ptr<ColumnRows> taken;
+  try {
+    taken = std::make_shared<ColumnRows>();
+  } catch (const std::bad_alloc&) {
+    return OutOfMemory();
+  }
+  *taken = array->Take();
+  Store(taken->values.data(), taken->values.size(), from);
+  rows_ = std::move(taken);
   return S_OK;
 }
 
 HRESULT SampleColumn::SetMaskRange(LONG first, LONG count, BYTE set_bits, BYTE keep_bits) {
   const std::int64_t end = std::int64_t{first} + count;
-  if (first < 0 || count < 0 || end > static_cast<std::int64_t>(mask_.size())) {
+  if (first < 0 || count < 0 || end > static_cast<std::int64_t>(size())) {
     return Fail("mask range outside the rows");
   }
+  if (count == 0) return S_OK;
+  ColumnRows* own = Writable(false);
+  if (!own) return OutOfMemory();
+  std::uint8_t* m = own->mask.data();
   for (std::int64_t i = first; i < end; ++i) {
-    mask_[i] = static_cast<std::uint8_t>((mask_[i] & keep_bits) | set_bits);
+    m[i] = static_cast<std::uint8_t>((m[i] & keep_bits) | set_bits);
   }
   return S_OK;
 }
@@ -334,17 +416,19 @@ HRESULT SampleColumn::put_LongOption(LONG value) {
 
 HRESULT SampleColumn::GetMinMax(LONG first, LONG count, double* min, double* max) {
   if (!min || !max) return E_POINTER;
-  const std::int64_t n = static_cast<std::int64_t>(values_.size());
+  const std::int64_t n = static_cast<std::int64_t>(size());
+  const double* values = rows_->values.data();
+  const std::uint8_t* mask = rows_->mask.data();
   const std::int64_t lo_row = std::max<std::int64_t>(first, 0);
   const std::int64_t hi_row = std::min<std::int64_t>(std::int64_t{first} + count, n);
   double lo = std::numeric_limits<double>::infinity();
   double hi = -lo;
   bool any = false;
   for (std::int64_t i = lo_row; i < hi_row; ++i) {
-    if (!(mask_[i] & 1)) continue;
+    if (!(mask[i] & 1)) continue;
     any = true;
-    lo = std::min(lo, values_[i]);
-    hi = std::max(hi, values_[i]);
+    lo = std::min(lo, values[i]);
+    hi = std::max(hi, values[i]);
   }
   *min = any ? lo : 0.0;
   *max = any ? hi : 0.0;

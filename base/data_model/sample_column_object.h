@@ -1,11 +1,15 @@
 // SampleColumn: one column of a Base sample table. The values live here, as a contiguous
 // vector of doubles beside a vector of mask bytes (bit 0 = valid), so whole
 // columns move as bulk copies; the owning table keeps every column at its row count.
+// A copy of a column shares its rows until one of the two writes them: the writer then
+// takes rows of its own (every Base object lives on one thread, so the count of sharers is
+// exact).
 #pragma once
 
 #include "data_model/multi_dual_object.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -49,6 +53,7 @@ class SampleColumn
   HRESULT put_LongOption(LONG value) override;
   // ISampleColumn2
   HRESULT GetMinMax(LONG first, LONG count, double* min, double* max) override;
+  HRESULT TakeValues(const std::string& unit, IDoubleArray* values) override;
   // IColumnFormat
   HRESULT get_Unit(IUnit** out) override;
   HRESULT get_DisplayUnit(IUnit** out) override;
@@ -59,14 +64,24 @@ class SampleColumn
 
   // For the table and its persistence.
   const ColumnDef& def() const { return def_; }
-  DoubleVector& values() { return values_; }
-  MaskVector& mask() { return mask_; }
+  const DoubleVector& values() const { return rows_->values; }
+  const MaskVector& mask() const { return rows_->mask; }
+  std::size_t size() const { return rows_->values.size(); }
+  // The rows, to be written in place: this column's own, copied first (with room for `room`
+  // rows) when shared (may throw std::bad_alloc).
+  ColumnRows& Own(std::size_t room = 0);
+  // Holds the rows of `other` (shared until either column writes them).
+  void ShareRows(const SampleColumn& other) { rows_ = other.rows_; }
+  // Holds `rows` (shared with whoever else holds them until one writes), of the column's
+  // row count.
+  void ShareRows(std::shared_ptr<ColumnRows> rows) { rows_ = std::move(rows); }
   // Grows or shrinks to `rows`; new rows are valid zeros.
   void Resize(std::size_t rows);
   // Makes room for `rows` rows without changing the count (may throw std::bad_alloc).
   void Reserve(std::size_t rows);
   // An independent copy: definition, caption, display unit, decimals, options and a deep
-  // copy of the properties; the values and masks only when `with_rows`.
+  // copy of the properties; the values and masks only when `with_rows` (shared until either
+  // column writes them).
   ComPtr<SampleColumn> Copy(bool with_rows) const;
   const std::string& caption() const { return caption_; }
   std::string DisplayUnitName() const;
@@ -86,13 +101,23 @@ class SampleColumn
   bool SetDisplayUnit(IUnit* unit);
   // The conversions storage -> `unit` and back; E_INVALIDARG when they do not exist.
   HRESULT ConversionsFor(const std::string& unit, Conversion* to, Conversion* from);
+  // Checks that `values` can be read, holds one element per row and converts from `unit`:
+  // its values and mask in *data and *mask, the conversion into storage in *from.
+  HRESULT CheckArray(const std::string& unit, IDoubleArray* values, double** data, BYTE** mask,
+                     Conversion* from);
+  // Converts `n` values from an array's unit into storage (`from`), in place.
+  void Store(double* values, std::size_t n, const Conversion& from) const;
   Variant Present(double stored, const Conversion& to) const;
   HRESULT Store(LONG row, const Variant& value, const Conversion& from);
   std::string TextOf(double presented) const;
 
+  // Rows of this column's own before a member writes them: a copy when they are shared, or
+  // with `overwrite` (every value and mask byte is about to be written) rows of the same
+  // count whose contents are undefined. Null, changing nothing, when memory runs out.
+  ColumnRows* Writable(bool overwrite) noexcept;
+
   ColumnDef def_;
-  DoubleVector values_;
-  MaskVector mask_;
+  std::shared_ptr<ColumnRows> rows_;
   std::string caption_;
   ComPtr<IUnit> display_unit_;
   Conversion to_display_, from_display_;

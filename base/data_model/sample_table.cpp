@@ -142,6 +142,19 @@ HRESULT SampleTable::get_RowSize(LONG* out) {
   return S_OK;
 }
 
+HRESULT SampleTable::MakeRoom(std::size_t n) {
+  if (n > static_cast<std::size_t>(std::numeric_limits<LONG>::max()) - contents_.rows) {
+    return Fail("too many rows", E_OUTOFMEMORY);
+  }
+  // Every column gets its room first, so running out of memory leaves the table as it was.
+  try {
+    for (const auto& c : contents_.columns) c->Reserve(contents_.rows + n);
+  } catch (const std::bad_alloc&) {
+    return Fail("not enough memory for the rows", E_OUTOFMEMORY);
+  }
+  return S_OK;
+}
+
 HRESULT SampleTable::AddSamples(const void* data, LONG size) {
   LONG row_size = 0;
   get_RowSize(&row_size);
@@ -151,21 +164,13 @@ HRESULT SampleTable::AddSamples(const void* data, LONG size) {
   if (size % row_size != 0) return Fail("buffer size is not a multiple of the row size");
   if (!data) return Fail("no buffer", E_POINTER);
   const std::size_t n = static_cast<std::size_t>(size / row_size);
-  if (n > static_cast<std::size_t>(std::numeric_limits<LONG>::max()) - contents_.rows) {
-    return Fail("too many rows", E_OUTOFMEMORY);
-  }
+  if (const HRESULT hr = MakeRoom(n); FAILED(hr)) return hr;
   const auto* bytes = static_cast<const std::uint8_t*>(data);
   const std::size_t first = contents_.rows;
-  // Every column gets its room first, so running out of memory leaves the table as it was.
-  try {
-    for (const auto& c : contents_.columns) c->Reserve(first + n);
-  } catch (const std::bad_alloc&) {
-    return Fail("not enough memory for the rows", E_OUTOFMEMORY);
-  }
   std::size_t offset = 0;
   for (const auto& c : contents_.columns) {
     c->Resize(first + n);
-    double* dst = c->values().data() + first;
+    double* dst = c->Own().values.data() + first;
     const std::uint8_t* src = bytes + offset;
     if (c->def().type == ColumnType::kLong) {
       for (std::size_t i = 0; i < n; ++i, src += row_size) {
@@ -179,6 +184,31 @@ HRESULT SampleTable::AddSamples(const void* data, LONG size) {
     offset += ColumnTypeSize(c->def().type);
   }
   contents_.rows = first + n;
+  return S_OK;
+}
+
+HRESULT SampleTable::AddRows(LONG count) {
+  if (count < 0) return Fail("negative row count");
+  if (count == 0) return S_OK;
+  if (contents_.columns.empty()) return Fail("rows of a table without columns");
+  const auto n = static_cast<std::size_t>(count);
+  if (contents_.rows == 0) {
+    // The columns of a table without rows share one block of zeros until each is written
+    // (mostly whole, by PutValues or TakeValues, which then copy nothing of it).
+    try {
+      auto zeros = std::make_shared<ColumnRows>();
+      ResizeFilled(zeros->values, n, 0.0);
+      ResizeFilled(zeros->mask, n, std::uint8_t{1});
+      for (const auto& c : contents_.columns) c->ShareRows(zeros);
+    } catch (const std::bad_alloc&) {
+      return Fail("not enough memory for the rows", E_OUTOFMEMORY);
+    }
+    contents_.rows = n;
+    return S_OK;
+  }
+  if (const HRESULT hr = MakeRoom(n); FAILED(hr)) return hr;
+  for (const auto& c : contents_.columns) c->Resize(contents_.rows + n);
+  contents_.rows += n;
   return S_OK;
 }
 

@@ -56,6 +56,8 @@ class SampleTable
   HRESULT AddColumn2(const std::string& name, const std::string& unit,
                      ISampleColumn2** out) override;
   HRESULT Clone(LONG rows, ISampleTable** out) override;
+  // ISampleTable2
+  HRESULT AddRows(LONG count) override;
   // ISampleColumns
   HRESULT ColumnCount(LONG* out) override;
   HRESULT get_Item(const Variant& key, ISampleColumn** out) override;
@@ -77,6 +79,9 @@ class SampleTable
 
  private:
   void Reindex();
+  // Room in every column for `n` more rows; E_OUTOFMEMORY, changing nothing, when the rows
+  // would pass the LONG range or memory runs out.
+  HRESULT MakeRoom(std::size_t n);
   ComPtr<SampleColumn> NewColumn(const std::string& name, const std::string& unit);
 
   TableContents contents_;

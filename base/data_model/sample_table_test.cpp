@@ -1,5 +1,9 @@
 #include <cmath>
 #include <cstring>
+#include <functional>
+#include <limits>
+#include <utility>
+#include <vector>
 
 #include "com/error_info.h"
 #include "data_model/data_model_test_util.h"
@@ -200,6 +204,127 @@ TEST(SampleTableTest, CloneWithMinusOneCopiesRowsNameAndPropertiesDeeply) {
   std::string name;
   copy->get_Name(&name);
   EXPECT_EQ(name, "LinearRegression");
+}
+
+// A copy shares its rows with its source until one of them writes: every member that writes
+// rows, on either side, leaves the other as it was.
+TEST(SampleTableTest, CloneAndSourceStayIndependentUnderEveryWrite) {
+  const auto array_of = [](double value, BYTE mask) {
+    auto a = Make<IDoubleArray>(base::kClsidDoubleArray);
+    a->Size(3);
+    double* data = nullptr;
+    BYTE* bytes = nullptr;
+    a->DataPtr(&data);
+    a->MaskPtr(&bytes);
+    for (int r = 0; r < 3; ++r) data[r] = value, bytes[r] = mask;
+    return a;
+  };
+  const struct {
+    const char* name;
+    std::function<void(ISampleTable*)> write;
+  } writes[] = {
+      {"put_Value", [](ISampleTable* t) { Column(t, "Stage")->put_Value(0, Variant(7.0)); }},
+      {"put_ValueIn",
+       [](ISampleTable* t) { Column(t, "Stage")->put_ValueIn(2, "m", Variant(7.0)); }},
+      {"put_Valid", [](ISampleTable* t) { Column(t, "Stage")->put_Valid(0, VARIANT_FALSE); }},
+      {"ISample::put_Value",
+       [](ISampleTable* t) {
+         ComPtr<ISample> row;
+         t->get_Sample(1, row.put());
+         row->put_Value(Variant("TotalDischarge"), Variant(7.0));
+       }},
+      {"SetMaskRange", [](ISampleTable* t) { Column(t, "Stage")->SetMaskRange(0, 3, 0, 0); }},
+      {"PutValues",
+       [&](ISampleTable* t) { Column(t, "Stage")->PutValues("m", array_of(7.0, 0).get()); }},
+      {"TakeValues",
+       [&](ISampleTable* t) {
+         QueryAs<ISampleColumn2>(Column(t, "Stage").get())->TakeValues("", array_of(7.0, 0).get());
+       }},
+      {"AddSamples",
+       [](ISampleTable* t) {
+         unsigned char row[28] = {};
+         t->AddSamples(row, sizeof row);
+       }},
+      {"AddRows", [](ISampleTable* t) { QueryAs<ISampleTable2>(t)->AddRows(2); }},
+  };
+  for (const auto& w : writes) {
+    for (const bool on_copy : {false, true}) {
+      auto table = RichTable();
+      ComPtr<ISampleTable> copy;
+      ASSERT_EQ(table->Clone(-1, copy.put()), S_OK);
+      const std::string before = testenv::StreamBytes(table.get());
+      w.write(on_copy ? copy.get() : table.get());
+      ISampleTable* written = on_copy ? copy.get() : table.get();
+      ISampleTable* other = on_copy ? table.get() : copy.get();
+      EXPECT_NE(testenv::StreamBytes(written), before) << w.name << " wrote nothing";
+      EXPECT_EQ(testenv::StreamBytes(other), before) << w.name << (on_copy ? " on the copy" : "");
+    }
+  }
+}
+
+// AddRows appends what a zero-filled AddSamples buffer appends; columns of a new table share
+// those zeros until each is written.
+TEST(SampleTableTest, AddRowsAppendsValidZerosWithoutABuffer) {
+  auto table = MakeTable({{"Stage", "m"}, {"Area", "m2"}}, 0);
+  auto rows2 = QueryAs<ISampleTable2>(table.get());
+  ASSERT_TRUE(rows2);
+  ASSERT_EQ(rows2->AddRows(3), S_OK);
+  ASSERT_EQ(Column(table.get(), "Stage")->put_Value(1, Variant(2.5)), S_OK);
+  ASSERT_EQ(Column(table.get(), "Area")->put_Valid(2, VARIANT_FALSE), S_OK);
+  ASSERT_EQ(rows2->AddRows(2), S_OK);
+  ASSERT_EQ(rows2->AddRows(0), S_OK);
+
+  auto zeros = MakeTable({{"Stage", "m"}, {"Area", "m2"}}, 0);
+  const std::vector<unsigned char> buffer(5 * 28, 0);
+  ASSERT_EQ(zeros->AddSamples(buffer.data(), static_cast<LONG>(buffer.size())), S_OK);
+  Column(zeros.get(), "Stage")->put_Value(1, Variant(2.5));
+  Column(zeros.get(), "Area")->put_Valid(2, VARIANT_FALSE);
+  EXPECT_EQ(testenv::StreamBytes(table.get()), testenv::StreamBytes(zeros.get()));
+
+  EXPECT_EQ(rows2->AddRows(-1), E_INVALIDARG);
+  EXPECT_EQ(rows2->AddRows(std::numeric_limits<LONG>::max()), E_OUTOFMEMORY);
+  auto empty = Make<ISampleTable>(base::kClsidSampleTable);
+  EXPECT_EQ(QueryAs<ISampleTable2>(empty.get())->AddRows(1), E_INVALIDARG);
+  EXPECT_EQ(testenv::StreamBytes(table.get()), testenv::StreamBytes(zeros.get()));
+}
+
+// TakeValues writes what PutValues writes, converted and truncated alike, and leaves the
+// array empty; a refused array keeps its elements.
+TEST(SampleTableTest, TakeValuesWritesAsPutValuesAndEmptiesTheArray) {
+  const auto array_of = [](std::vector<double> values) {
+    auto a = Make<IDoubleArray>(base::kClsidDoubleArray);
+    a->Size(static_cast<LONG>(values.size()));
+    double* data = nullptr;
+    BYTE* mask = nullptr;
+    a->DataPtr(&data);
+    a->MaskPtr(&mask);
+    for (std::size_t r = 0; r < values.size(); ++r) data[r] = values[r], mask[r] = r != 1;
+    return a;
+  };
+  const std::vector<double> given = {2.75, -1.5, -0.25, 10.0};
+  for (const auto& [column, unit] :
+       {std::pair<const char*, const char*>{"Stage", "ft"}, {"SampleNumber", ""}, {"Time", ""}}) {
+    auto put = MakeTable({{"Stage", "m"}}, 4), take = MakeTable({{"Stage", "m"}}, 4);
+    ASSERT_EQ(Column(put.get(), column)->PutValues(unit, array_of(given).get()), S_OK);
+    auto array = array_of(given);
+    auto c2 = QueryAs<ISampleColumn2>(Column(take.get(), column).get());
+    ASSERT_EQ(c2->TakeValues(unit, array.get()), S_OK) << column;
+    EXPECT_EQ(testenv::StreamBytes(take.get()), testenv::StreamBytes(put.get())) << column;
+    LONG count = -1;
+    array->get_Count(&count);
+    EXPECT_EQ(count, 0) << column;
+  }
+  auto table = MakeTable({{"Stage", "m"}}, 4);
+  auto stage = QueryAs<ISampleColumn2>(Column(table.get(), "Stage").get());
+  for (const auto& [values, unit] :
+       {std::pair<std::vector<double>, const char*>{{1, 2, 3}, ""}, {given, "m^3/s"}}) {
+    auto array = array_of(values);
+    EXPECT_EQ(stage->TakeValues(unit, array.get()), E_INVALIDARG) << unit;
+    LONG count = -1;
+    array->get_Count(&count);
+    EXPECT_EQ(count, static_cast<LONG>(values.size()));
+  }
+  EXPECT_EQ(ValueIn(stage.get(), 0), 0.0);
 }
 
 TEST(SampleTableTest, CloneWithZeroCopiesTheColumnsOnly) {

@@ -1,7 +1,6 @@
 #include "data_model/table_codec.h"
 
-#include <sys/mman.h>
-
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <limits>
@@ -19,16 +18,57 @@ constexpr std::uint32_t kTableMagic = 0x42545354;  // "TSTB"
 constexpr std::uint32_t kTableVersion = 1;
 constexpr std::size_t kBufferSize = 1 << 16;
 constexpr std::uint32_t kMaxString = 1 << 20;
-constexpr std::size_t kLargeColumnBytes = std::size_t{4} << 20;
+constexpr std::size_t kCompareChunk = 1 << 16;
 
-// Asks for huge pages for a large column about to be read whole, so that first touching its
-// new memory costs a page fault every 2 MB rather than every 4 KB. Advice only.
-void AdviseHugePages(void* data, std::size_t bytes) {
-  if (bytes < kLargeColumnBytes) return;
-  constexpr std::uintptr_t kPage = 4096;
-  const auto at = reinterpret_cast<std::uintptr_t>(data);
-  const std::uintptr_t start = (at + kPage - 1) & ~(kPage - 1), end = (at + bytes) & ~(kPage - 1);
-  ::madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
+// Reads `size` stored bytes that are likely those at `peer`, a chunk at a time, up to and
+// including the first chunk that differs, which stays in `chunk` (empty when none differs).
+// *equal: the bytes read before that chunk.
+bool ReadWhileEqual(StreamReader& r, const void* peer, std::size_t size,
+                    std::vector<std::uint8_t>& chunk, std::size_t* equal) {
+  const auto* p = static_cast<const std::uint8_t*>(peer);
+  for (*equal = 0; *equal < size; *equal += chunk.size()) {
+    chunk.resize(std::min(kCompareChunk, size - *equal));
+    if (!r.Bulk(chunk.data(), chunk.size())) return false;
+    if (std::memcmp(chunk.data(), p + *equal, chunk.size()) != 0) return true;
+  }
+  chunk.clear();
+  return true;
+}
+
+// Fills `size` bytes at `to` after ReadWhileEqual: the equal bytes from `peer`, the chunk
+// that differed, then the rest from the stream.
+bool CompleteRead(StreamReader& r, void* to, const void* peer, std::size_t size, std::size_t equal,
+                  const std::vector<std::uint8_t>& chunk) {
+  auto* t = static_cast<std::uint8_t*>(to);
+  if (equal > 0) std::memcpy(t, peer, equal);
+  if (!chunk.empty()) std::memcpy(t + equal, chunk.data(), chunk.size());
+  const std::size_t done = equal + chunk.size();
+  return r.Bulk(t + done, size - done);
+}
+
+// Reads the stored rows of `column` where `peer` holds as many rows that are likely the
+// same: when every stored byte equals the peer's, the column shares the peer's rows, as a
+// copy of it would; else it gets rows of its own.
+bool ReadRowsLike(StreamReader& r, SampleColumn& column, const SampleColumn& peer,
+                  std::vector<std::uint8_t>& chunk) {
+  const std::size_t rows = peer.size(), value_bytes = rows * sizeof(double);
+  std::size_t equal = 0;
+  if (!ReadWhileEqual(r, peer.values().data(), value_bytes, chunk, &equal)) return false;
+  ColumnRows& own = column.Own();
+  if (equal < value_bytes) {
+    own.values.resize(rows);
+    own.mask.resize(rows);
+    return CompleteRead(r, own.values.data(), peer.values().data(), value_bytes, equal, chunk) &&
+           r.Bulk(own.mask.data(), rows);
+  }
+  if (!ReadWhileEqual(r, peer.mask().data(), rows, chunk, &equal)) return false;
+  if (equal == rows) {
+    column.ShareRows(peer);
+    return true;
+  }
+  CopyInto(own.values, peer.values());
+  own.mask.resize(rows);
+  return CompleteRead(r, own.mask.data(), peer.mask().data(), rows, equal, chunk);
 }
 
 }  // namespace
@@ -171,7 +211,7 @@ void WriteTable(StreamWriter& w, const TableContents& t) {
   }
 }
 
-bool ReadTable(StreamReader& r, TableContents* out) {
+bool ReadTable(StreamReader& r, TableContents* out, const TableContents* like) {
   std::uint32_t magic = 0, version = 0;
   if (!r.U32(&magic) || magic != kTableMagic || !r.U32(&version) || version != kTableVersion) {
     return false;
@@ -211,12 +251,18 @@ bool ReadTable(StreamReader& r, TableContents* out) {
                     std::move(properties));
     t.columns.push_back(std::move(column));
   }
-  for (auto& c : t.columns) {
+  std::vector<std::uint8_t> chunk;
+  for (std::size_t i = 0; i < t.columns.size(); ++i) {
+    SampleColumn& c = *t.columns[i];
     if (t.rows > r.remaining() / 9) return false;
-    c->values().resize(t.rows);
-    c->mask().resize(t.rows);
-    AdviseHugePages(c->values().data(), t.rows * sizeof(double));
-    if (!r.Bulk(c->values().data(), t.rows * sizeof(double)) || !r.Bulk(c->mask().data(), t.rows)) {
+    if (like && like->rows == t.rows && t.rows > 0 && i < like->columns.size()) {
+      if (!ReadRowsLike(r, c, *like->columns[i], chunk)) return false;
+      continue;
+    }
+    ColumnRows& rows = c.Own();
+    rows.values.resize(t.rows);
+    rows.mask.resize(t.rows);
+    if (!r.Bulk(rows.values.data(), t.rows * sizeof(double)) || !r.Bulk(rows.mask.data(), t.rows)) {
       return false;
     }
   }

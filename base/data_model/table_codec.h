@@ -91,6 +91,10 @@ void WriteCollection(StreamWriter& w, ICollection* collection);
 bool ReadCollection(StreamReader& r, ComPtr<ICollection>* out);
 
 void WriteTable(StreamWriter& w, const TableContents& table);
-bool ReadTable(StreamReader& r, TableContents* out);
+// Reads a table into *out (unchanged on failure). With `like`, a table likely to hold the
+// same rows (a working table beside the raw table it was made from), a column stored with
+// exactly the rows of the column at its position in `like` shares them instead of holding
+// them twice.
+bool ReadTable(StreamReader& r, TableContents* out, const TableContents* like = nullptr);
 
 }  // namespace base

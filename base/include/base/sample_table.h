@@ -113,6 +113,10 @@ struct ISampleColumn2 : ISampleColumn {
   // unit. The range is clipped to the rows; with no valid value both are 0 and the answer
   // is S_FALSE.
   virtual HRESULT GetMinMax(LONG first, LONG count, double* min, double* max) = 0;
+  // As PutValues, except that the array's own memory becomes the column's instead of being
+  // copied: afterwards the array is empty (earlier DataPtr/MaskPtr pointers are invalid).
+  // On failure nothing changes.
+  virtual HRESULT TakeValues(const std::string& unit, IDoubleArray* values) = 0;
 };
 
 // One row of a table. A key is a column index (a number variant) or a column name (VT_BSTR);
@@ -177,13 +181,19 @@ struct ISampleTable : IDispatch {
   virtual HRESULT Clone(LONG rows, ISampleTable** out) = 0;
 };
 
-// The table's second face; it adds nothing to ISampleTable.
 struct ISampleTable2 : ISampleTable {
   static constexpr IID kIid = MakeGuid("{63F028C3-3C33-4EB1-99CC-0D0CE4072D14}");
+
+  // Appends `count` rows of valid zeros: what AddSamples of a zero-filled buffer of count x
+  // row size bytes appends, without the buffer. A negative count, or rows with no columns,
+  // is E_INVALIDARG; rows beyond the LONG range or the memory are E_OUTOFMEMORY; on failure
+  // nothing is appended.
+  virtual HRESULT AddRows(LONG count) = 0;
 };
 
 const DispatchTable<IColumnFormat>& GetDispatchTable(IColumnFormat*);
 const DispatchTable<ISampleColumn>& GetDispatchTable(ISampleColumn*);
+// GetMinMax only: TakeValues hands over memory, which only compiled callers do.
 const DispatchTable<ISampleColumn2>& GetDispatchTable(ISampleColumn2*);
 const DispatchTable<ISample>& GetDispatchTable(ISample*);
 const DispatchTable<ISampleColumns>& GetDispatchTable(ISampleColumns*);
