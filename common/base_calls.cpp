@@ -81,6 +81,10 @@ void AddRows(ISampleTable* table, std::int64_t rows) {
   if (rows > kMaxCallBytes / row_size) {
     throw ComError(E_OUTOFMEMORY, ISampleTable::kIid, "too many rows for one table call");
   }
+  if (ComPtr<ISampleTable2> table2 = QueryAs<ISampleTable2>(table)) {
+    Check<ISampleTable2>(table2->AddRows(static_cast<LONG>(rows)));
+    return;
+  }
   const std::vector<std::uint8_t> zeros(static_cast<std::size_t>(rows * row_size), 0);
   Check<ISampleTable>(table->AddSamples(zeros.data(), static_cast<LONG>(zeros.size())));
 }
@@ -137,15 +141,24 @@ void WriteColumn(ISampleColumn* column, std::span<const double> values, std::spa
   Check<ISampleColumn>(column->PutValues(unit, array.get()));
 }
 
+void MoveIntoColumn(ISampleColumn* column, IDoubleArray* values, const std::string& unit) {
+  Check<ISampleColumn2>(Require<ISampleColumn2>(column)->TakeValues(unit, values));
+}
+
+ComPtr<IDoubleArray> MakeArray(std::size_t count) {
+  if (count > static_cast<std::size_t>(std::numeric_limits<LONG>::max())) {
+    throw ComError(E_OUTOFMEMORY, IDoubleArray::kIid, "too many values for one array");
+  }
+  auto array = Create<IDoubleArray>(base::kClsidDoubleArray);
+  Check<IDoubleArray>(array->Size(static_cast<LONG>(count)));
+  return array;
+}
+
 ComPtr<IDoubleArray> MakeArray(std::span<const double> values, std::span<const BYTE> mask) {
   if (!mask.empty() && mask.size() != values.size()) {
     throw ComError(E_INVALIDARG, IDoubleArray::kIid, "values and mask differ in size");
   }
-  if (values.size() > static_cast<std::size_t>(std::numeric_limits<LONG>::max())) {
-    throw ComError(E_OUTOFMEMORY, IDoubleArray::kIid, "too many values for one array");
-  }
-  auto array = Create<IDoubleArray>(base::kClsidDoubleArray);
-  Check<IDoubleArray>(array->Size(static_cast<LONG>(values.size())));
+  ComPtr<IDoubleArray> array = MakeArray(values.size());
   if (values.empty()) return array;
   std::memcpy(ArrayData(array.get()).data(), values.data(), values.size_bytes());
   if (!mask.empty()) std::memcpy(ArrayMask(array.get()).data(), mask.data(), mask.size());

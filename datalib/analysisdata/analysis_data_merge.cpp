@@ -230,6 +230,7 @@ HRESULT AnalysisData::MergeData(VARIANT_BOOL* result) {
 }
 
 void AnalysisData::SortSourcesByStartTime() {
+  if (sources_.size() < 2) return;  // one order only: no start time is read
   std::vector<double> starts;
   starts.reserve(sources_.size());
   for (const SourceEntry& source : sources_) starts.push_back(StartTime(source.session.get()));

@@ -104,8 +104,16 @@ ColumnData ReadColumn(ISampleColumn* column, const std::string& unit = "");
 void WriteColumn(ISampleColumn* column, std::span<const double> values,
                  std::span<const BYTE> mask = {}, const std::string& unit = "");
 
+// Hands the whole of `values` (given in `unit`, "" for the storage unit) to `column`, as
+// WriteColumn writes it but without a copy: the array's memory becomes the column's and the
+// array is left empty (ISampleColumn2::TakeValues). Its size must equal the column's rows.
+void MoveIntoColumn(ISampleColumn* column, IDoubleArray* values, const std::string& unit = "");
+
 // A new double array holding `values` and `mask` (empty: all valid).
 ComPtr<IDoubleArray> MakeArray(std::span<const double> values, std::span<const BYTE> mask = {});
+// A new double array of `count` elements, 0 and valid. Raises E_OUTOFMEMORY beyond the LONG
+// range.
+ComPtr<IDoubleArray> MakeArray(std::size_t count);
 // The values of an array, writable in place (empty for an empty array).
 std::span<double> ArrayData(IDoubleArray* values);
 // Its mask bytes, one per value, writable in place (empty for an empty array).
