@@ -23,52 +23,50 @@ struct DateSource {
   std::size_t column;
 };
 
-double TimeOf(const CellIndex::RowCells& row, const std::vector<DateSource>& dates) {
-  DateCells parts;
+// The time of a row; `parts` holds nothing but the cells of `dates`, which are replaced.
+double TimeOf(const CellIndex::RowCells& row, const std::vector<DateSource>& dates,
+              DateCells& parts) {
   for (const DateSource& d : dates) parts[d.field] = d.column < row.size() ? row[d.column] : "";
   return ComposeDateTime(parts);
 }
 
 }  // namespace
 
-ImportedRows ImportRows(const CellIndex& cells, const TableSources& sources) {
+std::size_t ImportRows(const CellIndex& cells, const TableSources& sources, const RowColumns& out) {
   const std::size_t rows = cells.columns() > 0 ? cells.ColumnLength(0) : 0;
   const std::size_t nv = sources.values.size();
   const bool sorted = sources.sort_by.has_value();
   constexpr double kNoNumber = -std::numeric_limits<double>::infinity();
 
   // One pass in file order: the row check, and the values, number and time of each row
-  // taken; with a sort, every row's key and which rows were taken.
-  ImportedRows out;
-  out.values.resize(nv);
-  for (std::vector<double>& column : out.values) column.reserve(rows);
-  out.sample_numbers.reserve(rows);
-  out.times.reserve(rows);
+  // taken, written in place (a row that fails the check is overwritten by the next); with a
+  // sort, every row's key and which rows were taken.
   std::vector<double> keys(sorted ? rows : 0);
   std::vector<std::uint32_t> place(sorted ? rows : 0, kNotTaken);  // index among the taken
   std::vector<DateSource> dates;
   for (std::size_t f = 0; f < kDateFieldCount; ++f) {
     if (sources.dates[f]) dates.push_back({f, *sources.dates[f]});
   }
-  std::vector<double> values(nv);
+  DateCells parts;
+  std::size_t taken = 0;
   for (std::size_t r = 0; r < rows; ++r) {
     const CellIndex::RowCells row = cells.Row(r);
     std::size_t c = 0;
-    while (c < nv && NumberAt(row, sources.values[c], &values[c])) ++c;
+    while (c < nv && NumberAt(row, sources.values[c], &out.values[c][taken])) ++c;
     const bool numeric = c == nv;
     if (sorted) {
       const std::size_t s = *sources.sort_by;
-      double key = values[s];
+      double key = numeric ? out.values[s][taken] : kNoNumber;
       if (!numeric && !NumberAt(row, sources.values[s], &key)) key = kNoNumber;
       keys[r] = key;
-      if (numeric) place[r] = static_cast<std::uint32_t>(out.times.size());
+      if (numeric) place[r] = static_cast<std::uint32_t>(taken);
     }
     if (!numeric) continue;
-    for (c = 0; c < nv; ++c) out.values[c].push_back(values[c]);
-    out.sample_numbers.push_back(static_cast<double>(r) + 1);
-    out.times.push_back(TimeOf(row, dates));
+    out.sample_numbers[taken] = static_cast<double>(r) + 1;
+    out.times[taken] = TimeOf(row, dates, parts);
+    ++taken;
   }
-  if (!sorted) return out;
+  if (!sorted) return taken;
 
   // Every row ordered by its key, equal keys in file order; the rows taken in that order,
   // numbered by their place in it. Sorting the keys with their rows keeps the sort in
@@ -79,22 +77,21 @@ ImportedRows ImportRows(const CellIndex& cells, const TableSources& sources) {
   std::stable_sort(order.begin(), order.end(),
                    [](const auto& a, const auto& b) { return a.first < b.first; });
   std::vector<std::uint32_t> picked;  // indexes among the taken, in the new order
-  picked.reserve(out.times.size());
+  picked.reserve(taken);
   for (std::size_t i = 0; i < rows; ++i) {
     const std::uint32_t j = place[order[i].second];
     if (j == kNotTaken) continue;
     picked.push_back(j);
     out.sample_numbers[picked.size() - 1] = static_cast<double>(i) + 1;
   }
-  const auto reorder = [&picked](std::vector<double>& column) {
-    std::vector<double> moved;
-    moved.reserve(picked.size());
-    for (const std::uint32_t j : picked) moved.push_back(column[j]);
-    column.swap(moved);
+  std::vector<double> moved(taken);
+  const auto reorder = [&](std::span<double> column) {
+    for (std::size_t i = 0; i < taken; ++i) moved[i] = column[picked[i]];
+    std::copy(moved.begin(), moved.end(), column.begin());
   };
-  for (std::vector<double>& column : out.values) reorder(column);
+  for (const std::span<double> column : out.values) reorder(column);
   reorder(out.times);
-  return out;
+  return taken;
 }
 
 }  // namespace tessaronlib

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "textimport/cell_index.h"
@@ -21,17 +22,19 @@ struct TableSources {
   std::array<std::optional<std::size_t>, kDateFieldCount> dates;
 };
 
-// The table's columns, one value per table row.
-struct ImportedRows {
-  std::vector<double> sample_numbers;
-  std::vector<std::vector<double>> values;  // one per value column
-  std::vector<double> times;
+// Where the table's columns are written: one span per column, each with room for every row
+// of column 0 of the cells.
+struct RowColumns {
+  std::span<double> sample_numbers;
+  std::vector<std::span<double>> values;  // one per value column
+  std::span<double> times;
 };
 
 // The rows are those of column 0 (the first column is the longest). A row is taken when the
 // cell of every value column holds a number (CellNumber). With `sort_by`, the rows are
 // ordered by that column's number, stably, a cell without a number first. A row's sample
-// number is its position in that order, from 1, counting the rows not taken.
-ImportedRows ImportRows(const CellIndex& cells, const TableSources& sources);
+// number is its position in that order, from 1, counting the rows not taken. Answers how
+// many rows were taken: they are the first that many elements of each span.
+std::size_t ImportRows(const CellIndex& cells, const TableSources& sources, const RowColumns& out);
 
 }  // namespace tessaronlib

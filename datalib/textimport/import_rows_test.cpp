@@ -19,6 +19,26 @@ CellIndex Parse(const std::string& text) {
                    LineRange{0, 1000});
 }
 
+// The rows taken, as one vector per table column.
+struct ImportedRows {
+  std::vector<double> sample_numbers;
+  std::vector<std::vector<double>> values;
+  std::vector<double> times;
+};
+
+ImportedRows Import(const CellIndex& cells, const TableSources& sources) {
+  const std::size_t rows = cells.columns() > 0 ? cells.ColumnLength(0) : 0;
+  ImportedRows got{std::vector<double>(rows), {}, std::vector<double>(rows)};
+  got.values.assign(sources.values.size(), std::vector<double>(rows));
+  RowColumns out{got.sample_numbers, {}, got.times};
+  for (auto& column : got.values) out.values.push_back(column);
+  const std::size_t taken = ImportRows(cells, sources, out);
+  got.sample_numbers.resize(taken);
+  for (auto& column : got.values) column.resize(taken);
+  got.times.resize(taken);
+  return got;
+}
+
 TEST(ImportRowsTest, TakesRowsWhoseValueCellsAreNumbers) {
   const struct {
     const char* name;
@@ -35,7 +55,7 @@ TEST(ImportRowsTest, TakesRowsWhoseValueCellsAreNumbers) {
   TableSources sources;
   sources.values = {1};
   for (const auto& c : cases) {
-    const ImportedRows rows = ImportRows(Parse(c.text), sources);
+    const ImportedRows rows = Import(Parse(c.text), sources);
     EXPECT_EQ(rows.sample_numbers, c.sample_numbers) << c.name;
     ASSERT_EQ(rows.values.size(), 1u);
     EXPECT_EQ(rows.values[0], c.stage) << c.name;
@@ -49,7 +69,7 @@ TEST(ImportRowsTest, SortsStablyByOneValueColumn) {
   TableSources sources;
   sources.values = {0, 2};
   sources.sort_by = 0;
-  const ImportedRows rows = ImportRows(cells, sources);
+  const ImportedRows rows = Import(cells, sources);
   // Order: x (no number first), -1, 1 (not taken), 2, 2 (file order kept), 3.
   EXPECT_EQ(rows.sample_numbers, (std::vector<double>{2, 4, 5, 6}));
   EXPECT_EQ(rows.values[0], (std::vector<double>{-1, 2, 2, 3}));
@@ -62,7 +82,7 @@ TEST(ImportRowsTest, TimesFromTheDateSources) {
   sources.values = {2};
   sources.dates[static_cast<std::size_t>(DateField::kYearMonthDay)] = 0;
   sources.dates[static_cast<std::size_t>(DateField::kHourMinute)] = 1;
-  const ImportedRows rows = ImportRows(cells, sources);
+  const ImportedRows rows = Import(cells, sources);
   EXPECT_EQ(rows.times, (std::vector<double>{*text::DateFromParts({2007, 3, 1, 12, 30, 0}),
                                              *text::DateFromParts({2007, 3, 2, 0, 5, 0})}));
 }

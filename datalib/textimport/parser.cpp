@@ -182,8 +182,9 @@ HRESULT Parser::Read(const std::string& path, VARIANT_BOOL* result) {
   if (!result) return E_POINTER;
   *result = VARIANT_FALSE;
   return ComBoundary(kIid, kSource, [&] {
-    std::string bytes;
-    if (const fs::ReadResult read = fs::ReadFile(path, TextLines::kMaxBytes, &bytes); !read.ok()) {
+    FileBytes bytes;
+    if (const fs::ReadResult read = FileBytes::Read(path, TextLines::kMaxBytes, &bytes);
+        !read.ok()) {
       SetError(read.error == fs::ReadError::kCannotOpen ? "UnableToOpenFile" : "UnableToReadFile",
                path);
       return S_OK;

@@ -2,7 +2,6 @@
 #include "textimport/parser_object.h"
 
 #include <algorithm>
-#include <span>
 #include <string>
 #include <vector>
 
@@ -68,23 +67,25 @@ ComPtr<ISampleTable> Parser::BuildTable(bool check_headers) {
   }
   layout.push_back({"Time", "", "VariantDate"});
 
-  ImportedRows rows = ImportRows(*cells, sources);
-  const auto count = static_cast<LONG>(rows.sample_numbers.size());
+  // The rows are written straight into one array per table column, each of which then
+  // becomes its column whole.
+  const std::size_t most = cells->ColumnLength(0);
+  std::vector<ComPtr<IDoubleArray>> arrays;
+  for (std::size_t c = 0; c < layout.size(); ++c) arrays.push_back(base_calls::MakeArray(most));
+  RowColumns out;
+  out.sample_numbers = base_calls::ArrayData(arrays.front().get());
+  for (std::size_t c = 0; c < sources.values.size(); ++c) {
+    out.values.push_back(base_calls::ArrayData(arrays[c + 1].get()));
+  }
+  out.times = base_calls::ArrayData(arrays.back().get());
+  const auto count = static_cast<LONG>(ImportRows(*cells, sources, out));
   ComPtr<ISampleTable> table = base_calls::MakeTable(layout, count);
-  if (count == 0) return table;
-  // Whole columns, by position (two value columns may share a name), through one array;
-  // each column's values are freed once written.
-  ComPtr<IDoubleArray> array = base_calls::MakeArray(rows.sample_numbers);
-  const std::span<double> buffer = base_calls::ArrayData(array.get());
-  const auto write = [&](LONG column, std::vector<double>& values) {
-    std::copy(values.begin(), values.end(), buffer.begin());
-    std::vector<double>().swap(values);
-    Check<ISampleColumn>(base_calls::ColumnAt(table.get(), column)->PutValues("", array.get()));
-  };
-  write(0, rows.sample_numbers);
-  for (std::size_t c = 0; c < rows.values.size(); ++c)
-    write(static_cast<LONG>(c + 1), rows.values[c]);
-  write(static_cast<LONG>(rows.values.size() + 1), rows.times);
+  // By position: two value columns may share a name.
+  for (std::size_t c = 0; c < arrays.size(); ++c) {
+    Check<IDoubleArray>(arrays[c]->Size(count));
+    base_calls::MoveIntoColumn(base_calls::ColumnAt(table.get(), static_cast<LONG>(c)).get(),
+                               arrays[c].get());
+  }
   return table;
 }
 

@@ -1,30 +1,71 @@
 #include "textimport/text_lines.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
+#include <limits>
 
 #include "textimport/byte_words.h"
 #include "textimport/text_encoding.h"
 
 namespace tessaronlib {
+namespace {
 
-TextLines::TextLines(TextLines&& other) noexcept { *this = std::move(other); }
-
-TextLines& TextLines::operator=(TextLines&& other) noexcept {
-  // A moved string may keep its bytes in place or not: the view is rebuilt on them.
-  const std::size_t offset = other.text_.data() - other.bytes_.data(), size = other.text_.size();
-  bytes_ = std::move(other.bytes_);
-  text_ = std::string_view(bytes_).substr(offset, size);
-  starts_ = std::move(other.starts_);
-  cp1252_lines_ = std::move(other.cp1252_lines_);
-  other.text_ = {};
-  return *this;
+// `size` bytes of new memory, not cleared. A large block asks for huge pages, so that its
+// first touch costs a page fault every 2 MB rather than every 4 KB (advice only).
+std::unique_ptr<char[]> NewBytes(std::size_t size) {
+  std::unique_ptr<char[]> bytes(new char[size]);
+  constexpr std::size_t kLarge = std::size_t{4} << 20;
+  constexpr std::uintptr_t kPage = 4096;
+  if (size >= kLarge) {
+    const auto at = reinterpret_cast<std::uintptr_t>(bytes.get());
+    const std::uintptr_t start = (at + kPage - 1) & ~(kPage - 1), end = (at + size) & ~(kPage - 1);
+    ::madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
+  }
+  return bytes;
 }
 
-std::optional<TextLines> TextLines::FromBytes(std::string bytes) {
+}  // namespace
+
+FileBytes::FileBytes(std::string_view bytes) : data_(NewBytes(bytes.size())), size_(bytes.size()) {
+  std::copy(bytes.begin(), bytes.end(), data_.get());
+}
+
+fs::ReadResult FileBytes::Read(const std::string& path, std::size_t max_bytes, FileBytes* out) {
+  fs::ReadableFile file;
+  if (fs::ReadResult opened = file.Open(path); !opened.ok()) return opened;
+  max_bytes = std::min(max_bytes, std::numeric_limits<std::size_t>::max() - 1);
+  const auto expected = static_cast<std::size_t>(file.size());
+  if (expected > max_bytes) return {fs::ReadError::kTooLarge, 0};
+  // One byte more than expected, to see a file that grew.
+  std::size_t room = expected + 1, got = 0;
+  std::unique_ptr<char[]> bytes = NewBytes(room);
+  for (;;) {
+    if (got == room) {
+      if (got > max_bytes) return {fs::ReadError::kTooLarge, 0};
+      const std::size_t more = std::min(max_bytes + 1 - got, got + 65536);
+      std::unique_ptr<char[]> grown = NewBytes(room + more);
+      std::copy(bytes.get(), bytes.get() + got, grown.get());
+      bytes = std::move(grown);
+      room += more;
+    }
+    const std::int64_t n = file.Read(bytes.get() + got, room - got);
+    if (n < 0) return {fs::ReadError::kReadFailed, errno};
+    if (n == 0) break;
+    got += static_cast<std::size_t>(n);
+  }
+  if (got > max_bytes) return {fs::ReadError::kTooLarge, 0};
+  out->data_ = std::move(bytes);
+  out->size_ = got;
+  return {};
+}
+
+std::optional<TextLines> TextLines::FromBytes(FileBytes bytes) {
   TextLines t;
   t.bytes_ = std::move(bytes);
-  std::string_view text = t.bytes_;
+  std::string_view text = t.bytes_.view();
   if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
   const std::size_t kept = text.find_last_not_of('\0');
   text = text.substr(0, kept == std::string_view::npos ? 0 : kept + 1);
@@ -33,34 +74,38 @@ std::optional<TextLines> TextLines::FromBytes(std::string bytes) {
   const std::size_t n = text.size();
   if (n == 0) return t;
 
-  // One pass, 32 bytes at a time: zero bytes, line feeds and any byte beyond ASCII.
+  // One pass, sixteen bytes at a time: zero bytes, line feeds and any byte beyond ASCII.
   const char* p = text.data();
-  std::uint64_t high = 0;
+  words::Block high{};
+  words::Lanes zero{};
   t.starts_.reserve(n / 32 + 2);
   t.starts_.push_back(0);
   std::size_t i = 0;
-  for (; i + 32 <= n; i += 32) {
-    using namespace words;
-    const std::uint64_t w[4] = {Load(p + i), Load(p + i + 8), Load(p + i + 16), Load(p + i + 24)};
-    high |= w[0] | w[1] | w[2] | w[3];
-    if (ZeroBytes(w[0]) | ZeroBytes(w[1]) | ZeroBytes(w[2]) | ZeroBytes(w[3])) return std::nullopt;
-    std::uint64_t lf[4];
-    for (int k = 0; k < 4; ++k) lf[k] = BytesEqual(w[k], '\n');
-    if (!(lf[0] | lf[1] | lf[2] | lf[3])) continue;
-    for (int k = 0; k < 4; ++k) {
+  for (; i + 16 <= n; i += 16) {
+    const words::Block b = words::LoadBlock(p + i);
+    high |= b;
+    zero |= b == 0;
+    std::uint64_t lf[2];
+    words::MarkedHalves(b == '\n', lf);
+    for (int k = 0; k < 2; ++k) {
       for (std::uint64_t m = lf[k]; m; m &= m - 1) {
-        t.starts_.push_back(static_cast<std::uint32_t>(i + 8 * k + FirstMarked(m) + 1));
+        t.starts_.push_back(static_cast<std::uint32_t>(i + 8 * k + words::FirstMarked(m) + 1));
       }
     }
   }
+  std::uint64_t halves[2];
+  words::MarkedHalves(zero, halves);
+  if (halves[0] | halves[1]) return std::nullopt;
+  std::uint64_t beyond_ascii = 0;
+  for (int k = 0; k < 16; ++k) beyond_ascii |= high[k];
   for (; i < n; ++i) {
     if (p[i] == '\0') return std::nullopt;
-    high |= static_cast<unsigned char>(p[i]);
+    beyond_ascii |= static_cast<unsigned char>(p[i]);
     if (p[i] == '\n') t.starts_.push_back(static_cast<std::uint32_t>(i + 1));
   }
   if (t.starts_.back() != n) t.starts_.push_back(static_cast<std::uint32_t>(n + 1));
 
-  if ((high & words::kHighBits) && !IsValidUtf8(text)) {
+  if ((beyond_ascii & 0x80) && !IsValidUtf8(text)) {
     for (std::size_t line = 0; line < t.size(); ++line) {
       if (!IsValidUtf8(t.Line(line))) t.cp1252_lines_.push_back(static_cast<std::uint32_t>(line));
     }

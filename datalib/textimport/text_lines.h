@@ -5,12 +5,35 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "fs/file_read.h"
+
 namespace tessaronlib {
+
+// A file's bytes in memory of their own: once read, another program changing or truncating
+// the file changes nothing here.
+class FileBytes {
+ public:
+  FileBytes() = default;
+  // A copy of `bytes`.
+  explicit FileBytes(std::string_view bytes);
+
+  // Reads the regular file at `path` whole, as fs::ReadFile does with the same answers, into
+  // memory that is not cleared first (a large file asks for huge pages). *out is replaced
+  // only on success.
+  static fs::ReadResult Read(const std::string& path, std::size_t max_bytes, FileBytes* out);
+
+  std::string_view view() const { return {data_.get(), size_}; }
+
+ private:
+  std::unique_ptr<char[]> data_;
+  std::size_t size_ = 0;
+};
 
 class TextLines {
  public:
@@ -19,15 +42,14 @@ class TextLines {
   static constexpr std::size_t kMaxBytes = std::size_t{1} << 31;
 
   TextLines() = default;
-  TextLines(TextLines&& other) noexcept;
-  TextLines& operator=(TextLines&& other) noexcept;
-  TextLines(const TextLines&) = delete;
-  TextLines& operator=(const TextLines&) = delete;
 
   // The lines of a file's bytes. A UTF-8 byte-order mark at the start and zero bytes at the
   // end are dropped; nullopt when another zero byte remains (a binary or UTF-16 file) or
   // when there are more than kMaxBytes bytes.
-  static std::optional<TextLines> FromBytes(std::string bytes);
+  static std::optional<TextLines> FromBytes(FileBytes bytes);
+  static std::optional<TextLines> FromBytes(std::string_view bytes) {
+    return FromBytes(FileBytes(bytes));
+  }
 
   std::size_t size() const { return starts_.empty() ? 0 : starts_.size() - 1; }
   // The bytes of the file (after the byte-order mark); line and cell offsets index them.
@@ -44,7 +66,7 @@ class TextLines {
   bool IsUtf8(std::size_t i) const;
 
  private:
-  std::string bytes_;
+  FileBytes bytes_;
   std::string_view text_;  // bytes_ without the byte-order mark and the zero bytes at the end
   // The start of each line, then one past the last line's line feed, or, when the last
   // line has none, one past the end of the bytes.
