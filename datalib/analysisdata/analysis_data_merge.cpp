@@ -73,13 +73,6 @@ std::pair<ComPtr<ISampleColumn>, bool> TargetColumn(ISampleTable* table, const s
   return {RequireColumn(table, name), false};
 }
 
-// A new array of `count` elements.
-ComPtr<IDoubleArray> NewArray(LONG count) {
-  auto array = Create<IDoubleArray>(base::kClsidDoubleArray);
-  Check<IDoubleArray>(array->Size(count));
-  return array;
-}
-
 // The start time of a source: the smallest valid "Time" of its first working table.
 double StartTime(IDataSession* session) {
   auto table = TableAt(session, 0);
@@ -105,14 +98,14 @@ void WriteGroupNumber(ISampleTable* table, LONG number) {
   if (rows < 1) return;
   VARIANT_BOOL first_valid = VARIANT_FALSE;
   Check<ISampleColumn>(column->get_Valid(0, &first_valid));
-  auto array = NewArray(rows);
+  auto array = MakeArray(static_cast<std::size_t>(rows));
   const auto values = ArrayData(array.get());
   const auto mask = ArrayMask(array.get());
   std::fill(values.begin(), values.end(), -1.0);
   std::fill(mask.begin(), mask.end(), BYTE{0});
   values[0] = number;
   mask[0] = first_valid != VARIANT_FALSE ? kValidBit : 0;
-  Check<ISampleColumn>(column->PutValues("", array.get()));
+  MoveIntoColumn(column.get(), array.get());
 }
 
 // One name among the columns of a group's tables: the storage unit of the first column of
@@ -362,7 +355,7 @@ ComPtr<ISampleTable> AnalysisData::ConcatenateGroupTables() const {
     }
     offset += rows;
   }
-  for (Target& t : targets) Check<ISampleColumn>(t.column->PutValues(t.unit, t.array.get()));
+  for (Target& t : targets) MoveIntoColumn(t.column.get(), t.array.get(), t.unit);
   return table;
 }
 

@@ -9,8 +9,9 @@ namespace tessaronlib {
 namespace {
 
 bool SkipsLine(const TextLines& lines, std::size_t i, unsigned char skip_character) {
+  if (skip_character == 0) return false;
   const std::string_view line = lines.Line(i);
-  if (skip_character == 0 || line.empty()) return false;
+  if (line.empty()) return false;
   if (skip_character < 0x80) return static_cast<unsigned char>(line.front()) == skip_character;
   return FirstCharacter(line, lines.IsUtf8(i)) == Cp1252Character(skip_character);
 }
@@ -65,8 +66,23 @@ CellIndex::CellIndex(std::shared_ptr<const TextLines> lines, const Delimiters& d
     const std::size_t first_cell = cell_ends_.size();
     if (delimiters.few()) {
       // Every delimiter ends a cell; the line's end ends the last one unless a delimiter
-      // stands right before it.
+      // stands right before it. Sixteen bytes at a time while the file holds them, the last
+      // block cut at the line's end.
       std::uint32_t p = begin;
+      for (; p < end && p + 16 <= lines_->bytes(); p += 16) {
+        std::uint64_t marked[2];
+        words::MarkedHalves(delimiters.Marked(words::LoadBlock(bytes + p)), marked);
+        for (std::uint32_t k = 0; k < 2; ++k) {
+          const std::uint32_t from = p + 8 * k;
+          if (from >= end) break;
+          std::uint64_t m = marked[k];
+          if (end - from < 8) m &= (std::uint64_t{1} << (8 * (end - from))) - 1;
+          for (; m; m &= m - 1) {
+            cell_ends_.push_back(from + static_cast<std::uint32_t>(words::FirstMarked(m)));
+          }
+        }
+      }
+      if (p > end) p = end;
       for (; end - p >= 8; p += 8) {
         for (std::uint64_t m = delimiters.Marked(words::Load(bytes + p)); m; m &= m - 1)
           cell_ends_.push_back(p + static_cast<std::uint32_t>(words::FirstMarked(m)));
@@ -87,7 +103,7 @@ CellIndex::CellIndex(std::shared_ptr<const TextLines> lines, const Delimiters& d
       }
     }
     const std::size_t cells = cell_ends_.size() - first_cell;
-    row_cells_.push_back(cell_ends_.size());
+    row_cells_.push_back(static_cast<std::uint32_t>(cell_ends_.size()));
     // Most files have as many cells in each row as in the first; no range has more cells
     // than bytes and lines.
     if (row == 0) cell_ends_.reserve(std::min(cells * row_lines_.capacity(), most_cells));

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "textimport/byte_words.h"
 #include "textimport/text_lines.h"
 
 namespace tessaronlib {
@@ -34,6 +35,12 @@ class Delimiters {
   bool few() const { return few_count_ <= kFewest && !skip_spaces_; }
   // 0x80 in the bytes of `w` that are delimiters, when few().
   std::uint64_t Marked(std::uint64_t w) const;
+  // The lanes of `b` that are delimiters, when few().
+  words::Lanes Marked(words::Block b) const {
+    words::Lanes marked{};
+    for (std::size_t k = 0; k < few_count_; ++k) marked |= b == few_[k];
+    return marked;
+  }
   // With the space among the delimiters, spaces after any delimiter are skipped.
   bool skip_spaces() const { return skip_spaces_; }
 
@@ -115,7 +122,8 @@ class CellIndex {
   bool skip_spaces_ = false;
   std::vector<std::uint32_t> row_lines_;  // the line of each row
   // Row r's cells are cell_ends_[row_cells_[r] .. row_cells_[r + 1]); one entry per row more.
-  std::vector<std::size_t> row_cells_{0};
+  // No line has more cells than bytes, so the count fits 32 bits as the offsets do.
+  std::vector<std::uint32_t> row_cells_{0};
   std::vector<std::uint32_t> cell_ends_;  // offset one past each cell's last byte
   std::vector<std::size_t> column_length_;
 };

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <string_view>
 
@@ -24,30 +25,25 @@ inline bool ReadCellNumber(std::string_view cell, double* value) {
   // conversion gives too. Anything else (an exponent, more digits) takes the general way.
   static constexpr double kPow10[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                       1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
-  const auto digit = [](char c) { return c >= '0' && c <= '9'; };
-  std::size_t i = 0;
-  const std::size_t n = cell.size();
-  while (i < n && (cell[i] == ' ' || cell[i] == '\t' || cell[i] == '\r' || cell[i] == '\n')) ++i;
-  const bool minus = i < n && cell[i] == '-';
-  if (i < n && (cell[i] == '-' || cell[i] == '+')) ++i;
+  const char* p = cell.data();
+  const char* const end = p + cell.size();
+  const auto digit = [](char c) { return static_cast<unsigned>(c - '0') < 10; };
+  while (p < end && *p <= ' ' && (*p == ' ' || *p == '\t' || *p == '\r' || *p == '\n')) ++p;
+  const bool minus = p < end && *p == '-';
+  if (p < end && (*p == '-' || *p == '+')) ++p;
+  // The digits, wrapping harmlessly past 19 of them: more than 15 go the general way.
   std::uint64_t mantissa = 0;
-  int digits = 0, fraction = -1;  // fraction: digits after the point, -1 before it
-  for (; i < n && digits <= 15; ++i) {
-    const char c = cell[i];
-    if (digit(c)) {
-      mantissa = mantissa * 10 + static_cast<unsigned>(c - '0');
-      ++digits;
-      if (fraction >= 0) ++fraction;
-    } else if (c == '.' && fraction < 0) {
-      fraction = 0;
-    } else {
-      break;
-    }
+  const char* const first = p;
+  for (; p < end && digit(*p); ++p) mantissa = mantissa * 10 + static_cast<unsigned>(*p - '0');
+  std::ptrdiff_t digits = p - first, fraction = 0;
+  if (p < end && *p == '.') {
+    const char* const point = ++p;
+    for (; p < end && digit(*p); ++p) mantissa = mantissa * 10 + static_cast<unsigned>(*p - '0');
+    fraction = p - point;
+    digits += fraction;
   }
-  const bool plain = digits > 0 && digits <= 15 &&
-                     !(i < n && (digit(cell[i]) || cell[i] == 'e' || cell[i] == 'E'));
-  if (plain) {
-    const double v = static_cast<double>(mantissa) / kPow10[fraction > 0 ? fraction : 0];
+  if (digits > 0 && digits <= 15 && !(p < end && (*p == 'e' || *p == 'E'))) {
+    const double v = static_cast<double>(mantissa) / kPow10[fraction];
     *value = minus ? -v : v;
     return true;
   }
@@ -62,7 +58,24 @@ inline std::optional<double> CellNumber(std::string_view cell) {
 
 // Whether `cell` starts with an integer (after blanks, an optional sign and decimal digits),
 // with it in *value; a magnitude beyond 64 bits reads as the largest of its sign.
-bool ReadCellInteger(std::string_view cell, std::int64_t* value);
+inline bool ReadCellInteger(std::string_view cell, std::int64_t* value) {
+  const char* p = cell.data();
+  const char* const end = p + cell.size();
+  const auto digit = [](char c) { return static_cast<unsigned>(c - '0') < 10; };
+  while (p < end && *p <= ' ' && (*p == ' ' || *p == '\t' || *p == '\r' || *p == '\n')) ++p;
+  const bool negative = p < end && *p == '-';
+  if (p < end && (*p == '-' || *p == '+')) ++p;
+  if (p == end || !digit(*p)) return false;
+  constexpr std::int64_t kMost = std::numeric_limits<std::int64_t>::max();
+  std::int64_t v = 0;
+  for (; p < end && digit(*p); ++p) {
+    const int d = *p - '0';
+    // Only near the largest value can another digit overflow.
+    v = v < (kMost - 9) / 10 || v <= (kMost - d) / 10 ? v * 10 + d : kMost;
+  }
+  *value = negative ? -v : v;
+  return true;
+}
 
 // As ReadCellInteger: the integer, or nullopt.
 inline std::optional<std::int64_t> CellInteger(std::string_view cell) {

@@ -3,8 +3,8 @@
 #include <cmath>
 #include <cstdint>
 
-#include "common/variant_date.h"
 #include "text/ascii.h"
+#include "text/automation_date.h"
 #include "textimport/cell_number.h"
 
 namespace tessaronlib {
@@ -42,7 +42,7 @@ std::optional<DateField> DateFieldNamed(std::string_view name) {
   return std::nullopt;
 }
 
-double ComposeDateTime(const DateCells& cells) {
+double DateTimeComposer::operator()(const DateCells& cells) {
   std::int64_t year, month, day, hour, minute, second;
   if (CellOf(cells, DateField::kYearMonthDay)) {
     const std::int64_t n = IntegerOf(cells, DateField::kYearMonthDay);
@@ -67,9 +67,19 @@ double ComposeDateTime(const DateCells& cells) {
   for (const std::int64_t part : {year, month, day, hour, minute, second}) {
     if (part < 0 || part > 65535) return 0.0;
   }
-  return MakeVariantDate(static_cast<std::int32_t>(year), static_cast<std::int32_t>(month),
-                         static_cast<std::int32_t>(day), static_cast<std::int32_t>(hour),
-                         static_cast<std::int32_t>(minute), static_cast<std::int32_t>(second));
+  // Within 16 bits the parts are as MakeVariantDate passes them on. A date is its day at
+  // midnight plus the time of day (the time of day 0, 1899-12-30), counted forward also
+  // before that day: composed apart, the two give the very double the parts give together.
+  if (year != year_ || month != month_ || day != day_) {
+    year_ = year, month_ = month, day_ = day;
+    date_ = text::DateFromParts(
+        {static_cast<int>(year), static_cast<int>(month), static_cast<int>(day), 0, 0, 0.0});
+  }
+  const std::optional<double> time =
+      text::DateFromParts({1899, 12, 30, static_cast<int>(hour), static_cast<int>(minute),
+                           static_cast<double>(second)});
+  if (!date_ || !time) return 0.0;
+  return *date_ < 0 ? *date_ - *time : *date_ + *time;
 }
 
 }  // namespace tessaronlib

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
+
 #include "text/automation_date.h"
 
 namespace tessaronlib {
@@ -47,6 +49,39 @@ TEST(DateTimeFieldsTest, ComposesTheTime) {
       {"a negative year", Cells({{F::kYearMonthDay, "-20070301"}}), 0.0},
   };
   for (const auto& c : cases) EXPECT_EQ(ComposeDateTime(c.cells), c.time) << c.name;
+}
+
+// One composer over many rows keeps the last day's date: each row still gives the date its
+// parts give alone, across days, before 1899-12-30 and around parts that are not valid.
+TEST(DateTimeFieldsTest, RowsInTurnComposeAsEachAlone) {
+  using F = DateField;
+  const auto ymd = [](const char* date, const char* time) {
+    return Cells({{F::kYearMonthDay, date}, {F::kHourMinute, time}});
+  };
+  const struct {
+    DateCells cells;
+    double time;
+  } rows[] = {
+      {ymd("20070301", "0000"), Date(2007, 3, 1)},
+      {ymd("20070301", "1230"), Date(2007, 3, 1, 12, 30)},
+      {ymd("20070301", "2400"), 0.0},
+      {ymd("20070301", "2359"), Date(2007, 3, 1, 23, 59)},
+      {ymd("20070302", "0001"), Date(2007, 3, 2, 0, 1)},
+      {ymd("18991229", "0600"), Date(1899, 12, 29, 6)},
+      {ymd("18991229", "1800"), Date(1899, 12, 29, 18)},
+      {ymd("18991230", "1800"), Date(1899, 12, 30, 18)},
+      {ymd("20071301", "1200"), 0.0},
+      {ymd("20071301", "1300"), 0.0},
+      {ymd("20070229", "1200"), 0.0},
+      {ymd("20080229", "1200"), Date(2008, 2, 29, 12)},
+      {Cells({{F::kYear, "2008"}, {F::kMonth, "2"}, {F::kDay, "29"}, {F::kSecond, "59"}}),
+       Date(2008, 2, 29, 0, 0, 59)},
+      {ymd("20070301", "1230"), Date(2007, 3, 1, 12, 30)},
+  };
+  DateTimeComposer compose;
+  for (std::size_t i = 0; i < std::size(rows); ++i) {
+    EXPECT_EQ(compose(rows[i].cells), rows[i].time) << "row " << i;
+  }
 }
 
 TEST(DateTimeFieldsTest, FieldNamesIgnoreAsciiCase) {

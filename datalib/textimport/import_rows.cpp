@@ -25,9 +25,9 @@ struct DateSource {
 
 // The time of a row; `parts` holds nothing but the cells of `dates`, which are replaced.
 double TimeOf(const CellIndex::RowCells& row, const std::vector<DateSource>& dates,
-              DateCells& parts) {
+              DateCells& parts, DateTimeComposer& compose) {
   for (const DateSource& d : dates) parts[d.field] = d.column < row.size() ? row[d.column] : "";
-  return ComposeDateTime(parts);
+  return compose(parts);
 }
 
 }  // namespace
@@ -48,6 +48,7 @@ std::size_t ImportRows(const CellIndex& cells, const TableSources& sources, cons
     if (sources.dates[f]) dates.push_back({f, *sources.dates[f]});
   }
   DateCells parts;
+  DateTimeComposer compose;
   std::size_t taken = 0;
   for (std::size_t r = 0; r < rows; ++r) {
     const CellIndex::RowCells row = cells.Row(r);
@@ -63,7 +64,7 @@ std::size_t ImportRows(const CellIndex& cells, const TableSources& sources, cons
     }
     if (!numeric) continue;
     out.sample_numbers[taken] = static_cast<double>(r) + 1;
-    out.times[taken] = TimeOf(row, dates, parts);
+    out.times[taken] = TimeOf(row, dates, parts, compose);
     ++taken;
   }
   if (!sorted) return taken;

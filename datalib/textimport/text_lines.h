@@ -54,6 +54,7 @@ class TextLines {
   std::size_t size() const { return starts_.empty() ? 0 : starts_.size() - 1; }
   // The bytes of the file (after the byte-order mark); line and cell offsets index them.
   const char* data() const { return text_.data(); }
+  std::size_t bytes() const { return text_.size(); }
   // Offsets of the first byte of line `i` and one past its last (without its line end).
   std::uint32_t Begin(std::size_t i) const { return starts_[i]; }
   std::uint32_t End(std::size_t i) const {
