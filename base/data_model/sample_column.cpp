@@ -329,7 +329,7 @@ HRESULT SampleColumn::CheckArray(const std::string& unit, IDoubleArray* values, 
   return ConversionsFor(unit, &to, from);
 }
 
-void SampleColumn::Store(double* values, std::size_t n, const Conversion& from) const {
+void SampleColumn::ToStorage(double* values, std::size_t n, const Conversion& from) const {
   if (!from.IsIdentity()) {
     const double s = from.scale, o = from.offset;
     for (std::size_t i = 0; i < n; ++i) values[i] = values[i] * s + o;
@@ -349,7 +349,7 @@ HRESULT SampleColumn::PutValues(const std::string& unit, IDoubleArray* values) {
   ColumnRows* own = Writable(true);
   if (!own) return OutOfMemory();
   std::copy(data, data + n, own->values.data());
-  Store(own->values.data(), n, from);
+  ToStorage(own->values.data(), n, from);
   std::copy(mask, mask + n, own->mask.data());
   return S_OK;
 }
@@ -372,7 +372,7 @@ HRESULT SampleColumn::TakeValues(const std::string& unit, IDoubleArray* values) 
     return OutOfMemory();
   }
   *taken = array->Take();
-  Store(taken->values.data(), taken->values.size(), from);
+  ToStorage(taken->values.data(), taken->values.size(), from);
   rows_ = std::move(taken);
   return S_OK;
 }

@@ -106,7 +106,7 @@ class SampleColumn
   HRESULT CheckArray(const std::string& unit, IDoubleArray* values, double** data, BYTE** mask,
                      Conversion* from);
   // Converts `n` values from an array's unit into storage (`from`), in place.
-  void Store(double* values, std::size_t n, const Conversion& from) const;
+  void ToStorage(double* values, std::size_t n, const Conversion& from) const;
   Variant Present(double stored, const Conversion& to) const;
   HRESULT Store(LONG row, const Variant& value, const Conversion& from);
   std::string TextOf(double presented) const;

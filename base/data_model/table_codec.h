@@ -1,7 +1,8 @@
 // The stored form of sample tables and their collections inside a stream: little-endian,
 // length-prefixed, versioned. Whole columns move in single copies: a save copies each into
 // room reserved in the stream, a load reads each from the stream (for a large stream of a
-// compound file, straight from the file) into the column's own memory.
+// compound file, straight from the file) into the column's own memory, or, for a column
+// likely to hold rows already loaded, compares them a chunk at a time and shares them.
 // Reading is bounded by the bytes left in the stream: no count or length is trusted beyond
 // what the stream can still hold, so a damaged or truncated stream fails cleanly.
 //
