@@ -57,6 +57,7 @@ CellIndex::CellIndex(std::shared_ptr<const TextLines> lines, const Delimiters& d
                                  static_cast<std::size_t>(last - first + 1);
   row_lines_.reserve(static_cast<std::size_t>(last - first + 1));
   row_cells_.reserve(static_cast<std::size_t>(last - first + 2));
+  std::size_t most = 0;  // cells of the longest row
   for (std::int64_t i = first; i <= last; ++i) {
     const auto line = static_cast<std::size_t>(i);
     const std::uint32_t begin = lines_->Begin(line), end = lines_->End(line);
@@ -107,8 +108,14 @@ CellIndex::CellIndex(std::shared_ptr<const TextLines> lines, const Delimiters& d
     // Most files have as many cells in each row as in the first; no range has more cells
     // than bytes and lines.
     if (row == 0) cell_ends_.reserve(std::min(cells * row_lines_.capacity(), most_cells));
-    if (cells > column_length_.size()) column_length_.resize(cells);
-    std::fill_n(column_length_.begin(), cells, row + 1);
+    most = std::max(most, cells);
+  }
+  // Column k ends after the last row with more than k cells: from the last row back, each
+  // row with more cells than any after it ends the columns it has beyond theirs.
+  column_length_.resize(most);
+  std::size_t ended = 0;
+  for (std::size_t r = rows(); r-- > 0 && ended < most;) {
+    for (; ended < CellCount(r); ++ended) column_length_[ended] = r + 1;
   }
 }
 
