@@ -52,23 +52,29 @@ TEST(TextLinesTest, CutsLinesAlikeForLfAndCrLf) {
 }
 
 TEST(TextLinesTest, RefusesZeroBytesBeforeTheEnd) {
+  const std::string long_line(150, 'x');
   for (const std::string& bytes : {std::string("a\0b\n", 4), std::string("1\n\0\n2\n", 6),
-                                   std::string("h\0e\0\n\0", 6)}) {  // UTF-16 little-endian
+                                   std::string("h\0e\0\n\0", 6),  // UTF-16 little-endian
+                                   long_line + std::string(1, '\0') + long_line + "\n"}) {
     EXPECT_FALSE(TextLines::FromBytes(bytes)) << bytes.size();
   }
 }
 
 TEST(TextLinesTest, MarksLinesThatAreNotUtf8) {
-  // A Windows-1252 header ("°" is 0xB0) above UTF-8 and ASCII lines.
-  const auto t = TextLines::FromBytes(
-      "Temp \xB0"
-      "C;Stage\n1;2\n\xC2\xB0"
-      "C\n");
-  ASSERT_TRUE(t);
-  ASSERT_EQ(t->size(), 3u);
-  EXPECT_FALSE(t->IsUtf8(0));
-  EXPECT_TRUE(t->IsUtf8(1));
-  EXPECT_TRUE(t->IsUtf8(2));
+  // A Windows-1252 header ("°" is 0xB0) above UTF-8 and ASCII lines, alone and with lines
+  // after it long enough for the header to be scanned in a block.
+  const std::string ascii = std::string(100, 'a') + "\n";
+  for (const std::string& after : {std::string(), ascii + ascii}) {
+    const auto t = TextLines::FromBytes(
+        "Temp \xB0"
+        "C;Stage\n1;2\n\xC2\xB0"
+        "C\n" +
+        after);
+    ASSERT_TRUE(t);
+    ASSERT_EQ(t->size(), after.empty() ? 3u : 5u);
+    EXPECT_FALSE(t->IsUtf8(0));
+    for (std::size_t i = 1; i < t->size(); ++i) EXPECT_TRUE(t->IsUtf8(i)) << i;
+  }
 }
 
 }  // namespace
