@@ -9,6 +9,8 @@
 //   BM_RatingPreview    the same file opened without its pages (settings and FlowData only)
 //   BM_StorageOpen      the compound file alone read whole into its storage tree
 //   BM_PlainRead        the file's bytes read with an ifstream
+//   BM_PagesLoad        the stored pages alone, each decoded into a new AnalysisData
+//   BM_PagesMerge       the merges of the decoded pages alone
 //
 // Figures (RelWithDebInfo on a shared 8-core machine under load; medians of five
 // repetitions, wall time per iteration; the file is 33.7 MB):
@@ -35,6 +37,8 @@
 #include "common/base_calls.h"
 #include "session/session.h"
 #include "storage/storage.h"
+#include "tessaronlib/analysis_data.h"
+#include "tessaronlib/type_library.h"
 #include "year_rating.h"
 
 namespace {
@@ -136,11 +140,58 @@ void BM_PlainRead(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * FileBytes());
 }
 
+// The pages of the file, each decoded into a new AnalysisData as an open decodes them.
+std::vector<ComPtr<IAnalysisData>> LoadPages() {
+  ComPtr<IStorage> root, pages;
+  if (StgOpenStorage(RatingFile(), STGM_READ | STGM_SHARE_DENY_WRITE, root.put()) != S_OK ||
+      root->OpenStorage("DataPages", STGM_READ | STGM_SHARE_EXCLUSIVE, pages.put()) != S_OK) {
+    std::abort();
+  }
+  std::vector<STATSTG> elements;
+  pages->EnumElements(&elements);
+  std::vector<ComPtr<IAnalysisData>> loaded;
+  for (const STATSTG& e : elements) {
+    ComPtr<IStorage> storage;
+    pages->OpenStorage(e.name, STGM_READ | STGM_SHARE_EXCLUSIVE, storage.put());
+    auto page = Create<IAnalysisData>(tessaronlib::kClsidAnalysisData);
+    VARIANT_BOOL ok = VARIANT_FALSE;
+    if (!storage || page->Load(storage.get(), &ok) != S_OK || !ok) std::abort();
+    loaded.push_back(page);
+  }
+  return loaded;
+}
+
+void BM_PagesLoad(benchmark::State& state) {
+  for (auto _ : state) {
+    auto pages = LoadPages();
+    state.PauseTiming();
+    pages.clear();
+    state.ResumeTiming();
+  }
+}
+
+void BM_PagesMerge(benchmark::State& state) {
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto pages = LoadPages();
+    state.ResumeTiming();
+    for (const auto& page : pages) {
+      VARIANT_BOOL merged = VARIANT_FALSE;
+      if (page->MergeData(&merged) != S_OK) std::abort();
+    }
+    state.PauseTiming();
+    pages.clear();
+    state.ResumeTiming();
+  }
+}
+
 BENCHMARK(BM_RatingSave)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlainWrite)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RatingOpen)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RatingPreview)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StorageOpen)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlainRead)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PagesLoad)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PagesMerge)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -33,6 +33,49 @@ double Truncated(double v) {
   return std::copysign(static_cast<double>(static_cast<std::int64_t>(v)), v);
 }
 
+// The smallest and largest valid value of rows [begin, end), as one pass in row order
+// finds them with std::min and std::max (a NaN never replaces a value; of equal values the
+// first stays): in four independent lanes without branches, then, as only zeros of two
+// signs compare equal yet differ, a zero found is the first valid zero of the rows.
+struct ValidRange {
+  double lo, hi;
+  bool any;
+};
+
+ValidRange ValidRangeOf(const double* values, const std::uint8_t* mask, std::int64_t begin,
+                        std::int64_t end) {
+  constexpr double kInf = std::numeric_limits<double>::infinity();
+  constexpr int kLanes = 4;
+  double lo[kLanes] = {kInf, kInf, kInf, kInf}, hi[kLanes] = {-kInf, -kInf, -kInf, -kInf};
+  unsigned any = 0;
+  const auto take = [&](int k, std::int64_t i) {
+    const unsigned valid = mask[i] & 1u;
+    any |= valid;
+    const double v = values[i];
+    const double low = valid ? v : kInf, high = valid ? v : -kInf;
+    lo[k] = low < lo[k] ? low : lo[k];
+    hi[k] = hi[k] < high ? high : hi[k];
+  };
+  std::int64_t i = begin;
+  for (; i + kLanes <= end; i += kLanes) {
+    for (int k = 0; k < kLanes; ++k) take(k, i + k);
+  }
+  for (; i < end; ++i) take(0, i);
+  ValidRange r{lo[0], hi[0], any != 0};
+  for (int k = 1; k < kLanes; ++k) {
+    r.lo = std::min(r.lo, lo[k]);
+    r.hi = std::max(r.hi, hi[k]);
+  }
+  const auto first_zero = [&] {
+    for (std::int64_t j = begin;; ++j) {
+      if ((mask[j] & 1) && values[j] == 0.0) return values[j];
+    }
+  };
+  if (r.lo == 0.0) r.lo = first_zero();
+  if (r.hi == 0.0) r.hi = first_zero();
+  return r;
+}
+
 // A date beyond the calendar's years shows as its number.
 std::string DateText(double date) {
   return text::DateText(date, text::TimeOfDay::kAlways).value_or(text::FormatShortest(date));
@@ -417,22 +460,12 @@ HRESULT SampleColumn::put_LongOption(LONG value) {
 HRESULT SampleColumn::GetMinMax(LONG first, LONG count, double* min, double* max) {
   if (!min || !max) return E_POINTER;
   const std::int64_t n = static_cast<std::int64_t>(size());
-  const double* values = rows_->values.data();
-  const std::uint8_t* mask = rows_->mask.data();
   const std::int64_t lo_row = std::max<std::int64_t>(first, 0);
   const std::int64_t hi_row = std::min<std::int64_t>(std::int64_t{first} + count, n);
-  double lo = std::numeric_limits<double>::infinity();
-  double hi = -lo;
-  bool any = false;
-  for (std::int64_t i = lo_row; i < hi_row; ++i) {
-    if (!(mask[i] & 1)) continue;
-    any = true;
-    lo = std::min(lo, values[i]);
-    hi = std::max(hi, values[i]);
-  }
-  *min = any ? lo : 0.0;
-  *max = any ? hi : 0.0;
-  return any ? S_OK : S_FALSE;
+  const ValidRange range = ValidRangeOf(rows_->values.data(), rows_->mask.data(), lo_row, hi_row);
+  *min = range.any ? range.lo : 0.0;
+  *max = range.any ? range.hi : 0.0;
+  return range.any ? S_OK : S_FALSE;
 }
 
 HRESULT SampleColumn::get_Unit(IUnit** out) {

@@ -470,6 +470,40 @@ TEST(SampleTableTest, DateTextAndMinMaxOfValidRows) {
   EXPECT_EQ(time->GetMinMax(2, 1, &lo, &hi), S_FALSE);
 }
 
+// GetMinMax answers what one pass over the valid rows in order with std::min and std::max
+// answers, whichever rows the lanes of its scan fall on: an invalid row or a NaN never
+// counts, and of the two zeros the first in row order is the one answered.
+TEST(SampleTableTest, MinMaxIsThatOfOnePassInRowOrder) {
+  constexpr double kNan = std::numeric_limits<double>::quiet_NaN();
+  const struct {
+    const char* name;
+    std::vector<double> values;
+    std::vector<BYTE> mask;
+    LONG first, count;
+    HRESULT hr;
+    double lo, hi;
+  } cases[] = {
+      {"an invalid extreme", {3, -1, 2, 5, 4, 9}, {1, 0, 1, 1, 1, 0}, 0, 6, S_OK, 2, 5},
+      {"NaNs among the values", {kNan, 1, kNan, 3, 2}, {1, 1, 1, 1, 1}, 0, 5, S_OK, 1, 3},
+      {"+0 before -0 in another lane", {5, 0.0, 5, 5, -0.0}, {1, 1, 1, 1, 1}, 0, 5, S_OK, 0.0, 5},
+      {"-0 before +0", {-5, -0.0, -5, -5, 0.0, 1}, {1, 1, 1, 1, 1, 0}, 0, 6, S_OK, -5, -0.0},
+      {"a range clipped to the rows", {7, 8, 1, 9, 0}, {1, 1, 1, 1, 1}, -2, 5, S_OK, 1, 8},
+      {"a range inside the rows", {7, 8, 1, 9, 0, 2, 3}, {1, 1, 1, 1, 1, 1, 1}, 3, 3, S_OK, 0, 9},
+      {"no valid row", {1, 2, 3, 4, 5}, {0, 0, 0, 0, 0}, 0, 5, S_FALSE, 0, 0},
+  };
+  for (const auto& c : cases) {
+    auto table = MakeTable({{"Stage", "m"}}, static_cast<LONG>(c.values.size()));
+    auto stage = QueryAs<ISampleColumn2>(Column(table.get(), "Stage").get());
+    base_calls::WriteColumn(stage.get(), c.values, c.mask);
+    double lo = -1, hi = -1;
+    EXPECT_EQ(stage->GetMinMax(c.first, c.count, &lo, &hi), c.hr) << c.name;
+    EXPECT_EQ(lo, c.lo) << c.name;
+    EXPECT_EQ(hi, c.hi) << c.name;
+    EXPECT_EQ(std::signbit(lo), std::signbit(c.lo)) << c.name;
+    EXPECT_EQ(std::signbit(hi), std::signbit(c.hi)) << c.name;
+  }
+}
+
 TEST(SampleTableTest, RowsAndKeysOutOfRangeRaise) {
   auto table = MakeTable({{"Stage", "m"}}, 2);
   auto stage = Column(table.get(), "Stage");
