@@ -68,18 +68,18 @@ double DateTimeComposer::operator()(const DateCells& cells) {
     if (part < 0 || part > 65535) return 0.0;
   }
   // Within 16 bits the parts are as MakeVariantDate passes them on. A date is its day at
-  // midnight plus the time of day (the time of day 0, 1899-12-30), counted forward also
-  // before that day: composed apart, the two give the very double the parts give together.
+  // midnight plus the time of day, counted forward also before 1899-12-30: composed apart,
+  // by the calendar's own arithmetic, the two give the very double the parts give together.
   if (year != year_ || month != month_ || day != day_) {
     year_ = year, month_ = month, day_ = day;
     date_ = text::DateFromParts(
         {static_cast<int>(year), static_cast<int>(month), static_cast<int>(day), 0, 0, 0.0});
   }
-  const std::optional<double> time =
-      text::DateFromParts({1899, 12, 30, static_cast<int>(hour), static_cast<int>(minute),
-                           static_cast<double>(second)});
-  if (!date_ || !time) return 0.0;
-  return *date_ < 0 ? *date_ - *time : *date_ + *time;
+  if (!date_ || hour > 23 || minute > 59 || second > 59) return 0.0;
+  const double time = (static_cast<double>(hour) * 3600.0 + static_cast<double>(minute) * 60.0 +
+                       static_cast<double>(second)) /
+                      86400.0;
+  return *date_ < 0 ? *date_ - time : *date_ + time;
 }
 
 }  // namespace tessaronlib

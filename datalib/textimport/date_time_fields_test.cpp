@@ -66,6 +66,7 @@ TEST(DateTimeFieldsTest, RowsInTurnComposeAsEachAlone) {
       {ymd("20070301", "1230"), Date(2007, 3, 1, 12, 30)},
       {ymd("20070301", "2400"), 0.0},
       {ymd("20070301", "2359"), Date(2007, 3, 1, 23, 59)},
+      {ymd("20070301", "1260"), 0.0},
       {ymd("20070302", "0001"), Date(2007, 3, 2, 0, 1)},
       {ymd("18991229", "0600"), Date(1899, 12, 29, 6)},
       {ymd("18991229", "1800"), Date(1899, 12, 29, 18)},
@@ -76,6 +77,7 @@ TEST(DateTimeFieldsTest, RowsInTurnComposeAsEachAlone) {
       {ymd("20080229", "1200"), Date(2008, 2, 29, 12)},
       {Cells({{F::kYear, "2008"}, {F::kMonth, "2"}, {F::kDay, "29"}, {F::kSecond, "59"}}),
        Date(2008, 2, 29, 0, 0, 59)},
+      {Cells({{F::kYear, "2008"}, {F::kMonth, "2"}, {F::kDay, "29"}, {F::kSecond, "60"}}), 0.0},
       {ymd("20070301", "1230"), Date(2007, 3, 1, 12, 30)},
   };
   DateTimeComposer compose;
