@@ -4,17 +4,19 @@
 // order and sorted by Stage; and each step alone.
 //
 // Measured side by side on one machine with a warm cache (8 cores shared with other work,
-// load about 2; RelWithDebInfo), medians of 5 to 7 runs:
-//   wc -l                                          12 ms
-//   pandas.read_csv (Debian python3-pandas 1.5)   280 ms  (fastest run 267 ms)
-//   Read + Parse + GetSampleTable, file order     285 ms
-//   Read + Parse + GetSampleTable, sorted         355 ms
-//   of which Read 51 ms, Parse 30 ms, GetSampleTable 193 ms
-// so the import takes about as long as pandas.read_csv (ratio 1.0, short of the 2 asked for)
-// and 24 times as long as wc -l (the aim was 4). A third of the time is the kernel faulting
-// in fresh memory (the file's bytes, the cell index, the columns, and the Base table's own
-// zero-filled block and columns); the Base table's AddSamples of a million rows alone takes
-// about 65 ms.
+// load 10 to 18; Release), six rounds, each of wc -l and pandas.read_csv (Debian
+// python3-pandas 1.5, median of 7 runs) then this benchmark (median of 5):
+//   wc -l                                          10 to 19 ms, median 12 ms
+//   pandas.read_csv                               364 to 529 ms, median 450 ms
+//   Read + Parse + GetSampleTable, file order     131 to 209 ms, median 170 ms
+//   Read + Parse + GetSampleTable, sorted         219 to 362 ms, median 234 ms
+//   of which Read 33 to 47 ms, Parse 36 to 54 ms, GetSampleTable 97 to 148 ms
+// Round by round the import in file order was 1.9 to 3.8 times as fast as pandas.read_csv
+// (median 2.7; twice as fast or more in five rounds of six), sorted 1.5 to 2.3 times
+// (median 1.6); it takes 11 to 17 times as long as wc -l (the aim was 4). Of GetSampleTable,
+// the cells' conversion takes most (a division per decimal, for its correct rounding), then
+// the kernel faulting in fresh memory for the columns; a sort adds the ordering of a million
+// keys (about 50 ms).
 #include "tessaronlib/parser.h"
 
 #include <benchmark/benchmark.h>

@@ -12,15 +12,17 @@
 //   BM_PagesLoad        the stored pages alone, each decoded into a new AnalysisData
 //   BM_PagesMerge       the merges of the decoded pages alone
 //
-// Figures (RelWithDebInfo on a shared 8-core machine under load; medians of five
-// repetitions, wall time per iteration; the file is 33.7 MB):
-//   BM_RatingSave       47 ms     BM_PlainWrite   27 ms    save / write: 1.8 (with fsync)
-//   BM_RatingOpen       21 ms     BM_PlainRead   2.8 ms    open / read:  7.6
-//   BM_RatingPreview   6.0 ms     BM_StorageOpen 6.1 ms    preview / read: 2.2
-// A preview costs the compound file's read alone. A full open adds to that read the pages'
-// decoding of the stored data sessions (about 12 ms: both tables of the year) and the
-// merges (about 5.5 ms, nearly all of it the copy of the year into the ContinuousQ Results);
-// the session's own work is a few object creations.
+// Figures (Release on a shared 8-core machine under load 11 to 14; medians of five
+// repetitions, wall time per iteration, three rounds; the file is 33.7 MB):
+//   BM_RatingSave     63 to 83 ms      BM_PlainWrite   48 to 53 ms    save / write: 1.2 to 1.6
+//   BM_RatingOpen     24 to 40 ms      BM_PlainRead   5.6 to 8.0 ms   open / read:  4.2 to 5.0
+//   BM_RatingPreview 2.2 to 4.0 ms     BM_StorageOpen 2.0 to 3.8 ms   preview / read: below 1
+//   BM_PagesLoad      15 to 18 ms      BM_PagesMerge  1.8 to 3.0 ms
+// A preview costs the compound file's read alone. A full open adds the pages' decoding of
+// the stored data sessions (nearly all of it the year's raw table read from the file and
+// its working table compared with it, which then shares its rows), the merges (the year's
+// columns handed whole to the ContinuousQ Results) and the summaries, whose minima and
+// maxima and valid counts run over the year's columns several times.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
