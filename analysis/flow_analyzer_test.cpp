@@ -53,7 +53,7 @@ ComPtr<ISampleTable> MakeMeasurements(const Gaugings& g) {
                                           {{"TotalDischarge", "cms"}}};
   std::vector<base_calls::ColumnValues> columns;
   for (const auto& c : all) {
-    if (c.spec.name != g.omit) columns.push_back(c);
+    if (c.column.name != g.omit) columns.push_back(c);
   }
   auto table = base_calls::TableFromColumns(columns);
   for (int row : g.invalid_rows) {

@@ -46,24 +46,24 @@ ComPtr<ISampleTable> MakeTable(std::initializer_list<ColumnSpec> columns, LONG r
 }
 
 ComPtr<ISampleTable> TableFromColumns(std::span<const ColumnValues> columns) {
-  std::vector<ColumnSpec> specs;
+  std::vector<ColumnSpec> shapes;
   std::size_t rows = 0;
   bool sized = false;
   for (const ColumnValues& c : columns) {
-    specs.push_back(c.spec);
+    shapes.push_back(c.column);
     if (c.values.empty()) continue;
     if (sized && c.values.size() != rows) {
       throw ComError(E_INVALIDARG, ISampleTable::kIid,
-                     "column \"" + c.spec.name + "\" differs in length from the others");
+                     "column \"" + c.column.name + "\" differs in length from the others");
     }
     rows = c.values.size();
     sized = true;
   }
-  ComPtr<ISampleTable> table = MakeTable(specs);
+  ComPtr<ISampleTable> table = MakeTable(shapes);
   AddRows(table.get(), static_cast<std::int64_t>(rows));
   for (const ColumnValues& c : columns) {
     if (!c.values.empty()) {
-      WriteColumn(RequireColumn(table.get(), c.spec.name).get(), c.values, {}, c.values_unit);
+      WriteColumn(RequireColumn(table.get(), c.column.name).get(), c.values, {}, c.values_unit);
     }
   }
   return table;

@@ -59,10 +59,10 @@ struct ColumnSpec {
 ComPtr<ISampleTable> MakeTable(std::span<const ColumnSpec> columns, LONG rows = 0);
 ComPtr<ISampleTable> MakeTable(std::initializer_list<ColumnSpec> columns, LONG rows = 0);
 
-// One column of a table built whole by TableFromColumns: its spec, and its values given in
+// One column of a table built whole by TableFromColumns: its name and unit, and its values given in
 // `values_unit` ("" for the storage unit); a column without values holds zeros.
 struct ColumnValues {
-  ColumnSpec spec;
+  ColumnSpec column;
   std::vector<double> values = {};
   std::string values_unit = {};
 };
