@@ -346,4 +346,6 @@ void CSiteWindow::OnDragEnd(ui::WindowHandle, ui::TreePoint) {
   GuardNotification("a drop", [&] { Drop(); });
 }
 
+std::unique_ptr<SitePane> MakeSitePane() { return std::make_unique<CSiteWindow>(); }
+
 }  // namespace tessaron

@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "shell/site_explorer/site_test_util.h"
+#include "shell/windows/main_frame_window.h"
 #include "ui/resource_url.h"
 
 namespace tessaron::testing {
@@ -232,6 +233,44 @@ TEST_F(SiteWindowTest, AnEmptyRootShowsSitesAloneAndEditsNothing) {
   Site().SetRootFolder("rel/");
   EXPECT_EQ(Site().root_folder(), testenv::WorkDir() + "/rel");
   EXPECT_EQ(TreeLines(), (std::vector<std::string>{"Sites (0/0)", "  X (1/4)"}));
+}
+
+// The program's own frame holds the Site Explorer as its left pane.
+struct SiteInFrameTest : ShellFixture {
+  void SetUp() override {
+    ShellFixture::SetUp();
+    WriteFileAt(LanguageFolder() + "English.xml", SiteXml());
+    ASSERT_TRUE(app->Init());
+  }
+};
+
+TEST_F(SiteInFrameTest, TheFramesLeftPaneIsTheSiteTreeAndRenamedRatingsKeepTheirTabs) {
+  auto* site = dynamic_cast<CSiteWindow*>(&app->Frame()->Explorer());
+  ASSERT_NE(site, nullptr);
+  EXPECT_EQ(ui::Windows().Bounds(site->Window()).width, 190);
+  // The defaults' relative site folder, made in the working folder.
+  EXPECT_EQ(site->root_folder(), testenv::WorkDir() + "/" + kDefaultsSitePath);
+  EXPECT_TRUE(boxes.empty());
+
+  const std::string folder = site->root_folder() + "/Weir";
+  stdfs::create_directories(folder);
+  CSession* s = app->Sessions().CreateSession(nullptr, "", nullptr);
+  ASSERT_TRUE(s->Save(folder + "/rating.tqdata"));
+  app->Sessions().RemoveSession(s);
+  site->ReloadTree();
+  const ui::WindowHandle tree = site->tree();
+  const ui::TreeItem weir = ui::Trees().ItemChildren(tree, ui::Trees().SelectedItem(tree)).at(0);
+  headless->UserDoubleClick(tree, weir);
+  headless->DeliverAll();
+  const auto& container = static_cast<CMainFrame*>(app->Frame())->Container();
+  ASSERT_EQ(ui::Tabs().TabCount(container.tab_strip()), 1);
+  EXPECT_EQ(ui::Tabs().TabText(container.tab_strip(), 0), "Weir");
+
+  site->Run(SiteCommand::kRenameItem);
+  headless->UserEndLabelEdit(tree, "Main Weir");
+  headless->DeliverAll();
+  EXPECT_EQ(ui::Tabs().TabText(container.tab_strip(), 0), "Main Weir");
+  EXPECT_EQ(app->GetActiveSession()->GetPath(), site->root_folder() + "/Main Weir/rating.tqdata");
 }
 
 }  // namespace
