@@ -83,8 +83,9 @@ inline std::string FrancaisXml() {
                                                            {"Analysis", "Analyse"}});
 }
 
-// The defaults file of the program folder; its site folder marks settings taken from it.
-inline constexpr char kDefaultsSitePath[] = "/defaults/Sites";
+// The defaults file of the program folder; its site folder marks settings taken from it. It
+// is relative, so that the Site Explorer makes it inside the test's working folder.
+inline constexpr char kDefaultsSitePath[] = "DefaultSites";
 inline std::string DefaultsXml() {
   return std::string(
              "<collection>\n"

@@ -1,4 +1,6 @@
 // The headless toolkit's tab strips and tree views.
+#include <algorithm>
+
 #include "headless_window.h"
 
 namespace ui {
@@ -245,15 +247,139 @@ void Headless::UserEndLabelEdit(WindowHandle tree, std::string text, bool cancel
   });
 }
 
-void Headless::UserDrag(WindowHandle tree, TreeItem item, TreeItem target) {
-  Queue([this, tree, item, target] {
-    const Window* win = Find(tree, Role::kTreeView);
+void Headless::UserBeginDrag(WindowHandle tree, TreeItem item) {
+  Queue([this, tree, item] {
+    Window* win = Find(tree, Role::kTreeView);
     if (!win || !win->tree_listener || !win->items.contains(static_cast<std::int32_t>(item))) {
       return;
     }
-    TreeViewListener* listener = win->tree_listener;
-    if (listener->OnDragBegin(tree, item) && Find(tree)) listener->OnDrop(tree, item, target);
+    const TreePoint at = ItemPoint(tree, item);
+    const bool taken = win->tree_listener->OnDragBegin(tree, item, at);
+    if (Window* still = Find(tree, Role::kTreeView)) still->dragging = taken;
   });
+}
+
+void Headless::UserDragMove(WindowHandle tree, TreePoint at) {
+  Queue([this, tree, at] { DeliverDragMove(tree, at); });
+}
+
+void Headless::UserDragEnd(WindowHandle tree, TreePoint at) {
+  Queue([this, tree, at] { DeliverDragEnd(tree, at); });
+}
+
+void Headless::DeliverDragMove(WindowHandle tree, TreePoint at) {
+  const Window* win = Find(tree, Role::kTreeView);
+  if (win && win->dragging && win->tree_listener) win->tree_listener->OnDragMove(tree, at);
+}
+
+void Headless::DeliverDragEnd(WindowHandle tree, TreePoint at) {
+  Window* win = Find(tree, Role::kTreeView);
+  if (!win || !std::exchange(win->dragging, false) || !win->tree_listener) return;
+  win->tree_listener->OnDragEnd(tree, at);
+}
+
+void Headless::UserDrag(WindowHandle tree, TreeItem item, TreeItem target) {
+  UserBeginDrag(tree, item);
+  // The target's row is looked up when the move is delivered: the drag start may change rows.
+  Queue([this, tree, target] {
+    const Window* win = Find(tree, Role::kTreeView);
+    if (!win) return;
+    TreePoint at = ItemPoint(tree, target);
+    if (target == TreeItem::kNone || at.y < 0) {
+      at = {win->rect.width / 2,
+            static_cast<int>(VisibleRows(*win).size()) * kTreeRowHeight + kTreeRowHeight / 2};
+    }
+    DeliverDragMove(tree, at);
+    DeliverDragEnd(tree, at);
+  });
+}
+
+std::vector<TreeItem> Headless::VisibleRows(const Window& tree) const {
+  std::vector<TreeItem> rows;
+  std::vector<TreeItem> pending(tree.top.rbegin(), tree.top.rend());
+  while (!pending.empty()) {
+    const TreeItem item = pending.back();
+    pending.pop_back();
+    rows.push_back(item);
+    const auto it = tree.items.find(static_cast<std::int32_t>(item));
+    if (it != tree.items.end() && it->second.expanded) {
+      pending.insert(pending.end(), it->second.children.rbegin(), it->second.children.rend());
+    }
+  }
+  return rows;
+}
+
+TreePoint Headless::ItemPoint(WindowHandle tree, TreeItem item) const {
+  const Window* win = Find(tree, Role::kTreeView);
+  if (!win) return {-1, -1};
+  const std::vector<TreeItem> rows = VisibleRows(*win);
+  const auto it = std::find(rows.begin(), rows.end(), item);
+  if (it == rows.end()) return {-1, -1};
+  const int row = static_cast<int>(it - rows.begin());
+  return {win->rect.width / 2, row * kTreeRowHeight + kTreeRowHeight / 2};
+}
+
+bool Headless::IsRedrawOn(WindowHandle tree) const {
+  const Window* win = Find(tree, Role::kTreeView);
+  return !win || win->redraw;
+}
+
+int Headless::RedrawOffCount(WindowHandle tree) const {
+  const Window* win = Find(tree, Role::kTreeView);
+  return win ? win->redraw_offs : 0;
+}
+
+DragImageState Headless::DragImageOf(WindowHandle tree) const {
+  const Window* win = Find(tree, Role::kTreeView);
+  return win ? win->drag_image : DragImageState{};
+}
+
+void Headless::SetRedraw(WindowHandle tree, bool on) {
+  Window* win = Find(tree, Role::kTreeView);
+  if (!win) return;
+  if (win->redraw && !on) ++win->redraw_offs;
+  win->redraw = on;
+}
+
+TreeItem Headless::HitTest(WindowHandle tree, TreePoint at) const {
+  const Window* win = Find(tree, Role::kTreeView);
+  if (!win || at.x < 0 || at.y < 0 || at.x >= win->rect.width) return TreeItem::kNone;
+  const std::vector<TreeItem> rows = VisibleRows(*win);
+  const auto row = static_cast<std::size_t>(at.y / kTreeRowHeight);
+  return row < rows.size() ? rows[row] : TreeItem::kNone;
+}
+
+void Headless::SetDropHighlight(WindowHandle tree, TreeItem item) {
+  Window* win = Find(tree, Role::kTreeView);
+  if (!win) return;
+  if (item != TreeItem::kNone && !win->items.contains(static_cast<std::int32_t>(item))) return;
+  win->drop_highlight = item;
+}
+
+TreeItem Headless::DropHighlight(WindowHandle tree) const {
+  const Window* win = Find(tree, Role::kTreeView);
+  if (!win || !win->items.contains(static_cast<std::int32_t>(win->drop_highlight))) {
+    return TreeItem::kNone;
+  }
+  return win->drop_highlight;
+}
+
+void Headless::BeginDragImage(WindowHandle tree, TreeItem item, TreePoint at) {
+  if (Window* win = Find(tree, Role::kTreeView)) win->drag_image = {true, true, item, at};
+}
+
+void Headless::MoveDragImage(WindowHandle tree, TreePoint at) {
+  Window* win = Find(tree, Role::kTreeView);
+  if (win && win->drag_image.active) win->drag_image.at = at;
+}
+
+void Headless::ShowDragImage(WindowHandle tree, bool shown) {
+  Window* win = Find(tree, Role::kTreeView);
+  if (win && win->drag_image.active) win->drag_image.shown = shown;
+}
+
+void Headless::EndDragImage(WindowHandle tree) {
+  if (Window* win = Find(tree, Role::kTreeView)) win->drag_image = {};
 }
 
 }  // namespace ui

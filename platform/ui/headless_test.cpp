@@ -200,10 +200,14 @@ class TreeLog : public ui::TreeViewListener {
   void OnDoubleClick(WindowHandle, ui::TreeItem item) override {
     log.push_back("open " + std::to_string(static_cast<int>(item)));
   }
-  bool OnDragBegin(WindowHandle, ui::TreeItem item) override { return item != root; }
-  void OnDrop(WindowHandle, ui::TreeItem dragged, ui::TreeItem target) override {
-    log.push_back("drop " + std::to_string(static_cast<int>(dragged)) + " on " +
-                  std::to_string(static_cast<int>(target)));
+  bool OnDragBegin(WindowHandle, ui::TreeItem item, ui::TreePoint at) override {
+    log.push_back("drag " + std::to_string(static_cast<int>(item)) + Where(at));
+    return item != root;
+  }
+  void OnDragMove(WindowHandle, ui::TreePoint at) override { log.push_back("move" + Where(at)); }
+  void OnDragEnd(WindowHandle, ui::TreePoint at) override { log.push_back("end" + Where(at)); }
+  static std::string Where(ui::TreePoint at) {
+    return " at " + std::to_string(at.x) + "," + std::to_string(at.y);
   }
   ui::TreeItem root = ui::TreeItem::kNone;
   std::vector<std::string> log;
@@ -238,14 +242,68 @@ TEST_F(HeadlessTest, TreeViewsNotifySelectionEditsAndDrops) {
   EXPECT_EQ(headless_->LabelEditItem(tree), b);
   headless_->UserEndLabelEdit(tree, "New Rating");
   headless_->UserDoubleClick(tree, b);
-  headless_->UserDrag(tree, root, b);  // refused by the listener: no drop
+  headless_->UserDrag(tree, root, b);  // refused by the listener: no moves, no end
+  headless_->DeliverAll();
+  trees.ExpandItem(tree, root);  // rows: Sites, B
   headless_->UserDrag(tree, b, root);
+  headless_->UserDrag(tree, b, ui::TreeItem::kNone);  // released below the last row
   headless_->DeliverAll();
   const std::string sb = std::to_string(int(b)), sr = std::to_string(int(root));
-  EXPECT_EQ(tree_log.log, (std::vector<std::string>{"edit " + sb + " New Rating", "select " + sb,
-                                                    "open " + sb, "drop " + sb + " on " + sr}));
+  EXPECT_EQ(tree_log.log,
+            (std::vector<std::string>{"edit " + sb + " New Rating", "select " + sb, "open " + sb,
+                                      "drag " + sr + " at 95,8", "drag " + sb + " at 95,24",
+                                      "move at 95,8", "end at 95,8", "drag " + sb + " at 95,24",
+                                      "move at 95,40", "end at 95,40"}));
   EXPECT_EQ(headless_->LabelEditItem(tree), ui::TreeItem::kNone);
   EXPECT_EQ(trees.Item(tree, b).text, "B");  // the program sets the text, not the tree
+}
+
+TEST_F(HeadlessTest, TreeRowsHaveAFixedHeightAndHitTestsFollowExpansion) {
+  const WindowHandle frame = Create(ui::WindowKind::kFrame, WindowHandle::kNone, nullptr);
+  auto& trees = ui::Trees();
+  const WindowHandle tree = trees.CreateTreeView(frame, {0, 60, 190, 400}, true, nullptr);
+  const ui::TreeItem root = trees.InsertItem(tree, ui::TreeItem::kNone, {"Sites", 0, 0});
+  const ui::TreeItem a = trees.InsertItem(tree, root, {"A", 1, 4});
+  const ui::TreeItem a1 = trees.InsertItem(tree, a, {"A1", 3, 3});
+  const ui::TreeItem b = trees.InsertItem(tree, root, {"B", 3, 3});
+  constexpr int h = ui::Headless::kTreeRowHeight;
+  EXPECT_EQ(trees.HitTest(tree, {5, h / 2}), root);
+  EXPECT_EQ(trees.HitTest(tree, {5, h + 1}), ui::TreeItem::kNone);  // the root is collapsed
+  trees.ExpandItem(tree, root);
+  trees.ExpandItem(tree, a);
+  struct Case {
+    ui::TreePoint at;
+    ui::TreeItem want;
+  };
+  for (const Case& c : {Case{{0, 0}, root}, Case{{189, h - 1}, root}, Case{{5, h}, a},
+                        Case{{5, 2 * h}, a1}, Case{{5, 4 * h - 1}, b},
+                        Case{{5, 4 * h}, ui::TreeItem::kNone}, Case{{190, 5}, ui::TreeItem::kNone},
+                        Case{{-1, 5}, ui::TreeItem::kNone}, Case{{5, -1}, ui::TreeItem::kNone}}) {
+    EXPECT_EQ(trees.HitTest(tree, c.at), c.want) << c.at.x << "," << c.at.y;
+  }
+  EXPECT_EQ(headless_->ItemPoint(tree, b), (ui::TreePoint{95, 3 * h + h / 2}));
+
+  trees.SetDropHighlight(tree, a1);
+  trees.RemoveItem(tree, a);  // the highlight goes with its item
+  EXPECT_EQ(trees.DropHighlight(tree), ui::TreeItem::kNone);
+  EXPECT_EQ(headless_->ItemPoint(tree, a1), (ui::TreePoint{-1, -1}));
+
+  trees.SetRedraw(tree, false);
+  EXPECT_FALSE(headless_->IsRedrawOn(tree));
+  trees.SetRedraw(tree, true);
+  EXPECT_EQ(headless_->RedrawOffCount(tree), 1);
+
+  trees.MoveDragImage(tree, {1, 1});  // no drag image: nothing
+  trees.BeginDragImage(tree, b, {5, 6});
+  trees.ShowDragImage(tree, false);
+  trees.MoveDragImage(tree, {7, 9});
+  const ui::DragImageState image = headless_->DragImageOf(tree);
+  EXPECT_TRUE(image.active);
+  EXPECT_FALSE(image.shown);
+  EXPECT_EQ(image.item, b);
+  EXPECT_EQ(image.at, (ui::TreePoint{7, 9}));
+  trees.EndDragImage(tree);
+  EXPECT_FALSE(headless_->DragImageOf(tree).active);
 }
 
 TEST_F(HeadlessTest, ProgressWindowsShowWhatTheyAreToldAndTheUsersCancel) {

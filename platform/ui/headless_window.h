@@ -45,7 +45,12 @@ struct Headless::Window {
   std::vector<TreeItem> top;
   TreeItem selected = TreeItem::kNone;
   TreeItem editing = TreeItem::kNone;
+  TreeItem drop_highlight = TreeItem::kNone;
   std::int32_t next_item = 1;
+  bool redraw = true;
+  int redraw_offs = 0;
+  bool dragging = false;  // the listener took the drag that is under way
+  DragImageState drag_image;
 
   // A page host or an HTML dialog.
   std::string page_url;

@@ -131,10 +131,12 @@ std::size_t Count(const std::string& in, const std::string& text) {
 TEST_F(ProgramTest, FirstStartShowsTheStartPageAndStoresTheSettings) {
   const Outcome run = Start({});
   ASSERT_EQ(run.exit_code, 0) << run.errors;
-  EXPECT_EQ(run.transcript, "navigate file://" + work_ +
-                                "Resources/Help/Tutorial1.htm\n"
-                                "navigate file://" +
-                                work_ +
+  // The Site Explorer previews its root as it fills its tree, then loads its three panes.
+  const std::string site = "navigate file://" + work_ + "Resources/SiteExplorer/";
+  EXPECT_EQ(run.transcript, site + "DataInformation.htm\n" + "navigate file://" + work_ +
+                                "Resources/Help/Tutorial1.htm\n" + site + "SiteExplorer.htm\n" +
+                                site + "DataInformation.htm\n" + site + "AppTasks.htm\n" +
+                                "navigate file://" + work_ +
                                 "Resources/Views/Start.htm\n"
                                 "frame \"Kestrin Tessaron v1.21\" maximized\n"
                                 "end of script\n");
@@ -157,6 +159,9 @@ TEST_F(ProgramTest, ASelectedLanguageIsTheOneOfTheNextStart) {
                                 "navigate file://" +
                                 work_ +
                                 "Resources/Views/Start.htm\n"
+                                "navigate file://" +
+                                work_ +
+                                "Resources/SiteExplorer/DataInformation.htm\n"
                                 "  -> done\n"
                                 "page get Application.VersionString -> \"1.21\"\n"),
             std::string::npos)

@@ -26,7 +26,7 @@ class CMainFrame final : public MainFrame, ui::WindowListener {
 
   // Makes the start page's view and map, the user-interface manager (E_POINTER when it cannot
   // be made) initialised with `commander`, its two accelerator tables, and initialises
-  // `site` (the stand-in when null) with the Application. Raises the manager's errors.
+  // `site` (the Site Explorer when null) with the Application. Raises the manager's errors.
   CMainFrame(Application& app, ICommander* commander, std::unique_ptr<SitePane> site = nullptr);
   ~CMainFrame() override;
 

@@ -24,7 +24,7 @@ class SitePane : public SiteExplorer {
   virtual void LoadPreviewPages() = 0;
 };
 
-// The pane the frame uses: a stand-in that keeps its root folder and shows no tree.
+// The pane the frame uses: the Site Explorer (site_explorer/site_window.h).
 std::unique_ptr<SitePane> MakeSitePane();
 
 }  // namespace tessaron

@@ -14,8 +14,8 @@ int Open(const char* path, int flags, mode_t mode) { return ::open(path, flags, 
 }  // namespace
 
 const SystemCalls& RealSystemCalls() {
-  static const SystemCalls calls{&Open,    &::mkostemp, &::read, &::write,
-                                 &::fsync, &::rename,   &::close};
+  static const SystemCalls calls{&Open,     &::mkostemp,  &::read,     &::write, &::fsync,
+                                 &::rename, &::renameat2, &::unlinkat, &::close};
   return calls;
 }
 

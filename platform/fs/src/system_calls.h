@@ -1,6 +1,7 @@
 // The system calls through which the fs layer opens, reads, writes, syncs, renames and closes
-// files: one table, so that a test can make any one of them fail (see testing/fs/failing_calls.h).
-// The layer only calls through it; only the test seam changes it.
+// files (renameat2: a rename that may refuse to replace) and
+// removes entries (unlinkat): one table, so that a test can make any one of them fail (see
+// testing/fs/failing_calls.h). The layer only calls through it; only the test seam changes it.
 #pragma once
 
 #include <sys/types.h>
@@ -16,6 +17,8 @@ struct SystemCalls {
   ssize_t (*write)(int fd, const void* bytes, std::size_t size);
   int (*fsync)(int fd);
   int (*rename)(const char* from, const char* to);
+  int (*renameat2)(int from_dir, const char* from, int to_dir, const char* to, unsigned flags);
+  int (*unlinkat)(int dir, const char* name, int flags);
   int (*close)(int fd);
 };
 

@@ -62,6 +62,12 @@ int Fsync(int fd) {
 int Rename(const char* from, const char* to) {
   return Fails("rename") ? -1 : RealSystemCalls().rename(from, to);
 }
+int Renameat2(int from_dir, const char* from, int to_dir, const char* to, unsigned flags) {
+  return Fails("renameat2") ? -1 : RealSystemCalls().renameat2(from_dir, from, to_dir, to, flags);
+}
+int Unlinkat(int dir, const char* name, int flags) {
+  return Fails("unlinkat") ? -1 : RealSystemCalls().unlinkat(dir, name, flags);
+}
 int Close(int fd) {
   const bool fails = Fails("close");
   const int r = RealSystemCalls().close(fd);
@@ -102,7 +108,7 @@ std::string Joined(const std::vector<std::string>& log) {
 
 FailingCalls::FailingCalls(int n) {
   g_counter = new Counter{n, 0, {}};
-  Sys() = {&Open, &Mkostemp, &Read, &Write, &Fsync, &Rename, &Close};
+  Sys() = {&Open, &Mkostemp, &Read, &Write, &Fsync, &Rename, &Renameat2, &Unlinkat, &Close};
 }
 
 FailingCalls::~FailingCalls() {

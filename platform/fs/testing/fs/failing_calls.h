@@ -10,7 +10,8 @@ namespace fs::testing {
 
 // While it lives, every call the fs layer makes through its system-call table is counted and
 // logged ("open", "open folder", "mkostemp", "read", "write", "fsync", "fsync folder",
-// "rename", "close"), and the n-th one (counted from 1) fails with EIO without taking effect;
+// "rename", "renameat2", "unlinkat",
+// "close"), and the n-th one (counted from 1) fails with EIO without taking effect;
 // a failing close still releases its descriptor, as on Linux. n = 0 fails none. Destroying it
 // puts the real calls back. At most one lives at a time.
 class FailingCalls {

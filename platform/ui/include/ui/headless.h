@@ -81,6 +81,14 @@ struct PageLogEntry {
   std::vector<std::pair<std::string, const void*>> objects;
 };
 
+// The drag image of a tree as the user sees it.
+struct DragImageState {
+  bool active = false;  // between BeginDragImage and EndDragImage
+  bool shown = false;
+  TreeItem item = TreeItem::kNone;
+  TreePoint at;
+};
+
 // A progress window as the user sees it.
 struct ProgressState {
   std::string step;
@@ -107,6 +115,9 @@ class Headless final : public Toolkit,
   static constexpr Size kScreen{1600, 1200};
   static constexpr Size kMenuBarButton{19, 19};
   static constexpr int kTabStripHeight = 24;
+  // Every row of a tree view has this height, the first row starting at y = 0, so a row's
+  // points are known exactly.
+  static constexpr int kTreeRowHeight = 16;
 
   Headless();
   ~Headless() override;
@@ -139,7 +150,12 @@ class Headless final : public Toolkit,
   void UserRightClick(WindowHandle tree, TreeItem item);
   // Closes the open label editor holding `text`, or abandons it.
   void UserEndLabelEdit(WindowHandle tree, std::string text, bool cancelled = false);
-  // Drags `item` and drops it on `target` (kNone: on no item).
+  // A drag of `item` starting at its row: the listener hears the moves and the release only
+  // when it took the drag.
+  void UserBeginDrag(WindowHandle tree, TreeItem item);
+  void UserDragMove(WindowHandle tree, TreePoint at);
+  void UserDragEnd(WindowHandle tree, TreePoint at);
+  // Drags `item` onto the row of `target` (kNone: below the last row) and releases it there.
   void UserDrag(WindowHandle tree, TreeItem item, TreeItem target);
   void UserCancelProgress(WindowHandle w);
   // Moves the clock on, firing the timers that fall due in order (queued events are
@@ -159,6 +175,12 @@ class Headless final : public Toolkit,
   std::vector<KeyEvent> KeysDelivered(WindowHandle w) const;
   std::vector<std::string> ImagesOf(WindowHandle control) const;
   TreeItem LabelEditItem(WindowHandle tree) const;  // kNone when no editor is open
+  // The middle of the row of `item`; {-1, -1} when the item is not shown in a row.
+  TreePoint ItemPoint(WindowHandle tree, TreeItem item) const;
+  // False while the program has the tree's drawing switched off; the times it switched it off.
+  bool IsRedrawOn(WindowHandle tree) const;
+  int RedrawOffCount(WindowHandle tree) const;
+  DragImageState DragImageOf(WindowHandle tree) const;
   bool IsProgressWindow(WindowHandle w) const;
   ProgressState ProgressOf(WindowHandle w) const;
   // The documents the program asked to open, oldest first.
@@ -239,6 +261,14 @@ class Headless final : public Toolkit,
   void ExpandItem(WindowHandle tree, TreeItem item) override;
   bool IsExpanded(WindowHandle tree, TreeItem item) const override;
   void EditLabel(WindowHandle tree, TreeItem item) override;
+  void SetRedraw(WindowHandle tree, bool on) override;
+  TreeItem HitTest(WindowHandle tree, TreePoint at) const override;
+  void SetDropHighlight(WindowHandle tree, TreeItem item) override;
+  TreeItem DropHighlight(WindowHandle tree) const override;
+  void BeginDragImage(WindowHandle tree, TreeItem item, TreePoint at) override;
+  void MoveDragImage(WindowHandle tree, TreePoint at) override;
+  void ShowDragImage(WindowHandle tree, bool shown) override;
+  void EndDragImage(WindowHandle tree) override;
 
   // ---- PageHosts ----
   void ShowPage(WindowHandle host, const std::string& url,
@@ -303,6 +333,10 @@ class Headless final : public Toolkit,
   void DeliverOne();
   void DeliverKey(const KeyEvent& event);
   void Unanswered(const std::string& description);
+  void DeliverDragMove(WindowHandle tree, TreePoint at);
+  void DeliverDragEnd(WindowHandle tree, TreePoint at);
+  // The items of a tree shown in rows, top to bottom.
+  std::vector<TreeItem> VisibleRows(const Window& tree) const;
 
   std::map<std::int32_t, std::unique_ptr<Window>> windows_;
   std::int32_t next_handle_ = 1;

@@ -1,6 +1,8 @@
 // Tree views: items with a text and two image indexes (shown unselected and selected), in
 // order under their parent; at most one selected; a label editor for one item at a time. A
-// tree view is a child window. Item handles are never reused within a tree.
+// tree view is a child window. Item handles are never reused within a tree. Points are in the
+// tree's client coordinates; the rows shown are the top-level items and the children of
+// expanded items, in order.
 #pragma once
 
 #include <cstdint>
@@ -14,6 +16,12 @@ namespace ui {
 
 // An item; kNone stands for the tree's top level where a parent is asked for.
 enum class TreeItem : std::int32_t { kNone = 0 };
+
+struct TreePoint {
+  int x = 0;
+  int y = 0;
+  friend bool operator==(const TreePoint&, const TreePoint&) = default;
+};
 
 struct TreeItemSpec {
   std::string text;
@@ -30,10 +38,13 @@ class TreeViewListener {
                                 const std::string& /*text*/, bool /*cancelled*/) {}
   virtual void OnDoubleClick(WindowHandle /*tree*/, TreeItem /*item*/) {}
   virtual void OnRightClick(WindowHandle /*tree*/, TreeItem /*item*/) {}
-  // The user starts dragging `item`; answer true to let it be dragged.
-  virtual bool OnDragBegin(WindowHandle /*tree*/, TreeItem /*item*/) { return false; }
-  // A dragged item was dropped on `target` (kNone: on no item).
-  virtual void OnDrop(WindowHandle /*tree*/, TreeItem /*dragged*/, TreeItem /*target*/) {}
+  // The user starts dragging `item` from `at`; answer true to take the drag, which then
+  // reports each move of the mouse and the release of its button, until the release.
+  virtual bool OnDragBegin(WindowHandle /*tree*/, TreeItem /*item*/, TreePoint /*at*/) {
+    return false;
+  }
+  virtual void OnDragMove(WindowHandle /*tree*/, TreePoint /*at*/) {}
+  virtual void OnDragEnd(WindowHandle /*tree*/, TreePoint /*at*/) {}
 
  protected:
   ~TreeViewListener() = default;
@@ -69,6 +80,19 @@ class TreeViews {
   // Opens the label editor on `item` with its text; the listener hears OnLabelEditEnded when
   // the user closes it.
   virtual void EditLabel(WindowHandle tree, TreeItem item) = 0;
+  // Switches the tree's drawing off (false) around a batch of changes, and on again.
+  virtual void SetRedraw(WindowHandle tree, bool on) = 0;
+  // The item whose row holds `at`; kNone outside every row.
+  virtual TreeItem HitTest(WindowHandle tree, TreePoint at) const = 0;
+  // Shows `item` as the target of a drop (kNone: no item).
+  virtual void SetDropHighlight(WindowHandle tree, TreeItem item) = 0;
+  virtual TreeItem DropHighlight(WindowHandle tree) const = 0;
+  // The drag image: a picture of `item` that follows the mouse from `at` while the mouse
+  // cursor is hidden, until EndDragImage; hiding it lets the tree be hit-tested and drawn.
+  virtual void BeginDragImage(WindowHandle tree, TreeItem item, TreePoint at) = 0;
+  virtual void MoveDragImage(WindowHandle tree, TreePoint at) = 0;
+  virtual void ShowDragImage(WindowHandle tree, bool shown) = 0;
+  virtual void EndDragImage(WindowHandle tree) = 0;
 
  protected:
   ~TreeViews() = default;

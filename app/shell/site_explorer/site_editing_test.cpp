@@ -1,0 +1,442 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+
+#include "fs/failing_calls.h"
+#include "shell/site_explorer/site_test_util.h"
+#include "shell/site_explorer/site_window.h"
+
+namespace tessaron::testing {
+namespace {
+
+// What starts a label edit: a command, or the user directly.
+enum class Start { kNewFolder, kNewRating, kRename, kDirect };
+
+// The site every editing case starts from: Sites/{A (rating), B/C (rating), B/Sub/, Empty/,
+// New Folder/, New Folder1/}, with B/C open.
+struct SiteEditingTest : SiteFixture {
+  void Reset() {
+    for (CSession* s : app->Sessions().Sessions()) app->CloseSession(s);
+    stdfs::remove_all(Sites());
+    stdfs::create_directories(Sites());
+    MakeRating("A");
+    MakeRating("B/C");
+    for (const char* f : {"B/Sub", "Empty", "New Folder", "New Folder1"}) {
+      stdfs::create_directories(Sites() + "/" + f);
+    }
+    Site().ReloadTree();
+    open_c = Open(Sites() + "/B/C/rating.tqdata");
+    Site().ReloadTree();
+    TakeBoxes();
+  }
+  bool Exists(const std::string& relative) { return stdfs::exists(Sites() + "/" + relative); }
+  std::string Contents(const std::string& relative) {
+    std::ifstream in(Sites() + "/" + relative, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+  // The site's entries below the root, as relative paths in order.
+  std::vector<std::string> Disk() {
+    std::vector<std::string> all;
+    for (const auto& e : stdfs::recursive_directory_iterator(Sites())) {
+      all.push_back(stdfs::relative(e.path(), Sites()).string());
+    }
+    std::sort(all.begin(), all.end());
+    return all;
+  }
+
+  CSession* open_c = nullptr;
+};
+
+TEST_F(SiteEditingTest, TheEndOfAnEditActsOnDiskByItsMode) {
+  const std::string sites = Sites();
+  struct Case {
+    const char* what;
+    const char* select;
+    Start start;
+    std::string typed;
+    bool cancelled;
+    std::vector<std::string> made;  // entries there afterwards
+    std::vector<std::string> gone;  // entries no longer there
+    std::string box;                // "" for none
+    std::string item;               // the item's text afterwards; "" when it was removed
+    std::string open_c;             // the open rating's path afterwards ("" for kept)
+  };
+  const std::string bad_folder = "UnableToCreateFolder|" + sites + "/";
+  const Case cases[] = {
+      {"a new folder",
+       "",
+       Start::kNewFolder,
+       "Gauges",
+       false,
+       {"Gauges/folder.tqinfo"},
+       {},
+       "",
+       "Gauges",
+       ""},
+      {"a cancelled new folder takes the free name",
+       "",
+       Start::kNewFolder,
+       "typed",
+       true,
+       {"New Folder2/folder.tqinfo"},
+       {"typed"},
+       "",
+       "New Folder2",
+       ""},
+      {"a new folder beside a selected rating",
+       "B/C",
+       Start::kNewFolder,
+       "Side",
+       false,
+       {"B/Side/folder.tqinfo"},
+       {"B/C/Side"},
+       "",
+       "Side",
+       ""},
+      {"a new folder onto an existing name",
+       "",
+       Start::kNewFolder,
+       "Empty",
+       false,
+       {},
+       {"Empty/folder.tqinfo"},
+       bad_folder + "Empty",
+       "",
+       ""},
+      {"an empty name", "", Start::kNewFolder, "", false, {}, {}, bad_folder, "", ""},
+      {"a dot", "", Start::kNewFolder, ".", false, {}, {}, bad_folder + ".", "", ""},
+      {"two dots", "", Start::kNewFolder, "..", false, {}, {}, bad_folder + "..", "", ""},
+      {"a slash", "", Start::kNewFolder, "a/b", false, {}, {"a"}, bad_folder + "a/b", "", ""},
+      {"a backslash",
+       "",
+       Start::kNewFolder,
+       "..\\x",
+       false,
+       {},
+       {"..\\x"},
+       bad_folder + "..\\x",
+       "",
+       ""},
+      {"a line break",
+       "",
+       Start::kNewFolder,
+       "two\nlines",
+       false,
+       {},
+       {"two\nlines"},
+       bad_folder + "two\nlines",
+       "",
+       ""},
+      {"a new rating",
+       "",
+       Start::kNewRating,
+       "Weir",
+       false,
+       {"Weir/rating.tqdata"},
+       {},
+       "",
+       "Weir",
+       ""},
+      {"a new rating where its folder is",
+       "",
+       Start::kNewRating,
+       "A",
+       false,
+       {},
+       {},
+       "UnableToCreateFileAlreadyExists|",
+       "",
+       ""},
+      {"a new rating named outside the site",
+       "",
+       Start::kNewRating,
+       "../Out",
+       false,
+       {},
+       {},
+       "UnableToCreateFileAlreadyExists|",
+       "",
+       ""},
+      {"a folder renamed",
+       "B",
+       Start::kRename,
+       "B2",
+       false,
+       {"B2/C/rating.tqdata"},
+       {"B"},
+       "",
+       "B2",
+       sites + "/B2/C/rating.tqdata"},
+      {"a rename onto an empty folder",
+       "B",
+       Start::kRename,
+       "Empty",
+       false,
+       {"B/C"},
+       {"Empty/C"},
+       "UnableToRenameFolder|" + sites + "/B",
+       "B",
+       ""},
+      {"a rating renamed",
+       "B/C",
+       Start::kRename,
+       "C2",
+       false,
+       {"B/C2/rating.tqdata"},
+       {"B/C"},
+       "",
+       "C2",
+       sites + "/B/C2/rating.tqdata"},
+      {"a rating renamed out of its folder",
+       "B/C",
+       Start::kRename,
+       "../C",
+       false,
+       {"B/C"},
+       {"C"},
+       "UnableToRenameFile|" + sites + "/B/C",
+       "C",
+       ""},
+      {"a cancelled rename", "B", Start::kRename, "Z", true, {"B/C"}, {"Z"}, "", "B", ""},
+      {"a direct edit renames",
+       "B",
+       Start::kDirect,
+       "B3",
+       false,
+       {"B3/C"},
+       {"B"},
+       "",
+       "B3",
+       sites + "/B3/C/rating.tqdata"},
+      {"a direct edit of the root", "", Start::kDirect, "Other", false, {}, {}, "", "Sites", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Reset();
+    const std::vector<std::string> before = Disk();
+    Select(c.select);
+    switch (c.start) {
+      case Start::kNewFolder:
+        Site().Run(SiteCommand::kAddFolder);
+        break;
+      case Start::kNewRating:  // the menu form of the command; another code is no command
+        EXPECT_FALSE(Site().HandleCommandId(CSiteWindow::kCommandNewRating, 1));
+        EXPECT_TRUE(Site().HandleCommandId(CSiteWindow::kCommandNewRating, 0));
+        break;
+      case Start::kRename:
+        Run("SiteWindowRenameItem");
+        break;
+      case Start::kDirect:
+        ui::Trees().EditLabel(Tree(), Item(c.select));
+        break;
+    }
+    const ui::TreeItem edited = headless->LabelEditItem(Tree());
+    ASSERT_NE(edited, ui::TreeItem::kNone);
+    headless->UserEndLabelEdit(Tree(), c.typed, c.cancelled);
+    headless->DeliverAll();
+
+    EXPECT_EQ(Site().edit_mode(), CSiteWindow::EditMode::kNone);
+    for (const std::string& made : c.made) EXPECT_TRUE(Exists(made)) << made;
+    for (const std::string& gone : c.gone) EXPECT_FALSE(Exists(gone)) << gone;
+    if (c.made.empty() && c.gone.empty()) {
+      EXPECT_EQ(Disk(), before);
+    }
+    EXPECT_EQ(TakeBoxes(),
+              c.box.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.box});
+    EXPECT_EQ(ui::Trees().Item(Tree(), edited).text, c.item);
+    ASSERT_EQ(app->Sessions().Find(app->Sessions().RefOf(open_c)), open_c);
+    EXPECT_EQ(open_c->GetPath(), c.open_c.empty() ? sites + "/B/C/rating.tqdata" : c.open_c);
+  }
+}
+
+TEST_F(SiteEditingTest, ANewRatingIsSavedPreviewedAndOpened) {
+  Reset();
+  Site().Run(SiteCommand::kAddData);
+  headless->UserEndLabelEdit(Tree(), "Weir");
+  headless->DeliverAll();
+  const std::string file = Sites() + "/Weir/rating.tqdata";
+  ASSERT_NE(app->GetActiveSession(), nullptr);
+  EXPECT_EQ(app->GetActiveSession()->GetPath(), file);
+  const auto settings = QueryAs<ICollection>(Preview().Object("Collection").get());
+  ASSERT_TRUE(settings);
+  const auto display = base_calls::FindChild(settings.get(), Variant("DisplayInformation"));
+  ASSERT_TRUE(display);
+  EXPECT_EQ(base_calls::Peek(display.get(), Variant("Name")).bstrVal(), "Weir");
+  EXPECT_EQ(base_calls::Peek(display.get(), Variant("Number")).bstrVal(), "2");
+
+  // A save that fails leaves neither the item nor an empty rating folder.
+  int save_call = 0;
+  {
+    const fs::testing::FailingCalls probe(0);
+    Site().Run(SiteCommand::kAddData);
+    headless->UserEndLabelEdit(Tree(), "Probe");
+    headless->DeliverAll();
+    const auto& calls = probe.log();
+    save_call =
+        static_cast<int>(std::find(calls.begin(), calls.end(), "mkostemp") - calls.begin()) + 1;
+    ASSERT_LE(save_call, static_cast<int>(calls.size()));
+  }
+  Select("");
+  TakeBoxes();
+  const fs::testing::FailingCalls fail(save_call);
+  Site().Run(SiteCommand::kAddData);
+  const ui::TreeItem edited = headless->LabelEditItem(Tree());
+  headless->UserEndLabelEdit(Tree(), "Lost");
+  headless->DeliverAll();
+  EXPECT_EQ(TakeBoxes(),
+            std::vector<std::string>{"UnableToSaveFile|" + Sites() + "/Lost/rating.tqdata"});
+  EXPECT_EQ(ui::Trees().Item(Tree(), edited).text, "");
+  EXPECT_FALSE(Exists("Lost"));
+}
+
+TEST_F(SiteEditingTest, DeletingAsksThenRemovesTheTreeAndClosesOnlyTheRatingsInside) {
+  Reset();
+  const std::string outside = testenv::WorkDir() + "/outside";
+  stdfs::create_directories(outside);
+  WriteFileAt(outside + "/keep", "kept");
+  stdfs::create_directory_symlink(outside, Sites() + "/B/link");
+  const std::string b2 = MakeRating("B2");
+  CSession* open_b2 = Open(b2);
+  const std::string gone = MakeRating("Gone");
+  CSession* open_gone = Open(gone);
+  stdfs::remove_all(Sites() + "/Gone");  // its file is missing, but it lies outside B
+  Site().ReloadTree();
+  TakeBoxes();
+  const auto still_open = [&](CSession* s) {
+    return app->Sessions().Find(app->Sessions().RefOf(s)) != nullptr;
+  };
+
+  Select("B");
+  box_answer = ui::kIdNo;
+  Run("SiteWindowDeleteItem");
+  EXPECT_EQ(TakeBoxes(), std::vector<std::string>{"QuestionDeleteThisFolder|"});
+  EXPECT_TRUE(Exists("B/C/rating.tqdata"));
+  EXPECT_TRUE(still_open(open_c));
+
+  box_answer = ui::kIdYes;
+  Run("SiteWindowDeleteItem");
+  EXPECT_FALSE(Exists("B"));
+  EXPECT_EQ(TakeBoxes(), std::vector<std::string>{"QuestionDeleteThisFolder|"});
+  EXPECT_TRUE(stdfs::is_regular_file(outside + "/keep"));
+  EXPECT_FALSE(still_open(open_c));
+  EXPECT_TRUE(still_open(open_b2));
+  EXPECT_TRUE(still_open(open_gone));
+  EXPECT_EQ(TreeLines(),
+            (std::vector<std::string>{"Sites (0/0)", "  A (3/3)", "  B2 (3/3)", "  Empty (1/4)",
+                                      "  New Folder (1/4)", "  New Folder1 (1/4)"}));
+
+  // A delete that fails part-way keeps the item and still closes what was inside.
+  WriteFileAt(Sites() + "/B2/image.png", "x");
+  Site().ReloadTree();
+  Select("B2");
+  int removal = 0;
+  {
+    // The calls up to the first removal are those of a delete answered No, then one more.
+    const fs::testing::FailingCalls probe(0);
+    box_answer = ui::kIdNo;
+    Run("SiteWindowDeleteItem");
+    removal = probe.count() + 1;
+  }
+  box_answer = ui::kIdYes;
+  TakeBoxes();
+  {
+    const fs::testing::FailingCalls fail(removal);
+    Run("SiteWindowDeleteItem");
+    ASSERT_GE(static_cast<int>(fail.log().size()), removal);
+    EXPECT_EQ(fail.log()[removal - 1], "unlinkat (fails)");
+  }
+  EXPECT_EQ(TakeBoxes(), (std::vector<std::string>{"QuestionDeleteThisFile|",
+                                                   "UnableToDeleteFile|" + Sites() + "/B2"}));
+  EXPECT_TRUE(Exists("B2"));
+  EXPECT_EQ(ui::Trees().Item(Tree(), Item("B2")).text, "B2");
+  EXPECT_FALSE(still_open(open_b2));
+  EXPECT_TRUE(still_open(open_gone));
+}
+
+TEST_F(SiteEditingTest, DragAndDropMovesIntoFoldersAndNeverReplaces) {
+  struct Case {
+    const char* what;
+    const char* dragged;
+    const char* target;  // nullptr: below every row
+    std::vector<std::string> made;
+    std::vector<std::string> gone;
+    std::string box;
+    bool reloaded;  // the tree rebuilt with the root selected
+  };
+  const std::string sites = Sites();
+  const Case cases[] = {
+      {"a rating into a folder", "B/C", "Empty", {"Empty/C/rating.tqdata"}, {"B/C"}, "", true},
+      {"a rating onto the root", "B/C", "", {"C/rating.tqdata"}, {"B/C"}, "", true},
+      {"a folder onto a rating", "Empty", "A", {"Empty"}, {"A/Empty"}, "", false},
+      {"onto no item", "Empty", nullptr, {"Empty"}, {}, "", false},
+      {"a folder into itself",
+       "B",
+       "B",
+       {"B/C"},
+       {"B/B"},
+       "UnableToMoveFile|" + sites + "/B",
+       true},
+      {"a folder into its subfolder",
+       "B",
+       "B/Sub",
+       {"B/Sub", "B/C"},
+       {"B/Sub/B"},
+       "UnableToMoveFile|" + sites + "/B",
+       true},
+      {"onto its own parent", "B/C", "B", {"B/C/rating.tqdata"}, {}, "", true},
+      {"onto a folder holding its name",
+       "Empty",
+       "New Folder",
+       {"Empty", "New Folder/Empty"},
+       {},
+       "UnableToMoveFile|" + sites + "/Empty",
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Reset();
+    stdfs::create_directories(Sites() + "/New Folder/Empty");
+    Site().ReloadTree();
+    Select("B");  // B's children are shown in rows
+    headless->UserDrag(Tree(), Item(c.dragged), c.target ? Item(c.target) : ui::TreeItem::kNone);
+    headless->DeliverAll();
+    for (const std::string& made : c.made) EXPECT_TRUE(Exists(made)) << made;
+    for (const std::string& gone : c.gone) EXPECT_FALSE(Exists(gone)) << gone;
+    EXPECT_EQ(TakeBoxes(),
+              c.box.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.box});
+    const auto selected = Site().SelectedItem();
+    EXPECT_EQ(selected.has_value(), c.reloaded);
+    if (selected) {
+      EXPECT_EQ(selected->kind, SiteItem::Kind::kRoot);
+    }
+    EXPECT_EQ(ui::Trees().DropHighlight(Tree()), ui::TreeItem::kNone);
+    EXPECT_FALSE(headless->DragImageOf(Tree()).active);
+  }
+}
+
+TEST_F(SiteEditingTest, AMovedRatingSavesToItsNewPlaceOnly) {
+  Reset();
+  Select("B");
+  headless->UserDrag(Tree(), Item("B"), Item("Empty"));  // B, holding the open C, moves
+  headless->DeliverAll();
+  const std::string moved = Sites() + "/Empty/B/C/rating.tqdata";
+  EXPECT_EQ(open_c->GetPath(), moved);
+  EXPECT_EQ(log.activated.back(), Sites() + "/Empty/B/rating.tqdata");
+  const auto before = stdfs::last_write_time(moved);
+  EXPECT_EQ(app->UpdateAll(), 1);  // saves the active rating, C
+  EXPECT_FALSE(Exists("B"));
+  EXPECT_NE(stdfs::last_write_time(moved), before);
+
+  // A drag released without a move drops nowhere, not where the last drag went.
+  Select("Empty");
+  headless->UserBeginDrag(Tree(), Item("Empty/B"));
+  headless->UserDragEnd(Tree(), headless->ItemPoint(Tree(), Item("")));
+  headless->DeliverAll();
+  EXPECT_TRUE(Exists("Empty/B/C/rating.tqdata"));
+  EXPECT_TRUE(TakeBoxes().empty());
+}
+
+}  // namespace
+}  // namespace tessaron::testing

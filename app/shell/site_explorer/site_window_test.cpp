@@ -1,0 +1,277 @@
+#include "shell/site_explorer/site_window.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "shell/site_explorer/site_test_util.h"
+#include "shell/windows/main_frame_window.h"
+#include "ui/resource_url.h"
+
+namespace tessaron::testing {
+namespace {
+
+// The headless toolkit, except that the user cancels the scan when it reaches `folder`
+// (the progress window's status names it) and only then.
+class CancelAtFolder final : public ui::Toolkit, public ui::ProgressWindows {
+ public:
+  CancelAtFolder(ui::Headless& headless, std::string folder)
+      : headless_(headless), folder_(std::move(folder)), previous_(ui::Install(this)) {}
+  ~CancelAtFolder() override { ui::Install(previous_); }
+
+  ui::WindowSystem& windows() override { return headless_.windows(); }
+  ui::TabStrips& tab_strips() override { return headless_.tab_strips(); }
+  ui::TreeViews& tree_views() override { return headless_.tree_views(); }
+  ui::PageHosts& pages() override { return headless_.pages(); }
+  ui::Dialogs& dialogs() override { return headless_.dialogs(); }
+  ui::ProgressWindows& progress() override { return *this; }
+  ui::EventLoop& loop() override { return headless_.loop(); }
+  ui::Launcher& launcher() override { return headless_.launcher(); }
+  ui::Painting& painting() override { return headless_.painting(); }
+  ui::Metrics& metrics() override { return headless_.metrics(); }
+
+  ui::WindowHandle OpenProgress(ui::WindowHandle owner, std::string_view title) override {
+    return headless_.OpenProgress(owner, title);
+  }
+  void SetStep(ui::WindowHandle w, std::string_view text) override { headless_.SetStep(w, text); }
+  void SetStatus(ui::WindowHandle w, std::string_view text) override {
+    status_ = text;
+    headless_.SetStatus(w, text);
+  }
+  void SetProgress(ui::WindowHandle w, long done, long total) override {
+    headless_.SetProgress(w, done, total);
+  }
+  void AddReport(ui::WindowHandle w, std::string_view text) override {
+    headless_.AddReport(w, text);
+  }
+  void SetFinalText(ui::WindowHandle w, std::string_view text) override {
+    headless_.SetFinalText(w, text);
+  }
+  bool CancelRequested(ui::WindowHandle) const override {
+    return status_ == "Loading '" + folder_ + "' ...";
+  }
+
+ private:
+  ui::Headless& headless_;
+  std::string folder_;
+  std::string status_;
+  ui::Toolkit* previous_;
+};
+
+using SiteWindowTest = SiteFixture;
+
+TEST_F(SiteWindowTest, TheTreeShowsFoldersAndRatingsByKindAndEndsAtALinkLoop) {
+  MakeRating("A");
+  stdfs::create_directories(Sites() + "/A/sub");
+  MakeRating("B/C");
+  stdfs::create_directories(Sites() + "/B/D/E");
+  WriteFileAt(Sites() + "/notes.txt", "not shown");
+  Site().ReloadTree();
+  const std::vector<std::string> tree = {"Sites (0/0)", "  A (3/3)",   "  B (1/4)",
+                                         "    C (3/3)", "    D (1/4)", "      E (1/4)"};
+  EXPECT_EQ(TreeLines(), tree);
+
+  const auto selected = Site().SelectedItem();
+  ASSERT_TRUE(selected);
+  EXPECT_EQ(selected->kind, SiteItem::Kind::kRoot);
+  EXPECT_EQ(selected->path, Sites());
+  struct Case {
+    const char* item;
+    SiteItem::Kind kind;
+    std::string path;
+    std::string parent;
+  };
+  for (const Case& c :
+       {Case{"", SiteItem::Kind::kRoot, Sites(), Sites()},
+        Case{"A", SiteItem::Kind::kRating, Sites() + "/A", Sites() + "/"},
+        Case{"B/C", SiteItem::Kind::kRating, Sites() + "/B/C", Sites() + "/B/"},
+        Case{"B/D/E", SiteItem::Kind::kFolder, Sites() + "/B/D/E", Sites() + "/B/D/"}}) {
+    Select(c.item);
+    EXPECT_EQ(Site().SelectedItem()->kind, c.kind) << c.item;
+    EXPECT_EQ(Site().SelectedItem()->path, c.path);
+    EXPECT_EQ(Site().ParentPath(Item(c.item)), c.parent);
+  }
+
+  // A link back to B is listed where it stands and not entered again.
+  stdfs::create_directory_symlink(Sites() + "/B", Sites() + "/B/D/E/up");
+  Site().ReloadTree();
+  std::vector<std::string> looped = tree;
+  looped.push_back("        up (1/4)");
+  EXPECT_EQ(TreeLines(), looped);
+}
+
+TEST_F(SiteWindowTest, ACancelledFolderStaysEmptyWhileItsSiblingsAreScanned) {
+  for (const char* f : {"A/x", "B/y", "C/z"}) stdfs::create_directories(Sites() + "/" + f);
+  const CancelAtFolder cancel(*headless, Sites() + "/B");
+  ASSERT_EQ(app->GetProgressMonitor()->Begin(0, "Loading", -1, -1, -1), S_OK);
+  Site().ReloadTree();
+  EXPECT_EQ(TreeLines(), (std::vector<std::string>{"Sites (0/0)", "  A (1/4)", "    x (1/4)",
+                                                   "  B (1/4)", "  C (1/4)", "    z (1/4)"}));
+}
+
+TEST_F(SiteWindowTest, PreviewsShowTheRatingsSettingsAndNothingForOtherItems) {
+  MakeRating("Weir");
+  WriteFileAt(Sites() + "/Broken/rating.tqdata", "no compound file");
+  stdfs::create_directories(Sites() + "/Folder");
+  Site().ReloadTree();
+
+  const std::string page =
+      ui::FileUrlFromPath(ProgramFolder() + "Resources/SiteExplorer/DataInformation.htm");
+  for (const auto& [pane, name] : {std::pair{Site().top_pane(), "SiteExplorer.htm"},
+                                   std::pair{Site().preview_pane(), "DataInformation.htm"},
+                                   std::pair{Site().bottom_pane(), "AppTasks.htm"}}) {
+    const ui::PageScript shown = headless->Page(pane);
+    EXPECT_EQ(shown.url(), ui::FileUrlFromPath(ProgramFolder() + "Resources/SiteExplorer/" + name));
+    EXPECT_TRUE(shown.Object("Application"));
+    EXPECT_TRUE(shown.Object("Commander"));
+  }
+  for (const char* item : {"", "Folder", "Broken"}) {
+    Select("Weir");
+    Select(item);
+    EXPECT_EQ(Preview().url(), page) << item;
+    EXPECT_FALSE(Preview().Object("Collection")) << item;
+  }
+  Select("Weir");
+  const auto settings = QueryAs<ICollection>(Preview().Object("Collection").get());
+  ASSERT_TRUE(settings);
+  EXPECT_EQ(base_calls::Peek(settings.get(), Variant("SessionPath")).bstrVal(), Sites() + "/Weir/");
+  EXPECT_TRUE(TakeBoxes().empty());  // an unreadable rating reports nothing
+}
+
+TEST_F(SiteWindowTest, PanesKeepTheirHeightsAndThePreviewChoiceOutlivesARestart) {
+  const auto rects = [&] {
+    return std::vector<ui::Rect>{
+        ui::Windows().Bounds(Site().top_pane()), ui::Windows().Bounds(Site().tree()),
+        ui::Windows().Bounds(Site().preview_pane()), ui::Windows().Bounds(Site().bottom_pane())};
+  };
+  EXPECT_TRUE(Site().preview_open());  // no setting: open
+  EXPECT_EQ(rects(),
+            (std::vector<ui::Rect>{
+                {0, 0, 190, 60}, {0, 60, 190, 105}, {0, 165, 190, 270}, {0, 435, 190, 165}}));
+  Run("SiteWindowShowPreview");
+  EXPECT_EQ(rects(),
+            (std::vector<ui::Rect>{
+                {0, 0, 190, 60}, {0, 60, 190, 351}, {0, 411, 190, 24}, {0, 435, 190, 165}}));
+  EXPECT_EQ(SettingAt("View/SiteExplorer/ShowPreview").vt(), VT_I2);
+  EXPECT_EQ(SettingAt("View/SiteExplorer/ShowPreview").iVal(), 0);
+
+  ui::Windows().Move(Site().Window(), {0, 0, 190, 150});  // shorter than the panes
+  EXPECT_EQ(ui::Windows().Bounds(Site().tree()).height, 0);
+
+  app->Shutdown();
+  app = ComPtr<Application>(new Application);
+  app->SetFrameFactory(
+      [this](Application& a, ICommander*) { return std::make_unique<SiteFrame>(a, log, Sites()); });
+  ASSERT_TRUE(app->Init());
+  EXPECT_FALSE(Site().preview_open());
+  Run("SiteWindowShowPreview");
+  EXPECT_EQ(SettingAt("View/SiteExplorer/ShowPreview").iVal(), 1);
+}
+
+TEST_F(SiteWindowTest, APreviewThatCannotBeShownEndsItsNotificationOnly) {
+  stdfs::create_directories(Sites() + "/Folder");
+  Site().ReloadTree();
+  // A page the view refuses to show: a folder where the page should be.
+  const std::string page = ProgramFolder() + "Resources/SiteExplorer/DataInformation.htm";
+  stdfs::remove(page);
+  stdfs::create_directories(page);
+  headless->UserSelectItem(Tree(), Item("Folder"));
+  headless->DeliverAll();
+  EXPECT_EQ(ui::Trees().SelectedItem(Tree()), Item("Folder"));
+
+  // The disk step of a new folder is done, and its item named, before its preview fails.
+  Site().Run(SiteCommand::kAddFolder);
+  headless->UserEndLabelEdit(Tree(), "Gauges");
+  headless->DeliverAll();
+  EXPECT_TRUE(stdfs::is_regular_file(Sites() + "/Folder/Gauges/folder.tqinfo"));
+  EXPECT_EQ(ui::Trees().Item(Tree(), Item("Folder/Gauges")).text, "Gauges");
+  EXPECT_TRUE(TakeBoxes().empty());
+}
+
+TEST_F(SiteWindowTest, OnlyARatingOpensFromTheTree) {
+  const std::string weir = MakeRating("Weir");
+  stdfs::create_directories(Sites() + "/Folder");
+  Site().ReloadTree();
+  for (const char* item : {"", "Folder"}) {
+    headless->UserDoubleClick(Tree(), Item(item));
+    headless->DeliverAll();
+  }
+  EXPECT_TRUE(app->Sessions().Sessions().empty());
+  headless->UserDoubleClick(Tree(), Item("Weir"));
+  headless->DeliverAll();
+  ASSERT_NE(app->GetActiveSession(), nullptr);
+  EXPECT_EQ(app->GetActiveSession()->GetPath(), weir);
+  Run("SiteWindowOpenSelectedItem");  // the command finds it open already
+  EXPECT_EQ(app->Sessions().Sessions().size(), 1u);
+  EXPECT_EQ(TakeBoxes(), std::vector<std::string>{"RatingAlreadyOpen|Weir"});
+}
+
+TEST_F(SiteWindowTest, AnEmptyRootShowsSitesAloneAndEditsNothing) {
+  Site().SetRootFolder("");
+  EXPECT_EQ(TreeLines(), std::vector<std::string>{"Sites (0/0)"});
+  for (SiteCommand c : {SiteCommand::kAddFolder, SiteCommand::kAddData, SiteCommand::kRenameItem,
+                        SiteCommand::kDeleteItem}) {
+    Site().Run(c);
+  }
+  EXPECT_EQ(TreeLines(), std::vector<std::string>{"Sites (0/0)"});
+  EXPECT_EQ(headless->LabelEditItem(Tree()), ui::TreeItem::kNone);
+
+  // A missing root is made at the window's creation; one that cannot be made is shown.
+  for (const std::string& root : {Sites() + "/made", Sites() + "/missing/deeper"}) {
+    CSiteWindow other;
+    other.Initialize(*app);
+    other.SetRootFolder(root);
+    ASSERT_NE(other.Create(Frame().Window(), {0, 0, 190, 600}), ui::WindowHandle::kNone);
+    EXPECT_EQ(ui::Trees().ItemChildren(other.tree(), ui::TreeItem::kNone).size(), 1u);
+  }
+  EXPECT_TRUE(stdfs::is_directory(Sites() + "/made"));
+  EXPECT_EQ(TakeBoxes(),
+            std::vector<std::string>{"UnableToCreateFolder|" + Sites() + "/missing/deeper"});
+
+  // A relative root is taken from the working folder.
+  stdfs::create_directories(testenv::WorkDir() + "/rel/X");
+  Site().SetRootFolder("rel/");
+  EXPECT_EQ(Site().root_folder(), testenv::WorkDir() + "/rel");
+  EXPECT_EQ(TreeLines(), (std::vector<std::string>{"Sites (0/0)", "  X (1/4)"}));
+}
+
+// The program's own frame holds the Site Explorer as its left pane.
+struct SiteInFrameTest : ShellFixture {
+  void SetUp() override {
+    ShellFixture::SetUp();
+    WriteFileAt(LanguageFolder() + "English.xml", SiteXml());
+    ASSERT_TRUE(app->Init());
+  }
+};
+
+TEST_F(SiteInFrameTest, TheFramesLeftPaneIsTheSiteTreeAndRenamedRatingsKeepTheirTabs) {
+  auto* site = dynamic_cast<CSiteWindow*>(&app->Frame()->Explorer());
+  ASSERT_NE(site, nullptr);
+  EXPECT_EQ(ui::Windows().Bounds(site->Window()).width, 190);
+  // The defaults' relative site folder, made in the working folder.
+  EXPECT_EQ(site->root_folder(), testenv::WorkDir() + "/" + kDefaultsSitePath);
+  EXPECT_TRUE(boxes.empty());
+
+  const std::string folder = site->root_folder() + "/Weir";
+  stdfs::create_directories(folder);
+  CSession* s = app->Sessions().CreateSession(nullptr, "", nullptr);
+  ASSERT_TRUE(s->Save(folder + "/rating.tqdata"));
+  app->Sessions().RemoveSession(s);
+  site->ReloadTree();
+  const ui::WindowHandle tree = site->tree();
+  const ui::TreeItem weir = ui::Trees().ItemChildren(tree, ui::Trees().SelectedItem(tree)).at(0);
+  headless->UserDoubleClick(tree, weir);
+  headless->DeliverAll();
+  const auto& container = static_cast<CMainFrame*>(app->Frame())->Container();
+  ASSERT_EQ(ui::Tabs().TabCount(container.tab_strip()), 1);
+  EXPECT_EQ(ui::Tabs().TabText(container.tab_strip(), 0), "Weir");
+
+  site->Run(SiteCommand::kRenameItem);
+  headless->UserEndLabelEdit(tree, "Main Weir");
+  headless->DeliverAll();
+  EXPECT_EQ(ui::Tabs().TabText(container.tab_strip(), 0), "Main Weir");
+  EXPECT_EQ(app->GetActiveSession()->GetPath(), site->root_folder() + "/Main Weir/rating.tqdata");
+}
+
+}  // namespace
+}  // namespace tessaron::testing

@@ -1,0 +1,53 @@
+// Folder operations for a tree of folders the user edits: existence, creation, listing, a
+// rename that never replaces what is there, and the removal of a whole tree that never
+// follows a symbolic link. POSIX calls only: no shell, no pattern, no fixed-size buffer.
+#pragma once
+
+#include <sys/types.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace fs {
+
+// Where a folder lives on disk: two paths name one folder when these are equal.
+struct FolderId {
+  dev_t device = 0;
+  ino_t inode = 0;
+  friend bool operator==(const FolderId&, const FolderId&) = default;
+};
+
+// A folder directly inside another: its name and, links followed, its identity.
+struct Subfolder {
+  std::string name;
+  FolderId id;
+};
+
+// Whether `path` names a folder, a symbolic link to one included.
+bool FolderExists(const std::string& path);
+
+// The identity of the folder `path` names (links followed); nullopt when it names none.
+std::optional<FolderId> FolderIdOf(const std::string& path);
+
+// Creates the folder `path` (mode 0777 & ~umask); false when anything is there already or
+// it cannot be made.
+bool MakeFolder(const std::string& path);
+
+// The folders directly inside `folder`, symbolic links to folders included and "." and
+// ".." left out, ordered by name with ASCII case ignored (then byte by byte); empty when
+// the folder cannot be read. One read of the folder and one status call per candidate.
+std::vector<Subfolder> ListSubfolders(const std::string& folder);
+
+// Gives `from` the name `to`, failing (false, errno set, nothing changed) when `to` exists
+// in any form, an empty folder included. Where the file system cannot rename without
+// replacing, a folder is moved by first making `to` as an empty folder, which fails when
+// anything is there, and then renaming over it; anything else is then refused (EINVAL).
+bool RenameNoReplace(const std::string& from, const std::string& to);
+
+// Removes `path` with everything below it. A symbolic link, at the top or anywhere below,
+// is removed as a link and never followed. Goes on past an entry it cannot remove and then
+// answers false, leaving what it could not remove; true when nothing is left at `path`.
+bool DeleteTree(const std::string& path);
+
+}  // namespace fs
