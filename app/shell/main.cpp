@@ -1,12 +1,34 @@
 // tessaron: the main program. "-RegServer" or "/RegServer" (any case) registers its classes,
-// "-UnregServer" removes them; anything else starts the program, which runs headless, driven
-// by the script on standard input (docs/headless.md).
+// "-UnregServer" removes them; anything else starts the program: on the desktop when it has a
+// display, else (or with "--headless") headless, driven by the script on standard input
+// (docs/headless.md).
+#include <algorithm>
+#include <clocale>
+#include <cstdlib>
 #include <iostream>
 #include <string>
 #include <vector>
 
 #include "com/runtime.h"
+#include "shell/desktop/desktop_start.h"
 #include "shell/tessaron_module.h"
+
+namespace {
+
+// Whether the program shows its windows on a display: one is named and opens, and no
+// "--headless" asks otherwise.
+bool OnDesktop(const std::vector<std::string>& args) {
+  if (std::find(args.begin(), args.end(), "--headless") != args.end()) return false;
+  const char* x11 = std::getenv("DISPLAY");
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  if ((!x11 || !*x11) && (!wayland || !*wayland)) return false;
+  const std::string locale = std::setlocale(LC_ALL, nullptr);
+  if (ui::gtk::OpenDisplay()) return true;
+  std::setlocale(LC_ALL, locale.c_str());  // a headless run keeps the locale it had
+  return false;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   if (FAILED(CoInitialize())) return -1;
@@ -20,7 +42,8 @@ int main(int argc, char** argv) {
       exit_code = tessaron::UnregisterServer();
       break;
     case tessaron::Verb::kRun:
-      exit_code = tessaron::RunHeadless(std::cin, std::cout);
+      exit_code =
+          OnDesktop(args) ? tessaron::RunDesktop() : tessaron::RunHeadless(std::cin, std::cout);
       break;
   }
   CoUninitialize();

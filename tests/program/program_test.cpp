@@ -66,7 +66,8 @@ class ProgramTest : public ::testing::Test {
     const std::string in = testenv::WriteFile("script.txt", script);
     const std::string out = testenv::Root() + "/transcript.txt";
     const std::string err = testenv::Root() + "/errors.txt";
-    std::vector<std::string> argv = {TESSARON_PROGRAM};
+    // Headless even where the test runs on a desktop.
+    std::vector<std::string> argv = {TESSARON_PROGRAM, "--headless"};
     argv.insert(argv.end(), args.begin(), args.end());
     std::vector<char*> pointers;
     for (std::string& a : argv) pointers.push_back(a.data());

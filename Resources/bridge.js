@@ -1,0 +1,118 @@
+// The page side of the bridge to the program (docs/bridge.md): every page loads this script
+// first and reaches its named objects only through the global Tessaron.
+(function () {
+  "use strict";
+  const handler = window.webkit && window.webkit.messageHandlers &&
+      window.webkit.messageHandlers.tessaron;
+  const chartVersions = new Map();  // chart handle -> the number of its last redraw
+  const listeners = new Map();      // "handle event" -> set of functions
+
+  function asError(reason) {
+    if (reason instanceof Error) return reason;
+    return new Error(typeof reason === "string" ? reason : String(reason && reason.message || reason));
+  }
+
+  function noteCharts(charts) {
+    if (!charts) return;
+    for (const key of Object.keys(charts)) chartVersions.set(Number(key), charts[key]);
+  }
+
+  // Sends one request and answers its decoded value; every failure rejects with an Error.
+  function send(request) {
+    if (!handler) return Promise.reject(new Error("this page is not shown by the program"));
+    return handler.postMessage(request).then((reply) => {
+      noteCharts(reply && reply.charts);
+      return decode(reply ? reply.value : null);
+    }, (reason) => { throw asError(reason); });
+  }
+
+  function encode(value) {
+    if (value === undefined || value === null) return null;
+    if (typeof value === "number" || typeof value === "string" || typeof value === "boolean") {
+      return value;
+    }
+    if (value instanceof Proxy_) return { $object: value.handle };
+    if (value instanceof Date) return { $date: value.getTime() / 86400000 + 25569 };
+    if (typeof value === "object" && ("$date" in value || "$array" in value)) return value;
+    throw new Error("a value of this kind cannot go to the program");
+  }
+
+  function decode(value) {
+    if (value && typeof value === "object" && "$object" in value) return new Proxy_(value.$object);
+    return value;
+  }
+
+  // An object of the page: by its name in the page's map, or by the handle the program gave.
+  class Proxy_ {
+    constructor(handle, name) {
+      this.handle = handle;
+      this.name = name;
+    }
+    target(request) {
+      if (this.name !== undefined) request.object = this.name;
+      else request.handle = this.handle;
+      return request;
+    }
+    get(member) {
+      return send(this.target({ op: "get", member: String(member) }));
+    }
+    put(member, value) {
+      let args;
+      try { args = [encode(value)]; } catch (e) { return Promise.reject(e); }
+      return send(this.target({ op: "put", member: String(member), args })).then(() => undefined);
+    }
+    call(member, ...rest) {
+      let args;
+      try { args = rest.map(encode); } catch (e) { return Promise.reject(e); }
+      return send(this.target({ op: "call", member: String(member), args }));
+    }
+  }
+
+  function handleOf(proxy) {
+    if (!(proxy instanceof Proxy_) || proxy.handle === undefined) {
+      throw new Error("not an object the program handed out");
+    }
+    return proxy.handle;
+  }
+
+  window.Tessaron = Object.freeze({
+    object(name) { return new Proxy_(undefined, String(name)); },
+    create(progId) { return send({ op: "create", member: String(progId) }); },
+    on(proxy, event, fn) {
+      const key = handleOf(proxy) + " " + event;
+      if (!listeners.has(key)) {
+        listeners.set(key, new Set());
+        send({ op: "on", handle: proxy.handle, member: String(event) }).catch((e) => {
+          console.error(e.message);
+        });
+      }
+      listeners.get(key).add(fn);
+      return () => { const set = listeners.get(key); if (set) set.delete(fn); };
+    },
+    chartUrl(proxy, w, h) {
+      const handle = handleOf(proxy);
+      return "tessaron://chart/" + handle + "?w=" + Math.round(w) + "&h=" + Math.round(h) +
+          "&v=" + (chartVersions.get(handle) || 0);
+    },
+    chartClick(proxy, x, y, button) {
+      let handle;
+      try { handle = handleOf(proxy); } catch (e) { return Promise.reject(e); }
+      return send({ op: "click", handle, args: [Math.round(x), Math.round(y), button || 0] });
+    },
+    siteImageUrl(index) { return "tessaron://site-image/" + Math.trunc(Number(index)); },
+    answer(value) {
+      let args;
+      try { args = [encode(value)]; } catch (e) { return Promise.reject(e); }
+      return send({ op: "answer", args });
+    },
+    // Called by the program: an object event, and a chart redrawn outside a call.
+    _event(handle, event, args) {
+      const set = listeners.get(handle + " " + event);
+      if (!set) return;
+      for (const fn of Array.from(set)) {
+        try { fn(...args.map(decode)); } catch (e) { console.error(e); }
+      }
+    },
+    _charts(charts) { noteCharts(charts); },
+  });
+})();

@@ -1,0 +1,78 @@
+#include "shell/application_object.h"
+#include "shell/desktop/desktop_start.h"
+
+#include <cstdio>
+
+#include "com/error_info.h"
+#include "com/runtime.h"
+#include "common/base_calls.h"
+#include "fs/folders.h"
+#include "session/session.h"
+#include "session/session_names.h"
+#include "shell/tessaron_module.h"
+#include "tessaronlib/cross_section_window.h"
+#include "tessaronlib/type_library.h"
+#include "ui/toolkit.h"
+
+namespace tessaron {
+
+std::optional<std::string> SiteImagePath(Application& app, int index) {
+  CSession* session = app.GetActiveSession();
+  if (!session || session->GetPath().empty() || index < 0) return std::nullopt;
+  const ComPtr<ICollection> settings = session->GetSettings();
+  if (!settings) return std::nullopt;
+  try {
+    const ComPtr<ICollection> images = base_calls::Child(settings.get(), "Images");
+    if (index >= base_calls::ItemCount(images.get())) return std::nullopt;
+    const ComPtr<ICollection> image = base_calls::FindChild(images.get(), Variant(LONG{index}));
+    std::string stored;
+    if (!image ||
+        FAILED(VariantToString(base_calls::Peek(image.get(), Variant("FilePath")), &stored))) {
+      return std::nullopt;
+    }
+    const std::string name(FileNamePart(stored));
+    if (!fs::IsPlainName(name)) return std::nullopt;
+    return fs::FolderOf(session->GetPath()) + "/" + name;
+  } catch (const ComError&) {
+    return std::nullopt;
+  }
+}
+
+ui::gtk::DesktopOptions PageOptions(Application& app) {
+  ui::gtk::DesktopOptions options;
+  options.creatable = {
+      {"TessaronApp.CrossSectionWindow", tessaronlib::kClsidCrossSectionWindow},
+      {"TessaronApp.PieChart", tessaronlib::kClsidPieChart},
+      {"Base.StringStorage", tessaronlib::kClsidStringStorage},
+  };
+  options.events = {{ICrossSectionWindowEvents::kIid, {{1, "OnMClick"}}}};
+  options.site_image = [&app](int index) { return SiteImagePath(app, index); };
+  return options;
+}
+
+int RunDesktop() {
+  std::vector<DWORD> cookies = RegisterClassObjects(TessaronClasses());
+  CoInitialize();
+  RegisterServer();  // a start without the right to write the registry goes on
+  int exit_code = 0;
+  {
+    const ComPtr<Application> app(new Application);
+    const std::unique_ptr<ui::Toolkit> desktop = ui::gtk::MakeDesktop(PageOptions(*app));
+    ui::Toolkit* previous = ui::Install(desktop.get());
+    try {
+      app->Run();
+    } catch (const ComError& e) {
+      std::fprintf(stderr, "tessaron: cannot start: %s\n", e.description().c_str());
+      exit_code = 1;
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "tessaron: cannot start: %s\n", e.what());
+      exit_code = 1;
+    }
+    ui::Install(previous);
+  }
+  CoUninitialize();
+  for (DWORD cookie : cookies) CoRevokeClassObject(cookie);
+  return exit_code;
+}
+
+}  // namespace tessaron

@@ -1,0 +1,28 @@
+// The program on the desktop: the Application run on the GTK toolkit, its pages in web
+// views. Chosen at start when the program has a display and no "--headless".
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "ui_gtk/desktop.h"
+
+namespace tessaron {
+
+class Application;
+
+// What the program offers its pages: the classes they may create (the two charts and the
+// string list, by the names the pages use), the cross-section chart's click event, and the
+// site images of the active rating.
+ui::gtk::DesktopOptions PageOptions(Application& app);
+
+// The file of site image `index` of the active rating: the file-name part of its "FilePath"
+// in the rating's folder; nullopt without an active rating, image or plain file name.
+std::optional<std::string> SiteImagePath(Application& app, int index);
+
+// A normal start on the desktop (the display is open): the class objects served, the
+// registration written (failures ignored), the Application created and run until its frame
+// is closed. 0 after a normal close; 1 when the program could not start.
+int RunDesktop();
+
+}  // namespace tessaron

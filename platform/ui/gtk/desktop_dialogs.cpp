@@ -1,0 +1,225 @@
+// The desktop toolkit's boxes, forms, file choosers and progress windows: GTK dialogs run in
+// their own nested loops, and a progress window of our own.
+#include "desktop_toolkit.h"
+
+namespace ui::gtk {
+
+int DesktopToolkit::DoMessageBox(const MessageBoxRequest& request) {
+  const GtkMessageType type = request.icon == MessageIcon::kError         ? GTK_MESSAGE_ERROR
+                              : request.icon == MessageIcon::kWarning     ? GTK_MESSAGE_WARNING
+                              : request.buttons == MessageButtons::kYesNo ? GTK_MESSAGE_QUESTION
+                                                                          : GTK_MESSAGE_INFO;
+  GtkWidget* box = gtk_message_dialog_new(
+      OwnerGtkWindow(request.owner), GTK_DIALOG_MODAL, type,
+      request.buttons == MessageButtons::kYesNo ? GTK_BUTTONS_YES_NO : GTK_BUTTONS_OK, "%s",
+      request.text.c_str());
+  gtk_window_set_title(GTK_WINDOW(box), request.caption.c_str());
+  int response = GTK_RESPONSE_NONE;
+  {
+    const Nested nested(*this);
+    response = gtk_dialog_run(GTK_DIALOG(box));
+  }
+  gtk_widget_destroy(box);
+  // Escape and the close box answer No, never Yes.
+  if (request.buttons == MessageButtons::kOk) return kIdOk;
+  return response == GTK_RESPONSE_YES ? kIdYes : kIdNo;
+}
+
+std::optional<std::vector<std::string>> DesktopToolkit::DoForm(const FormRequest& request) {
+  GtkWidget* dialog = gtk_dialog_new_with_buttons(
+      request.caption.c_str(), OwnerGtkWindow(request.owner), GTK_DIALOG_MODAL, "_Cancel",
+      GTK_RESPONSE_CANCEL, "_OK", GTK_RESPONSE_OK, nullptr);
+  gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_OK);
+  gtk_window_set_position(GTK_WINDOW(dialog), GTK_WIN_POS_CENTER_ON_PARENT);
+  GtkWidget* grid = gtk_grid_new();
+  gtk_grid_set_row_spacing(GTK_GRID(grid), 6);
+  gtk_grid_set_column_spacing(GTK_GRID(grid), 8);
+  gtk_container_set_border_width(GTK_CONTAINER(grid), 12);
+  std::vector<GtkWidget*> entries;
+  for (std::size_t i = 0; i < request.fields.size(); ++i) {
+    const FormField& field = request.fields[i];
+    GtkWidget* label = gtk_label_new(field.label.c_str());
+    gtk_widget_set_halign(label, GTK_ALIGN_END);
+    GtkWidget* entry = gtk_entry_new();
+    gtk_entry_set_text(GTK_ENTRY(entry), field.text.c_str());
+    gtk_entry_set_alignment(GTK_ENTRY(entry), 1.0f);
+    gtk_entry_set_activates_default(GTK_ENTRY(entry), TRUE);
+    GtkWidget* unit = gtk_label_new(field.unit.c_str());
+    gtk_widget_set_halign(unit, GTK_ALIGN_START);
+    const int row = static_cast<int>(i);
+    gtk_grid_attach(GTK_GRID(grid), label, 0, row, 1, 1);
+    gtk_grid_attach(GTK_GRID(grid), entry, 1, row, 1, 1);
+    gtk_grid_attach(GTK_GRID(grid), unit, 2, row, 1, 1);
+    entries.push_back(entry);
+  }
+  gtk_container_add(GTK_CONTAINER(gtk_dialog_get_content_area(GTK_DIALOG(dialog))), grid);
+  gtk_widget_show_all(grid);
+  int response = GTK_RESPONSE_NONE;
+  {
+    const Nested nested(*this);
+    response = gtk_dialog_run(GTK_DIALOG(dialog));
+  }
+  std::optional<std::vector<std::string>> texts;
+  if (response == GTK_RESPONSE_OK) {
+    texts.emplace();
+    for (GtkWidget* entry : entries) texts->push_back(gtk_entry_get_text(GTK_ENTRY(entry)));
+  }
+  gtk_widget_destroy(dialog);
+  return texts;
+}
+
+std::optional<FileChoice> DesktopToolkit::DoFileChooser(const FileChooserRequest& request) {
+  const bool save = request.mode == ChooserMode::kSave;
+  const char* title = !request.title.empty() ? request.title.c_str() : save ? "Save As" : "Open";
+  GtkWidget* chooser = gtk_file_chooser_dialog_new(
+      title, OwnerGtkWindow(request.owner),
+      save ? GTK_FILE_CHOOSER_ACTION_SAVE : GTK_FILE_CHOOSER_ACTION_OPEN, "_Cancel",
+      GTK_RESPONSE_CANCEL, save ? "_Save" : "_Open", GTK_RESPONSE_ACCEPT, nullptr);
+  gtk_dialog_set_default_response(GTK_DIALOG(chooser), GTK_RESPONSE_ACCEPT);
+  GtkFileChooser* fc = GTK_FILE_CHOOSER(chooser);
+  gtk_file_chooser_set_select_multiple(fc, request.mode == ChooserMode::kOpenSeveral);
+  gtk_file_chooser_set_local_only(fc, TRUE);
+  // The layer's own rules decide what a filter shows.
+  std::vector<GtkFileFilter*> filters;
+  for (const FileFilter& f : request.filters) {
+    GtkFileFilter* filter = gtk_file_filter_new();
+    gtk_file_filter_set_name(filter, f.description.c_str());
+    gtk_file_filter_add_custom(
+        filter, GTK_FILE_FILTER_DISPLAY_NAME,
+        [](const GtkFileFilterInfo* info, gpointer data) -> gboolean {
+          return info->display_name &&
+                 static_cast<const FileFilter*>(data)->Matches(info->display_name);
+        },
+        const_cast<FileFilter*>(&f), nullptr);
+    gtk_file_chooser_add_filter(fc, filter);
+    filters.push_back(filter);
+  }
+  if (request.filter_index >= 1 && request.filter_index <= static_cast<int>(filters.size())) {
+    gtk_file_chooser_set_filter(fc, filters[request.filter_index - 1]);
+  }
+  if (!request.initial_folder.empty()) {
+    gtk_file_chooser_set_current_folder(fc, request.initial_folder.c_str());
+  }
+  if (!request.initial_name.empty()) {
+    if (save) {
+      gtk_file_chooser_set_current_name(fc, request.initial_name.c_str());
+    } else if (!request.initial_folder.empty()) {
+      gtk_file_chooser_select_filename(
+          fc, (request.initial_folder + "/" + request.initial_name).c_str());
+    }
+  }
+  int response = GTK_RESPONSE_NONE;
+  {
+    const Nested nested(*this);
+    response = gtk_dialog_run(GTK_DIALOG(chooser));
+  }
+  std::optional<FileChoice> choice;
+  if (response == GTK_RESPONSE_ACCEPT) {
+    choice.emplace();
+    GSList* names = gtk_file_chooser_get_filenames(fc);
+    for (GSList* n = names; n; n = n->next) {
+      choice->paths.emplace_back(static_cast<char*>(n->data));
+      g_free(n->data);
+    }
+    g_slist_free(names);
+    GtkFileFilter* chosen = gtk_file_chooser_get_filter(fc);
+    choice->filter_index = request.filter_index;
+    for (std::size_t i = 0; i < filters.size(); ++i) {
+      if (filters[i] == chosen) choice->filter_index = static_cast<int>(i) + 1;
+    }
+  }
+  gtk_widget_destroy(chooser);
+  return choice;
+}
+
+// ---- Progress windows ----
+
+WindowHandle DesktopToolkit::OpenProgress(WindowHandle owner, std::string_view title) {
+  Win* win = Add({WindowKind::kTopLevel, owner, std::string(title), {0, 0, 420, 300}, true},
+                 nullptr, Role::kProgress);
+  MakeTopLevel(*win);
+  GtkWidget* box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 6);
+  gtk_container_set_border_width(GTK_CONTAINER(box), 12);
+  win->step = gtk_label_new("");
+  win->status = gtk_label_new("");
+  win->bar = gtk_progress_bar_new();
+  win->final_text = gtk_label_new("");
+  for (GtkWidget* label : {win->step, win->status, win->final_text}) {
+    gtk_label_set_xalign(GTK_LABEL(label), 0.0f);
+    gtk_label_set_line_wrap(GTK_LABEL(label), TRUE);
+  }
+  win->reports = gtk_text_view_new();
+  gtk_text_view_set_editable(GTK_TEXT_VIEW(win->reports), FALSE);
+  gtk_text_view_set_wrap_mode(GTK_TEXT_VIEW(win->reports), GTK_WRAP_WORD);
+  GtkWidget* scroller = gtk_scrolled_window_new(nullptr, nullptr);
+  gtk_container_add(GTK_CONTAINER(scroller), win->reports);
+  gtk_widget_set_vexpand(scroller, TRUE);
+  GtkWidget* cancel = gtk_button_new_with_mnemonic("_Cancel");
+  gtk_widget_set_halign(cancel, GTK_ALIGN_END);
+  const WindowHandle handle = win->self;
+  struct CancelTarget {
+    DesktopToolkit* toolkit;
+    WindowHandle window;
+  };
+  g_signal_connect_data(
+      cancel, "clicked", G_CALLBACK(+[](GtkButton*, gpointer data) {
+        auto* c = static_cast<CancelTarget*>(data);
+        if (Win* w = c->toolkit->Find(c->window, Role::kProgress)) w->cancel = true;
+      }),
+      new CancelTarget{this, handle},
+      [](gpointer data, GClosure*) { delete static_cast<CancelTarget*>(data); },
+      static_cast<GConnectFlags>(0));
+  for (GtkWidget* w : {win->step, win->status, win->bar})
+    gtk_box_pack_start(GTK_BOX(box), w, FALSE, FALSE, 0);
+  gtk_box_pack_start(GTK_BOX(box), scroller, TRUE, TRUE, 0);
+  gtk_box_pack_start(GTK_BOX(box), win->final_text, FALSE, FALSE, 0);
+  gtk_box_pack_start(GTK_BOX(box), cancel, FALSE, FALSE, 0);
+  gtk_container_add(GTK_CONTAINER(win->top), box);
+  gtk_widget_show_all(win->top);
+  active_ = handle;
+  return handle;
+}
+
+void DesktopToolkit::SetStep(WindowHandle w, std::string_view text) {
+  if (Win* win = Find(w, Role::kProgress)) {
+    gtk_label_set_text(GTK_LABEL(win->step), std::string(text).c_str());
+  }
+}
+
+void DesktopToolkit::SetStatus(WindowHandle w, std::string_view text) {
+  if (Win* win = Find(w, Role::kProgress)) {
+    gtk_label_set_text(GTK_LABEL(win->status), std::string(text).c_str());
+  }
+}
+
+void DesktopToolkit::SetProgress(WindowHandle w, long done, long total) {
+  Win* win = Find(w, Role::kProgress);
+  if (!win) return;
+  const double fraction =
+      total > 0 ? std::clamp(static_cast<double>(done) / static_cast<double>(total), 0.0, 1.0)
+                : 0.0;
+  gtk_progress_bar_set_fraction(GTK_PROGRESS_BAR(win->bar), fraction);
+}
+
+void DesktopToolkit::AddReport(WindowHandle w, std::string_view text) {
+  Win* win = Find(w, Role::kProgress);
+  if (!win) return;
+  GtkTextBuffer* buffer = gtk_text_view_get_buffer(GTK_TEXT_VIEW(win->reports));
+  GtkTextIter end;
+  gtk_text_buffer_get_end_iter(buffer, &end);
+  const std::string line = std::string(text) + "\n";
+  gtk_text_buffer_insert(buffer, &end, line.c_str(), static_cast<gint>(line.size()));
+}
+
+void DesktopToolkit::SetFinalText(WindowHandle w, std::string_view text) {
+  if (Win* win = Find(w, Role::kProgress)) {
+    gtk_label_set_text(GTK_LABEL(win->final_text), std::string(text).c_str());
+  }
+}
+
+bool DesktopToolkit::CancelRequested(WindowHandle w) const {
+  const Win* win = Find(w, Role::kProgress);
+  return win && win->cancel;
+}
+
+}  // namespace ui::gtk

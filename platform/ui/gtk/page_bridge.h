@@ -1,0 +1,93 @@
+// The program's side of the bridge of one web page (docs/bridge.md): requests of the page's
+// bridge.js carried out on the page's named objects and on the objects handed out to it, and
+// values converted both ways. A request is outside input: whatever it holds, it is answered
+// with a value or with the text of its failure, and a failure changes nothing.
+#pragma once
+
+#include <jsc/jsc.h>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "com/com_ptr.h"
+#include "com/connection_point.h"
+#include "com/dispatch.h"
+#include "graphics/control.h"
+#include "ui/page_host.h"
+#include "ui_gtk/desktop.h"
+
+namespace ui::gtk {
+
+class PageBridge {
+ public:
+  // What the bridge needs of its page: the classes and events offered, the dialog's answer,
+  // and a way to run script in the page (for events and redrawn charts).
+  struct Host {
+    const DesktopOptions* options = nullptr;
+    std::function<void(const Variant&)> answer;  // empty: the page is no dialog
+    std::function<void(const std::string& script)> run_script;
+  };
+
+  explicit PageBridge(Host host);
+  ~PageBridge();
+  PageBridge(const PageBridge&) = delete;
+  PageBridge& operator=(const PageBridge&) = delete;
+
+  // The page is going: nothing more reaches it, and no dialog hears an answer.
+  void Detach();
+  const std::shared_ptr<ScriptObjects>& objects() const { return objects_; }
+  // A new load: the objects of the new page; every handle of the old one is released.
+  void Reset(std::shared_ptr<ScriptObjects> objects);
+
+  // Carries out one request (a JavaScript object as bridge.js sends it) and answers the
+  // reply's JSON text ({"value": ..., "charts": {...}}), or nullopt with `*error` set.
+  std::optional<std::string> Handle(JSCValue* request, std::string* error);
+
+  // The chart control of `handle` as a PNG of `width` × `height`, drawn again only when the
+  // control was redrawn or the size changed; false with `*error` for no such chart.
+  bool ChartPng(int handle, int width, int height, std::string* png, std::string* error);
+
+  // The number of handles held (for tests).
+  std::size_t handle_count() const { return handles_.size(); }
+
+ private:
+  class EventSink;
+  class ViewSink;
+  struct Held {
+    ComPtr<IDispatch> object;
+    ComPtr<IControlView> chart;  // when the object is a chart control
+    long version = 0;            // the chart's redraws
+    // The chart's last PNG and what it showed.
+    std::string png;
+    int png_width = 0, png_height = 0;
+    long png_version = -1;
+    std::vector<std::pair<ComPtr<IConnectionPoint>, DWORD>> connections;
+  };
+
+  // The handle of `object` in this page, made on first sight.
+  int HandleFor(IDispatch* object);
+  // The request's target: the named object or the handle's; null with `*error`.
+  ComPtr<IDispatch> Target(JSCValue* request, std::string* name, std::string* error);
+  // Converts a page value; false with `*error` for one that cannot go to the program.
+  bool FromJs(JSCValue* value, Variant* out, std::string* error);
+  void ToJson(const Variant& value, std::string& out);
+  std::optional<std::string> Create(const std::string& name, std::string* error);
+  std::optional<std::string> Listen(int handle, const std::string& event, std::string* error);
+  void ChartChanged(int handle);
+  std::string Reply(const Variant& value);
+
+  Host host_;
+  std::shared_ptr<ScriptObjects> objects_;
+  std::map<int, Held> handles_;
+  std::map<IUnknown*, int> by_identity_;
+  std::map<int, long> changed_charts_;  // redrawn since the last reply
+  bool resizing_ = false;               // a chart takes the size a page asked for
+  // A handle is never reused, across every page of the process.
+  static int next_handle_;
+};
+
+}  // namespace ui::gtk
