@@ -64,3 +64,32 @@ function(tessaron_com_module target)
     VERBATIM)
   add_dependencies(${target} regsvr)
 endfunction()
+
+# tessaron_desktop_test(<name> SOURCES <files...> LIBS <targets...> MODULES <com modules...>
+#                       SUITES <GoogleTest suites...> [ENVIRONMENT <VAR=value...>])
+# A GoogleTest executable of the desktop front end, in the sandbox of tessaron_test. Each
+# suite is one ctest test labelled "desktop" that runs under a display of its own
+# (scripts/xvfb-test) and is skipped where xvfb-run is missing.
+function(tessaron_desktop_test name)
+  if(NOT TESSARON_TESTS OR TESSARON_FUZZ)
+    return()
+  endif()
+  cmake_parse_arguments(T "" "" "SOURCES;LIBS;MODULES;SUITES;ENVIRONMENT" ${ARGN})
+  add_executable(${name} ${T_SOURCES} ${PROJECT_SOURCE_DIR}/testing/test_main.cpp)
+  target_link_libraries(${name} PRIVATE ${T_LIBS} tessaron_test_env GTest::gtest GTest::gmock)
+  set(paths "")
+  foreach(m ${T_MODULES})
+    list(APPEND paths "$<TARGET_FILE:${m}>")
+    add_dependencies(${name} ${m})
+  endforeach()
+  list(JOIN paths ":" joined)
+  target_compile_definitions(${name} PRIVATE "TESSARON_TEST_MODULES=\"${joined}\""
+                                             "TESSARON_SOURCE_DIR=\"${PROJECT_SOURCE_DIR}\"")
+  foreach(suite ${T_SUITES})
+    add_test(NAME ${name}.${suite}
+             COMMAND ${PROJECT_SOURCE_DIR}/scripts/xvfb-test $<TARGET_FILE:${name}>
+                     --gtest_filter=${suite}.*)
+    set_tests_properties(${name}.${suite} PROPERTIES LABELS desktop SKIP_RETURN_CODE 77
+                         TIMEOUT 120 ENVIRONMENT "NO_AT_BRIDGE=1;${T_ENVIRONMENT}")
+  endforeach()
+endfunction()

@@ -90,6 +90,8 @@ WebSetup::WebSetup(const DesktopOptions& options) : options_(options) {
                                          nullptr);
   WebKitSecurityManager* security = webkit_web_context_get_security_manager(context_);
   webkit_security_manager_register_uri_scheme_as_secure(security, kScheme);
+  // Compiled now, before anything else waits in the loop that the compiling runs.
+  Filter();
 }
 
 WebSetup::~WebSetup() {
@@ -150,7 +152,7 @@ WebKitUserContentFilter* WebSetup::Filter() {
       },
       &wait);
   g_bytes_unref(source);
-  // Compiling takes a few milliseconds; nothing else may run meanwhile.
+  // Compiling takes a few milliseconds.
   GMainContext* main = g_main_context_default();
   while (!wait.done) g_main_context_iteration(main, TRUE);
   filter_ = wait.filter;

@@ -26,8 +26,8 @@ class WebSetup {
   WebKitWebContext* context() const { return context_; }
   const DesktopOptions& options() const { return options_; }
   // The compiled content filter: every load blocked but the Resources folder and our
-  // scheme. Compiled on first use; null when the filter cannot be compiled (then every web
-  // view refuses to show pages).
+  // scheme. Compiled when the setup is made (the Resources folder of that moment); null when
+  // it cannot be compiled, and then every web view refuses to show pages.
   WebKitUserContentFilter* Filter();
 
  private:

@@ -1,0 +1,179 @@
+// Nested loops: an HTML dialog ends with its page's answer or with its close; a close request
+// on the frame while a dialog, box, form or pumping loop runs waits until that loop has
+// returned; a web process that ends unexpectedly shows its page again once, then our error
+// page.
+#include <signal.h>
+#include <sys/types.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "desktop_test_util.h"
+#include "testing/test_env.h"
+#include "ui/resource_url.h"
+
+namespace ui::gtk::testing {
+namespace {
+
+namespace stdfs = std::filesystem;
+
+class CloseCounter final : public WindowListener {
+ public:
+  void OnCloseRequest(WindowHandle) override { ++closes; }
+  int closes = 0;
+};
+
+// The first shown GTK dialog of the process; null when none shows.
+GtkDialog* ShownDialog() {
+  GtkDialog* found = nullptr;
+  GList* windows = gtk_window_list_toplevels();
+  for (GList* w = windows; w; w = w->next) {
+    if (GTK_IS_DIALOG(w->data) && gtk_widget_get_visible(GTK_WIDGET(w->data))) {
+      found = GTK_DIALOG(w->data);
+    }
+  }
+  g_list_free(windows);
+  return found;
+}
+
+class DesktopLoopTest : public DesktopTest {
+ protected:
+  std::string DialogUrl(const std::string& name, const std::string& script) {
+    WriteWorkFile("Resources/Dialogs/" + name, PageWithBridge("<script>" + script + "</script>"));
+    return FileUrlFromPath(
+        *ResolveResourceUrl(FileUrlFromPath(testenv::WorkDir() + "/Resources/Dialogs/" + name)));
+  }
+};
+
+TEST_F(DesktopLoopTest, AnHtmlDialogAnswersWhatItsPageAnsweredOrFalseWhenClosed) {
+  const struct {
+    const char* script;
+    bool close;
+    bool accepted;
+  } cases[] = {
+      {"Tessaron.answer(true);", false, true},
+      {"Tessaron.answer(-1);", false, true},
+      {"Tessaron.answer(false);", false, false},
+      {"", true, false},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.script);
+    const std::string url = DialogUrl("Ask" + std::to_string(n++) + ".htm", c.script);
+    if (c.close) {
+      toolkit().Post([this] {
+        // Once the page is shown, the user closes the dialog.
+        SpinUntil([this] {
+          WebPage* page = toolkit().PageOf(toolkit().RunningDialog());
+          return page && page->loads_finished() > 0;
+        });
+        toolkit().UserClose(toolkit().RunningDialog());
+      });
+    }
+    EXPECT_EQ(toolkit().RunHtmlDialog(WindowHandle::kNone, "Ask", url, nullptr), c.accepted);
+    EXPECT_EQ(toolkit().RunningDialog(), WindowHandle::kNone);
+  }
+}
+
+TEST_F(DesktopLoopTest, AFrameCloseDuringANestedLoopWaitsUntilItReturns) {
+  CloseCounter counter;
+  DesktopToolkit& t = toolkit();
+  const WindowHandle frame_window = t.CreateWindow(
+      {WindowKind::kFrame, WindowHandle::kNone, "Frame", {0, 0, 400, 300}, true}, &counter);
+  const std::string url = DialogUrl("Wait.htm", "");
+  const struct {
+    const char* loop;
+    std::function<void()> run;    // runs the nested loop
+    std::function<void()> leave;  // ends it, from inside
+  } cases[] = {
+      {"html dialog", [&] { t.RunHtmlDialog(frame_window, "Wait", url, nullptr); },
+       [&] { t.UserClose(t.RunningDialog()); }},
+      {"message box",
+       [&] {
+         t.ShowMessageBox(
+             {frame_window, "Sure?", "Box", MessageButtons::kYesNo, MessageIcon::kNone});
+       },
+       [] { gtk_dialog_response(ShownDialog(), GTK_RESPONSE_NO); }},
+      {"form",
+       [&] {
+         t.RunForm({frame_window, "Form", {{"A", "1", "m"}}});
+       },
+       [] { gtk_dialog_response(ShownDialog(), GTK_RESPONSE_CANCEL); }},
+      {"pumping", [&] { t.ProcessPending(); }, [] {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.loop);
+    counter.closes = 0;
+    int during = -1;
+    t.Post([&] {
+      EXPECT_GT(t.nesting(), 0);
+      t.UserClose(frame_window);
+      during = counter.closes;
+      c.leave();
+    });
+    c.run();
+    EXPECT_EQ(during, 0);
+    EXPECT_EQ(counter.closes, 0);
+    EXPECT_TRUE(SpinUntil([&] { return counter.closes == 1; }));
+  }
+  // Outside any nested loop the request is heard at once.
+  t.UserClose(frame_window);
+  EXPECT_EQ(counter.closes, 2);
+  t.DestroyWindow(frame_window);
+}
+
+// The process ids of the web processes started for this process.
+std::vector<pid_t> WebProcesses() {
+  std::vector<pid_t> found;
+  for (const auto& entry : stdfs::directory_iterator("/proc")) {
+    const std::string name = entry.path().filename();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::ifstream comm(entry.path() / "comm");
+    std::string command;
+    std::getline(comm, command);
+    if (command.rfind("WebKitWebProces", 0) != 0) continue;
+    // Ours when our process is among its ancestors.
+    for (pid_t pid = std::stoi(name); pid > 1;) {
+      std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+      std::string line;
+      std::getline(stat, line);
+      const auto close = line.rfind(')');
+      if (close == std::string::npos) break;
+      std::istringstream rest(line.substr(close + 2));
+      char state = 0;
+      pid_t parent = 0;
+      rest >> state >> parent;
+      if (parent == ::getpid()) {
+        found.push_back(std::stoi(name));
+        break;
+      }
+      pid = parent;
+    }
+  }
+  return found;
+}
+
+TEST_F(DesktopLoopTest, AnEndedWebProcessShowsThePageAgainOnceThenTheErrorPage) {
+  WriteWorkFile("Resources/Views/Page.htm", PageWithBridge("<title>shown</title><p>page</p>"));
+  const WindowHandle host = ShowPage("Views/Page.htm", nullptr);
+  WebPage* page = toolkit().PageOf(host);
+  const auto kill_web_process = [&] {
+    const auto pids = WebProcesses();
+    ASSERT_FALSE(pids.empty());
+    for (const pid_t pid : pids) ::kill(pid, SIGKILL);
+  };
+  kill_web_process();
+  ASSERT_TRUE(SpinUntil([&] { return page->crashes() == 1 && page->loads_finished() == 2; }));
+  EXPECT_EQ(Run(host, "return document.title"), R"("shown")");
+  EXPECT_FALSE(page->showing_error_page());
+
+  kill_web_process();
+  ASSERT_TRUE(SpinUntil([&] { return page->crashes() == 2 && page->loads_finished() == 3; }));
+  EXPECT_TRUE(page->showing_error_page());
+  EXPECT_NE(Run(host, "return document.body.innerText").find("stopped unexpectedly"),
+            std::string::npos);
+}
+
+}  // namespace
+}  // namespace ui::gtk::testing

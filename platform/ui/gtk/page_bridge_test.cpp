@@ -1,0 +1,274 @@
+// The bridge on the program's web view: every kind of value both ways, every rejection of a
+// bad request (nothing changed, no promise left pending), calls that show the page again or
+// close its window, charts and site images served by the scheme, and chart events.
+#include <cairo.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+
+#include "com/error_info.h"
+#include "com/object.h"
+#include "desktop_test_util.h"
+#include "tessaronlib/cross_section_window.h"
+#include "tessaronlib/type_library.h"
+#include "testing/test_env.h"
+
+namespace ui::gtk::testing {
+namespace {
+
+// A script object of a page: Echo(v) answers v, Value is a property, Self answers the object,
+// Fail fails, Close destroys the window showing the page and Reshow shows the page again.
+class Echo final : public ComObject<Echo, IDispatch> {
+ public:
+  HRESULT GetIDsOfNames(std::string_view name, DISPID* id) override {
+    static const std::map<std::string_view, DISPID> ids{{"Echo", 1}, {"Value", 2}, {"Self", 3},
+                                                        {"Fail", 4}, {"Close", 5}, {"Reshow", 6}};
+    const auto it = ids.find(name);
+    if (it == ids.end()) return DISP_E_UNKNOWNNAME;
+    *id = it->second;
+    return S_OK;
+  }
+  HRESULT Invoke(DISPID id, std::uint16_t flags, std::span<Variant> args,
+                 Variant* result) override {
+    switch (id) {
+      case 1:
+        if (args.size() != 1) return DISP_E_BADPARAMCOUNT;
+        *result = args[0];
+        return S_OK;
+      case 2:
+        if (flags & DISPATCH_PROPERTYPUT) {
+          value = args[0];
+        } else {
+          *result = value;
+        }
+        return S_OK;
+      case 3:
+        *result = Variant(static_cast<IDispatch*>(this));
+        return S_OK;
+      case 4:
+        return ReportError(IDispatch::kIid, "Echo failed on purpose");
+      case 5:
+        Windows().DestroyWindow(host);
+        return S_OK;
+      case 6:
+        Pages().ShowPage(host, url, objects.lock());
+        return S_OK;
+      default:
+        return DISP_E_MEMBERNOTFOUND;
+    }
+  }
+  Variant value = Variant(LONG{7});
+  WindowHandle host = WindowHandle::kNone;
+  std::string url;
+  std::weak_ptr<ScriptObjects> objects;
+};
+
+class Named final : public ScriptObjects {
+ public:
+  ComPtr<IDispatch> Find(std::string_view name) override {
+    const auto it = objects.find(std::string(name));
+    return it == objects.end() ? nullptr : it->second;
+  }
+  std::map<std::string, ComPtr<IDispatch>> objects;
+};
+
+class PageBridgeTest : public DesktopTest {
+ protected:
+  void SetUp() override {
+    DesktopTest::SetUp();
+    options.creatable = {{"TessaronApp.CrossSectionWindow", tessaronlib::kClsidCrossSectionWindow},
+                         {"Base.StringStorage", tessaronlib::kClsidStringStorage}};
+    options.events = {{ICrossSectionWindowEvents::kIid, {{1, "OnMClick"}}}};
+    WriteWorkFile("Resources/Views/Page.htm", PageWithBridge("<p>page</p>"));
+    echo = Echo::Create<IDispatch>();
+    named->objects["Echo"] = echo;
+  }
+  Echo& echo_object() { return *static_cast<Echo*>(echo.get()); }
+  WindowHandle Show() {
+    const WindowHandle host = ShowPage("Views/Page.htm", named);
+    echo_object().host = host;
+    echo_object().url = toolkit().PageOf(host)->url();
+    echo_object().objects = named;
+    return host;
+  }
+
+  ComPtr<IDispatch> echo;
+  std::shared_ptr<Named> named = std::make_shared<Named>();
+};
+
+TEST_F(PageBridgeTest, EveryKindOfValueCrossesBothWays) {
+  const WindowHandle host = Show();
+  const struct {
+    const char* script;
+    const char* json;
+  } cases[] = {
+      {"return echo.call('Echo', 42)", "42"},
+      {"return echo.call('Echo', -1.25)", "-1.25"},
+      {"return echo.call('Echo', 'a\"\\u00e9\\n')", R"("a\"é\n")"},
+      {"return echo.call('Echo', true)", "true"},
+      {"return echo.call('Echo', null)", "null"},
+      {"return echo.call('Echo', {$date: 45292.5})", R"({"$date":45292.5})"},
+      {"return echo.call('Echo', new Date(Date.UTC(2024, 0, 1, 12)))", R"({"$date":45292.5})"},
+      {"return echo.call('Echo', {$array: [1, 2.5, -3], $valid: [true, false, true]})",
+       R"({"$array":[1,2.5,-3],"$valid":[true,false,true]})"},
+      {"return echo.call('Echo', {$array: []})", R"({"$array":[],"$valid":[]})"},
+      {"await echo.put('Value', 'put'); return echo.get('Value')", R"("put")"},
+      // An object crosses as a proxy of one handle, whichever way it came.
+      {"const s = await echo.get('Self'); const t = await s.call('Echo', s);"
+       "return [typeof s.handle, s.handle === t.handle, await t.get('Value')]",
+       R"(["number",true,"put"])"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.script);
+    EXPECT_EQ(Run(host, std::string("const echo = Tessaron.object('Echo'); ") + c.script), c.json);
+  }
+}
+
+TEST_F(PageBridgeTest, BadRequestsAreRejectedWithTheirReasonAndChangeNothing) {
+  const WindowHandle host = Show();
+  const std::string raw = "window.webkit.messageHandlers.tessaron.postMessage";
+  const struct {
+    std::string script;
+    const char* reason;
+  } cases[] = {
+      {"Tessaron.object('Nope').get('Value')", "no script object"},
+      {"Tessaron.object('Echo').call('Nope')", "has no member"},
+      {"Tessaron.object('Echo').call('Echo', 1, 2)", "parameters"},
+      {"Tessaron.object('Echo').call('Fail')", "Echo failed on purpose"},
+      {"Tessaron.object('Echo').put('Value', [1, 2])", "cannot go to the program"},
+      {raw + "({op: 'put', object: 'Echo', member: 'Value', args: [[1, 2]]})",
+       "cannot go to the program"},
+      {raw + "({op: 'put', object: 'Echo', member: 'Value', args: [{$date: 'x'}]})",
+       "number of days"},
+      {raw + "({op: 'put', object: 'Echo', member: 'Value', args: [{$array: [1, 'x']}]})",
+       "numbers only"},
+      {raw + "({op: 'put', object: 'Echo', member: 'Value', args: []})", "one value"},
+      {raw + "({op: 'get', handle: 987654, member: 'Value'})", "gone or never was"},
+      {raw + "({op: 'put', object: 'Echo', member: 'Value', args: [{$object: 987654}]})",
+       "gone or never was"},
+      {raw + "({op: 'exec', object: 'Echo', member: 'Value'})", "knows no request"},
+      {raw + "({op: 'get', object: 'Echo'})", "names no member"},
+      {raw + "(42)", "knows no request"},
+      {"Tessaron.create('{CC88EAEB-B418-484B-BAE6-10C3F32672D3}')", "cannot create"},
+      {"Tessaron.create('TessaronLib.FlowData')", "cannot create"},
+      {"Tessaron.answer(true)", "only a dialog"},
+      {"Tessaron.chartClick(Tessaron.object('Echo'), 1, 1)", "not an object the program"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.script);
+    const std::string outcome =
+        Run(host, "try { await " + c.script +
+                      "; return 'resolved'; } catch (e) {"
+                      " return (e instanceof Error ? 'Error: ' : 'not an Error: ') + e.message; }");
+    EXPECT_NE(outcome.find("Error: "), std::string::npos) << outcome;
+    EXPECT_NE(outcome.find(c.reason), std::string::npos) << outcome;
+  }
+  EXPECT_EQ(Run(host, "return Tessaron.object('Echo').get('Value')"), "7");
+}
+
+TEST_F(PageBridgeTest, AHandleOfTheLastPageIsStaleInTheNext) {
+  const WindowHandle host = Show();
+  const std::string handle = Run(host, "return (await Tessaron.object('Echo').get('Self')).handle");
+  ASSERT_NE(handle.find_first_of("0123456789"), std::string::npos) << handle;
+  WebPage* page = toolkit().PageOf(host);
+  page->Load(page->url(), named);
+  ASSERT_TRUE(SpinUntil([&] { return page->loads_finished() == 2; }));
+  EXPECT_EQ(page->bridge().handle_count(), 0u);
+  EXPECT_NE(Run(host,
+                "try { await window.webkit.messageHandlers.tessaron.postMessage({op: 'get', "
+                "handle: " +
+                    handle +
+                    ", member: 'Value'}); return 'resolved'; } "
+                    "catch (e) { return String(e.message || e); }")
+                .find("gone or never was"),
+            std::string::npos);
+}
+
+TEST_F(PageBridgeTest, ACallMayShowItsPageAgainOrCloseItsWindow) {
+  const WindowHandle host = Show();
+  WebPage* page = toolkit().PageOf(host);
+  // Not awaited: the page that made the call is gone when it returns.
+  Run(host, "Tessaron.object('Echo').call('Reshow'); return 0");
+  ASSERT_TRUE(SpinUntil([&] { return page->loads_finished() == 2; }));
+  EXPECT_EQ(Run(host, "return Tessaron.object('Echo').get('Value')"), "7");
+
+  Run(host, "Tessaron.object('Echo').call('Close'); return 0");
+  ASSERT_TRUE(SpinUntil([&] { return !toolkit().IsWindow(host); }));
+  const WindowHandle again = Show();
+  EXPECT_EQ(Run(again, "return Tessaron.object('Echo').call('Echo', 'still here')"),
+            R"("still here")");
+}
+
+TEST_F(PageBridgeTest, AChartIsAPictureOfTheAskedSizeWhoseClicksReachThePage) {
+  const WindowHandle host = Show();
+  const std::string outcome = Run(host, R"(
+    const chart = await Tessaron.create('TessaronApp.CrossSectionWindow');
+    const clicks = [];
+    Tessaron.on(chart, 'OnMClick', (button, x, y) => clicks.push([button, x, y]));
+    const load = (url) => new Promise((ok) => {
+      const img = new Image();
+      img.onload = () => ok([img.naturalWidth, img.naturalHeight]);
+      img.onerror = () => ok('refused');
+      img.src = url;
+    });
+    const before = Tessaron.chartUrl(chart, 320, 200);
+    const size = await load(before);
+    await chart.call('Redraw');
+    const after = Tessaron.chartUrl(chart, 320, 200);
+    await Tessaron.chartClick(chart, 12, 34, 0);
+    for (let i = 0; i < 500 && clicks.length === 0; ++i) await new Promise((r) => setTimeout(r, 10));
+    return [size, before !== after, clicks, await load('tessaron://chart/987654?w=10&h=10'),
+            await load('tessaron://chart/' + chart.handle + '?w=0&h=10')];
+  )");
+  EXPECT_EQ(outcome, R"([[320,200],true,[[0,12,34]],"refused","refused"])");
+}
+
+TEST_F(PageBridgeTest, PagesCreateOnlyTheClassesOfferedToThem) {
+  const WindowHandle host = Show();
+  EXPECT_EQ(Run(host,
+                "const s = await Tessaron.create('Base.StringStorage');"
+                "return typeof s.handle"),
+            R"("number")");
+}
+
+// Writes a small PNG picture to `path`.
+void WritePng(const std::string& path) {
+  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 3, 2);
+  cairo_surface_write_to_png(surface, path.c_str());
+  cairo_surface_destroy(surface);
+}
+
+TEST_F(PageBridgeTest, SiteImagesAreServedOnlyAsRegularImageFiles) {
+  namespace stdfs = std::filesystem;
+  const std::string folder = testenv::Root() + "/rating/";
+  stdfs::create_directories(folder);
+  WritePng(folder + "photo.png");
+  std::ofstream(folder + "notes.png") << "not a picture";
+  stdfs::create_symlink(folder + "photo.png", folder + "link.png");
+  stdfs::create_directories(folder + "dir.png");
+  const std::vector<std::string> files = {"photo.png", "notes.png", "link.png", "dir.png",
+                                          "missing.png"};
+  options.site_image = [&](int index) -> std::optional<std::string> {
+    if (index < 0 || index >= static_cast<int>(files.size())) return std::nullopt;
+    return folder + files[index];
+  };
+  const WindowHandle host = Show();
+  EXPECT_EQ(Run(host, R"(
+    const load = (url) => new Promise((ok) => {
+      const img = new Image();
+      img.onload = () => ok(img.naturalWidth);
+      img.onerror = () => ok(0);
+      img.src = url;
+    });
+    const out = [];
+    for (let i = 0; i <= 5; ++i) out.push(await load(Tessaron.siteImageUrl(i)));
+    out.push(await load('tessaron://site-image/-1'), await load('tessaron://site-image/x'));
+    return out;
+  )"),
+            "[3,0,0,0,0,0,0,0]");
+}
+
+}  // namespace
+}  // namespace ui::gtk::testing
