@@ -1,5 +1,4 @@
 #include "shell/application_object.h"
-#include "shell/desktop/desktop_start.h"
 
 #include <cstdio>
 
@@ -9,6 +8,7 @@
 #include "fs/folders.h"
 #include "session/session.h"
 #include "session/session_names.h"
+#include "shell/desktop/desktop_start.h"
 #include "shell/tessaron_module.h"
 #include "tessaronlib/cross_section_window.h"
 #include "tessaronlib/type_library.h"
