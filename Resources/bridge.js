@@ -31,7 +31,9 @@
     if (typeof value === "number" || typeof value === "string" || typeof value === "boolean") {
       return value;
     }
-    if (value instanceof Proxy_) return { $object: value.handle };
+    if (value instanceof Proxy_) {
+      return value.name !== undefined ? { $name: value.name } : { $object: value.handle };
+    }
     if (value instanceof Date) return { $date: value.getTime() / 86400000 + 25569 };
     if (typeof value === "object" && ("$date" in value || "$array" in value)) return value;
     throw new Error("a value of this kind cannot go to the program");
@@ -56,9 +58,10 @@
     get(member) {
       return send(this.target({ op: "get", member: String(member) }));
     }
-    put(member, value) {
+    // put(member, value) or put(member, ...indices, value): the value comes last.
+    put(member, ...rest) {
       let args;
-      try { args = [encode(value)]; } catch (e) { return Promise.reject(e); }
+      try { args = rest.map(encode); } catch (e) { return Promise.reject(e); }
       return send(this.target({ op: "put", member: String(member), args })).then(() => undefined);
     }
     call(member, ...rest) {

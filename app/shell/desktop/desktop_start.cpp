@@ -1,6 +1,7 @@
 #include "shell/application_object.h"
 
 #include <cstdio>
+#include <filesystem>
 
 #include "com/error_info.h"
 #include "com/runtime.h"
@@ -16,23 +17,45 @@
 
 namespace tessaron {
 
-std::optional<std::string> SiteImagePath(Application& app, int index) {
-  CSession* session = app.GetActiveSession();
-  if (!session || session->GetPath().empty() || index < 0) return std::nullopt;
-  const ComPtr<ICollection> settings = session->GetSettings();
-  if (!settings) return std::nullopt;
+namespace {
+
+// The file of image `index` of `settings` (a rating's settings) in `folder`.
+std::optional<std::string> ImageIn(ICollection* settings, const std::string& folder, int index) {
+  const ComPtr<ICollection> images = base_calls::FindChild(settings, Variant("Images"));
+  if (!images || index < 0 || index >= base_calls::ItemCount(images.get())) return std::nullopt;
+  const ComPtr<ICollection> image = base_calls::FindChild(images.get(), Variant(LONG{index}));
+  std::string stored;
+  if (!image ||
+      FAILED(VariantToString(base_calls::Peek(image.get(), Variant("FilePath")), &stored))) {
+    return std::nullopt;
+  }
+  const std::string name(FileNamePart(stored));
+  if (!fs::IsPlainName(name)) return std::nullopt;
+  return folder + "/" + name;
+}
+
+}  // namespace
+
+std::optional<std::string> SiteImagePath(Application& app, ui::ScriptObjects* objects, int index) {
   try {
-    const ComPtr<ICollection> images = base_calls::Child(settings.get(), "Images");
-    if (index >= base_calls::ItemCount(images.get())) return std::nullopt;
-    const ComPtr<ICollection> image = base_calls::FindChild(images.get(), Variant(LONG{index}));
-    std::string stored;
-    if (!image ||
-        FAILED(VariantToString(base_calls::Peek(image.get(), Variant("FilePath")), &stored))) {
-      return std::nullopt;
+    if (const auto previewed =
+            objects ? QueryAs<ICollection>(objects->Find("Collection").get()) : nullptr) {
+      std::string path;
+      if (FAILED(
+              VariantToString(base_calls::Peek(previewed.get(), Variant("SessionPath")), &path)) ||
+          path.empty()) {
+        return std::nullopt;
+      }
+      std::error_code error;
+      const std::string folder =
+          std::filesystem::is_directory(path, error) ? path : fs::FolderOf(path);
+      return ImageIn(previewed.get(), folder, index);
     }
-    const std::string name(FileNamePart(stored));
-    if (!fs::IsPlainName(name)) return std::nullopt;
-    return fs::FolderOf(session->GetPath()) + "/" + name;
+    CSession* session = app.GetActiveSession();
+    if (!session || session->GetPath().empty()) return std::nullopt;
+    const ComPtr<ICollection> settings = session->GetSettings();
+    return settings ? ImageIn(settings.get(), fs::FolderOf(session->GetPath()), index)
+                    : std::nullopt;
   } catch (const ComError&) {
     return std::nullopt;
   }
@@ -46,7 +69,9 @@ ui::gtk::DesktopOptions PageOptions(Application& app) {
       {"Base.StringStorage", tessaronlib::kClsidStringStorage},
   };
   options.events = {{ICrossSectionWindowEvents::kIid, {{1, "OnMClick"}}}};
-  options.site_image = [&app](int index) { return SiteImagePath(app, index); };
+  options.site_image = [&app](ui::ScriptObjects* objects, int index) {
+    return SiteImagePath(app, objects, index);
+  };
   return options;
 }
 

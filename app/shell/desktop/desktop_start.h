@@ -16,9 +16,11 @@ class Application;
 // site images of the active rating.
 ui::gtk::DesktopOptions PageOptions(Application& app);
 
-// The file of site image `index` of the active rating: the file-name part of its "FilePath"
-// in the rating's folder; nullopt without an active rating, image or plain file name.
-std::optional<std::string> SiteImagePath(Application& app, int index);
+// The file of site image `index` that a page with `objects` shows: the file-name part of its
+// "FilePath" in the rating's folder. The rating is the one the page's "Collection" previews
+// (its "Images", its folder from "SessionPath"), else the active one; nullopt without a
+// rating, an image or a plain file name.
+std::optional<std::string> SiteImagePath(Application& app, ui::ScriptObjects* objects, int index);
 
 // A normal start on the desktop (the display is open): the class objects served, the
 // registration written (failures ignored), the Application created and run until its frame

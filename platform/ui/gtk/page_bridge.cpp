@@ -241,6 +241,15 @@ bool PageBridge::FromJs(JSCValue* value, Variant* out, std::string* error) {
       return false;
     }
     *out = Variant(it->second.object.get());
+  } else if (JsRef name = Property(value, "$name"); name.value) {
+    // A named object of the page, looked up now.
+    const std::string text = JsString(name.value);
+    const ComPtr<IDispatch> object = objects_ ? objects_->Find(text) : nullptr;
+    if (!jsc_value_is_string(name.value) || !object) {
+      *error = "the page has no script object \"" + text + "\"";
+      return false;
+    }
+    *out = Variant(object.get());
   } else if (JsRef date = Property(value, "$date"); date.value) {
     if (!jsc_value_is_number(date.value) || !std::isfinite(jsc_value_to_double(date.value))) {
       *error = "a date must be a number of days";
@@ -509,8 +518,8 @@ std::optional<std::string> PageBridge::Handle(JSCValue* request, std::string* er
     }
   } else if (op == "put") {
     flags = DISPATCH_PROPERTYPUT;
-    if (args.size() != 1) {
-      *error = "a property put takes one value";
+    if (args.empty()) {
+      *error = "a property put takes a value";
       return std::nullopt;
     }
   } else if (op == "call") {

@@ -39,7 +39,7 @@ class Echo final : public ComObject<Echo, IDispatch> {
         return S_OK;
       case 2:
         if (flags & DISPATCH_PROPERTYPUT) {
-          value = args[0];
+          value = args.back();  // after its indexes, if any
         } else {
           *result = value;
         }
@@ -114,11 +114,15 @@ TEST_F(PageBridgeTest, EveryKindOfValueCrossesBothWays) {
       {"return echo.call('Echo', {$array: [1, 2.5, -3], $valid: [true, false, true]})",
        R"({"$array":[1,2.5,-3],"$valid":[true,false,true]})"},
       {"return echo.call('Echo', {$array: []})", R"({"$array":[],"$valid":[]})"},
+      {"await echo.put('Value', 2, 'indexed'); return echo.get('Value')", R"("indexed")"},
       {"await echo.put('Value', 'put'); return echo.get('Value')", R"("put")"},
       // An object crosses as a proxy of one handle, whichever way it came.
       {"const s = await echo.get('Self'); const t = await s.call('Echo', s);"
        "return [typeof s.handle, s.handle === t.handle, await t.get('Value')]",
        R"(["number",true,"put"])"},
+      // A named object goes as itself and comes back by handle.
+      {"const s = await echo.call('Echo', echo); return [typeof s.handle, await s.get('Value')]",
+       R"(["number","put"])"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.script);
@@ -144,10 +148,11 @@ TEST_F(PageBridgeTest, BadRequestsAreRejectedWithTheirReasonAndChangeNothing) {
        "number of days"},
       {raw + "({op: 'put', object: 'Echo', member: 'Value', args: [{$array: [1, 'x']}]})",
        "numbers only"},
-      {raw + "({op: 'put', object: 'Echo', member: 'Value', args: []})", "one value"},
+      {raw + "({op: 'put', object: 'Echo', member: 'Value', args: []})", "takes a value"},
       {raw + "({op: 'get', handle: 987654, member: 'Value'})", "gone or never was"},
       {raw + "({op: 'put', object: 'Echo', member: 'Value', args: [{$object: 987654}]})",
        "gone or never was"},
+      {"Tessaron.object('Echo').put('Value', Tessaron.object('Nope'))", "no script object"},
       {raw + "({op: 'exec', object: 'Echo', member: 'Value'})", "knows no request"},
       {raw + "({op: 'get', object: 'Echo'})", "names no member"},
       {raw + "(42)", "knows no request"},
@@ -250,7 +255,8 @@ TEST_F(PageBridgeTest, SiteImagesAreServedOnlyAsRegularImageFiles) {
   stdfs::create_directories(folder + "dir.png");
   const std::vector<std::string> files = {"photo.png", "notes.png", "link.png", "dir.png",
                                           "missing.png"};
-  options.site_image = [&](int index) -> std::optional<std::string> {
+  options.site_image = [&](ScriptObjects* objects, int index) -> std::optional<std::string> {
+    if (objects != named.get()) return std::nullopt;  // the images of this page's objects
     if (index < 0 || index >= static_cast<int>(files.size())) return std::nullopt;
     return folder + files[index];
   };

@@ -189,8 +189,9 @@ void WebSetup::OnSchemeRequest(WebKitURISchemeRequest* request, gpointer data) {
   }
   if (where == "site-image") {
     const auto index = Whole(index_text);
-    const auto file =
-        index && self->options_.site_image ? self->options_.site_image(*index) : std::nullopt;
+    const auto file = index && self->options_.site_image
+                          ? self->options_.site_image(page->bridge().objects().get(), *index)
+                          : std::nullopt;
     // A regular file itself, not a link to one elsewhere.
     struct stat st {};
     std::string bytes;

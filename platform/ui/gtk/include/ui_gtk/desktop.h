@@ -41,9 +41,9 @@ struct DesktopOptions {
   bool developer_extras = false;
   std::vector<CreatableClass> creatable;
   std::vector<EventInterface> events;
-  // The file of site image `index` of the active rating; nullopt when there is none. Only a
-  // regular file is served.
-  std::function<std::optional<std::string>(int index)> site_image;
+  // The file of site image `index` for a page with `objects` (null: none); nullopt when there
+  // is none. Only a regular image file is served.
+  std::function<std::optional<std::string>(ScriptObjects* objects, int index)> site_image;
 };
 
 // Opens the display the environment names and sets LC_NUMERIC back to "C" (GTK takes the
