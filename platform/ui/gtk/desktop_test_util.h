@@ -10,11 +10,11 @@
 #include <string>
 
 #include "desktop_toolkit.h"
+#include "page_driving.h"
 
 namespace ui::gtk::testing {
 
-// Runs the main loop until `done` holds or `timeout_ms` passed; answers `done()`.
-bool SpinUntil(const std::function<bool()>& done, int timeout_ms = 10000);
+using ui::gtk::SpinUntil;
 
 // Writes `contents` to the file `relative` of the working folder (folders made as needed)
 // and answers its absolute path.

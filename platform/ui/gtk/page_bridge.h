@@ -51,6 +51,9 @@ class PageBridge {
   // control was redrawn or the size changed; false with `*error` for no such chart.
   bool ChartPng(int handle, int width, int height, std::string* png, std::string* error);
 
+  // The handle of `object` in this page, made on first sight, as a value handed to the page
+  // gets it.
+  int HandleFor(IDispatch* object);
   // The number of handles held (for tests).
   std::size_t handle_count() const { return handles_.size(); }
 
@@ -68,8 +71,6 @@ class PageBridge {
     std::vector<std::pair<ComPtr<IConnectionPoint>, DWORD>> connections;
   };
 
-  // The handle of `object` in this page, made on first sight.
-  int HandleFor(IDispatch* object);
   // The request's target: the named object or the handle's; null with `*error`.
   ComPtr<IDispatch> Target(JSCValue* request, std::string* name, std::string* error);
   // Converts a page value; false with `*error` for one that cannot go to the program.

@@ -1,0 +1,162 @@
+// The desktop's page bridge: a page reading a 5,000-row, six-column table whole column by
+// whole column (as the data pages do), and an 800 × 600 cross-section chart served as PNG by
+// the scheme's handler, drawn again (after a Redraw) and from its cache while clean. Needs a
+// display: run it under scripts/xvfb-test; without one it says so and measures nothing.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+
+#include "base/base_classes.h"
+#include "com/runtime.h"
+#include "common/base_calls.h"
+#include "desktop_toolkit.h"
+#include "page_driving.h"
+#include "tessaronlib/cross_section_window.h"
+#include "tessaronlib/tessaronlib_classes.h"
+#include "tessaronlib/type_library.h"
+#include "ui/resource_url.h"
+
+namespace {
+
+namespace stdfs = std::filesystem;
+using ui::gtk::DesktopToolkit;
+using ui::gtk::WebPage;
+
+constexpr LONG kRows = 5000;
+constexpr int kColumns = 6;
+
+class Named final : public ui::ScriptObjects {
+ public:
+  ComPtr<IDispatch> Find(std::string_view name) override {
+    const auto it = objects.find(std::string(name));
+    return it == objects.end() ? nullptr : it->second;
+  }
+  std::map<std::string, ComPtr<IDispatch>> objects;
+};
+
+// A working folder of its own with a Resources folder holding bridge.js and one page, and the
+// desktop toolkit showing that page with the objects "Table" and "Chart".
+struct Desktop {
+  Desktop() {
+    std::string folder = (stdfs::temp_directory_path() / "tessaron-desktop-XXXXXX").string();
+    if (!mkdtemp(folder.data())) std::abort();
+    root = folder;
+    stdfs::create_directories(root / "Resources/Views");
+    stdfs::copy_file(stdfs::path(TESSARON_SOURCE_DIR) / "Resources/bridge.js",
+                     root / "Resources/bridge.js");
+    std::ofstream(root / "Resources/Views/Bench.htm")
+        << "<!DOCTYPE html><html><head><script src=\"../bridge.js\"></script></head>"
+           "<body></body></html>";
+    stdfs::current_path(root);
+
+    std::vector<base_calls::ColumnValues> columns;
+    for (int c = 0; c < kColumns; ++c) {
+      std::vector<double> values(kRows);
+      for (LONG r = 0; r < kRows; ++r) values[r] = std::sin(r * 0.001 * (c + 1)) * 100.0;
+      columns.push_back({{"C" + std::to_string(c), "m"}, values, ""});
+    }
+    objects->objects["Table"] = base_calls::TableFromColumns(columns);
+
+    auto flow = CreateComObject<IFlowData>(tessaronlib::kClsidFlowData);
+    flow->put_GeometryType(0);
+    for (LONG i = 0; i < 1000; ++i) {
+      flow->InsertPoint(i);
+      flow->PutPoint(i, "", i * 0.05, 10.0 - 10.0 * std::sqrt(std::sin(3.14159265 * i / 999.0)));
+    }
+    auto chart = CreateComObject<ICrossSectionWindow>(tessaronlib::kClsidCrossSectionWindow);
+    chart->put_FlowData(flow.get());
+    objects->objects["Chart"] = chart;
+
+    toolkit = std::make_unique<DesktopToolkit>(ui::gtk::DesktopOptions{});
+    ui::Install(toolkit.get());
+    frame = toolkit->CreateWindow(
+        {ui::WindowKind::kFrame, ui::WindowHandle::kNone, "Bench", {0, 0, 800, 600}, true},
+        nullptr);
+    host =
+        toolkit->CreateWindow({ui::WindowKind::kChild, frame, "", {0, 0, 800, 600}, true}, nullptr);
+    toolkit->ShowPage(host, ui::FileUrlFromPath((root / "Resources/Views/Bench.htm").string()),
+                      objects);
+    page = toolkit->PageOf(host);
+    ui::gtk::SpinUntil([&] { return page->loads_finished() > 0; });
+  }
+  ~Desktop() {
+    ui::Install(nullptr);
+    toolkit.reset();
+    stdfs::current_path(stdfs::temp_directory_path());
+    stdfs::remove_all(root);
+  }
+
+  stdfs::path root;
+  std::shared_ptr<Named> objects = std::make_shared<Named>();
+  std::unique_ptr<DesktopToolkit> toolkit;
+  ui::WindowHandle frame = ui::WindowHandle::kNone, host = ui::WindowHandle::kNone;
+  WebPage* page = nullptr;
+};
+
+Desktop& TheDesktop() {
+  static Desktop* desktop = new Desktop;
+  return *desktop;
+}
+
+void BM_PageReadsTableColumns(benchmark::State& state) {
+  Desktop& d = TheDesktop();
+  const std::string script = R"(
+    const table = Tessaron.object('Table');
+    const count = await table.get('ColumnCount');
+    let cells = 0;
+    for (let i = 0; i < count; ++i) {
+      const column = await table.call('Item', i);
+      const values = await column.call('GetValues', '');
+      cells += values.$array.length;
+    }
+    return cells;)";
+  for (auto _ : state) {
+    const std::string cells = ui::gtk::RunPageScript(*d.page, script, 60000);
+    if (cells != std::to_string(kRows * kColumns)) state.SkipWithError(cells.c_str());
+  }
+  state.counters["cells"] = kRows * kColumns;
+}
+BENCHMARK(BM_PageReadsTableColumns)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void ChartPng(benchmark::State& state, bool redraw) {
+  Desktop& d = TheDesktop();
+  auto chart = QueryAs<ICrossSectionWindow>(d.objects->Find("Chart").get());
+  const int handle = d.page->bridge().HandleFor(chart.get());
+  std::string png, error;
+  for (auto _ : state) {
+    if (redraw) chart->Redraw();
+    if (!d.page->bridge().ChartPng(handle, 800, 600, &png, &error)) {
+      state.SkipWithError(error.c_str());
+    }
+  }
+  state.counters["png_bytes"] = static_cast<double>(png.size());
+}
+void BM_ChartPngRedrawn(benchmark::State& state) { ChartPng(state, true); }
+void BM_ChartPngClean(benchmark::State& state) { ChartPng(state, false); }
+BENCHMARK(BM_ChartPngRedrawn)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ChartPngClean)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  CoInitialize();
+  std::vector<ClassEntry> classes = base::BaseClasses();
+  const auto more = tessaronlib::TessaronLibClasses();
+  classes.insert(classes.end(), more.begin(), more.end());
+  RegisterClassObjects(classes);
+  if (!ui::gtk::OpenDisplay()) {
+    std::printf("desktop_bench: no display; run it under scripts/xvfb-test\n");
+    return 0;
+  }
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

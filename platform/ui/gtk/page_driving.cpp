@@ -1,0 +1,64 @@
+#include "page_driving.h"
+
+namespace ui::gtk {
+
+bool SpinUntil(const std::function<bool()>& done, int timeout_ms) {
+  const gint64 deadline = g_get_monotonic_time() + gint64{timeout_ms} * 1000;
+  bool expired = false;
+  const guint timer = g_timeout_add(
+      static_cast<guint>(timeout_ms),
+      [](gpointer flag) -> gboolean {
+        *static_cast<bool*>(flag) = true;
+        return G_SOURCE_REMOVE;
+      },
+      &expired);
+  while (!done() && !expired && g_get_monotonic_time() < deadline) {
+    g_main_context_iteration(nullptr, TRUE);
+  }
+  if (!expired) g_source_remove(timer);
+  return done();
+}
+
+std::string RunPageScript(WebPage& page, const std::string& body, int timeout_ms) {
+  // On the heap: a reply after the deadline must find it.
+  struct Wait {
+    bool done = false;
+    bool abandoned = false;
+    std::string result;
+  };
+  auto* wait = new Wait;
+  // The result crosses as JSON text, so that every kind of value compares as text.
+  const std::string function = "try { const v = await (async () => { " + body +
+                               " })(); return JSON.stringify(v === undefined ? null : v); } "
+                               "catch (e) { return 'error: ' + (e && e.message); }";
+  webkit_web_view_call_async_javascript_function(
+      page.view(), function.c_str(), static_cast<gssize>(function.size()), nullptr, nullptr,
+      nullptr, nullptr,
+      [](GObject* view, GAsyncResult* result, gpointer data) {
+        auto* w = static_cast<Wait*>(data);
+        GError* error = nullptr;
+        JSCValue* value = webkit_web_view_call_async_javascript_function_finish(
+            WEBKIT_WEB_VIEW(view), result, &error);
+        if (error) {
+          w->result = std::string("script failed: ") + error->message;
+          g_error_free(error);
+        } else {
+          char* text = jsc_value_to_string(value);
+          w->result = text ? text : "";
+          g_free(text);
+          g_object_unref(value);
+        }
+        w->done = true;
+        if (w->abandoned) delete w;
+      },
+      wait);
+  if (!SpinUntil([&] { return wait->done; }, timeout_ms)) {
+    wait->abandoned = true;
+    return "timed out";
+  }
+  std::string result = std::move(wait->result);
+  delete wait;
+  return result;
+}
+
+}  // namespace ui::gtk
