@@ -1,9 +1,10 @@
 // tessaron: the main program. "-RegServer" or "/RegServer" (any case) registers its classes,
 // "-UnregServer" removes them; anything else starts the program: on the desktop when it has a
 // display, else (or with "--headless") headless, driven by the script on standard input
-// (docs/headless.md).
+// (docs/headless.md); on the desktop, "--script" reads a script of its own (desktop_script.h).
 #include <algorithm>
 #include <clocale>
+#include <cstdio>
 #include <cstdlib>
 #include <iostream>
 #include <string>
@@ -24,6 +25,8 @@ bool OnDesktop(const std::vector<std::string>& args) {
   if ((!x11 || !*x11) && (!wayland || !*wayland)) return false;
   const std::string locale = std::setlocale(LC_ALL, nullptr);
   if (ui::gtk::OpenDisplay()) return true;
+  std::fprintf(stderr, "tessaron: cannot open the display %s; running headless\n",
+               x11 && *x11 ? x11 : wayland);
   std::setlocale(LC_ALL, locale.c_str());  // a headless run keeps the locale it had
   return false;
 }
@@ -42,8 +45,13 @@ int main(int argc, char** argv) {
       exit_code = tessaron::UnregisterServer();
       break;
     case tessaron::Verb::kRun:
-      exit_code =
-          OnDesktop(args) ? tessaron::RunDesktop() : tessaron::RunHeadless(std::cin, std::cout);
+      if (!OnDesktop(args)) {
+        exit_code = tessaron::RunHeadless(std::cin, std::cout);
+      } else {
+        // On the desktop the script channel is opened only when asked for.
+        const bool scripted = std::find(args.begin(), args.end(), "--script") != args.end();
+        exit_code = tessaron::RunDesktop(scripted ? &std::cin : nullptr, std::cout);
+      }
       break;
   }
   CoUninitialize();

@@ -1,8 +1,11 @@
-"""The desktop program end to end: started with a display in a working folder of its own, its
-main window is found by its title, shows its start page (a screenshot that is not blank), and
-a close request ends it with exit code 0, leaving no web process behind.
+"""The desktop program end to end: started with a display in a working folder of its own and
+driven by its script channel, it opens the sample site's rating, imports a CSV file of
+measurements on the InstantaneousQ page through the file chooser and the Import Data dialog,
+and runs the analysis by a click on the Analysis page's button. Its main window is found by
+its title, a screenshot of it is not blank, a close request ends it with exit code 0 leaving no
+web process behind, and the rating file holds the new sources.
 
-    smoke_test.py <tessaron> <source folder> <registry of the build>
+    smoke_test.py <tessaron> <rate_site> <source folder> <registry of the build>
 
 Run under a display of its own (scripts/xvfb-test); exit code 77 (skipped) without xdotool or
 ImageMagick's import."""
@@ -18,8 +21,13 @@ import uuid
 TITLE = "Kestrin Tessaron v1.21"
 
 
+DIAGNOSE = None
+
+
 def fail(why):
     print("smoke test: " + why)
+    if DIAGNOSE:
+        DIAGNOSE()
     sys.exit(1)
 
 
@@ -94,10 +102,32 @@ def web_processes(pids):
     return names
 
 
+# Opens the rating, imports the CSV file on the InstantaneousQ page (the Import Data page set
+# up as its user would, through the Parser), then clicks the Analysis page's run button.
+SCRIPT = r"""
+command OpenDataSession "RATING"
+command SelectPage InstantaneousQ
+answer chooser filter 3 "CSV"
+command OpenFile InstantaneousQ
+dialog js "const p = Tessaron.object('Parser'); await p.put('DelimitComma', true); await p.put('StartLineIndex', 1); const s = await p.get('Settings'); const names = ['Year', 'Month', 'Day', 'Hour', 'Minute', 'TotalDischarge']; let c = null; for (let i = 0; i < 6; ++i) { c = await s.call('GetOrAddChild', String(i + 1)); await c.call('Add', 'FieldName', names[i]); } await c.call('Add', 'UnitName', 'm^3/s'); await p.call('Parse'); Tessaron.answer(true); return 'imported'"
+command SelectPage Analysis
+page js "await new Promise((ok) => { const ready = () => document.body.hasAttribute('data-ready'); if (ready()) return ok(); new MutationObserver((m, o) => { if (ready()) { o.disconnect(); ok(); } }).observe(document.body, {attributes: true}); }); return location.pathname.split('/').pop()"
+page js "document.getElementById('run').click(); return 'clicked'"
+"""
+
+
+def instantaneous_sources(rating):
+    """The number of InstantaneousQ sources in the rating file."""
+    import olefile
+    with olefile.OleFileIO(rating) as f:
+        return len({tuple(e[:4]) for e in f.listdir()
+                    if e[:3] == ["DataPages", "InstantaneousQ", "SourceData"]})
+
+
 def main():
-    if len(sys.argv) != 4:
-        fail("usage: smoke_test.py <tessaron> <source folder> <registry>")
-    program, source, registry = sys.argv[1:]
+    if len(sys.argv) != 5:
+        fail("usage: smoke_test.py <tessaron> <rate_site> <source folder> <registry>")
+    program, rate_site, source, registry = sys.argv[1:]
     for tool in ("xdotool", "import", "convert"):
         if not shutil.which(tool):
             print("smoke test: %s is missing: skipped" % tool)
@@ -120,13 +150,43 @@ def main():
                     "KESTRIN_COMMON_FILES": os.path.join(root, "common"),
                     "HOME": root, "NO_AT_BRIDGE": "1",
                     "TESSARON_SMOKE": marker.split("=", 1)[1]})
-        run = subprocess.Popen([program], cwd=work, env=env, stdin=subprocess.DEVNULL)
+        # The sample site's rating, made by the session code, and five measurements.
+        site = os.path.join(root, "site")
+        subprocess.run([rate_site, os.path.join(source, "examples/site"), site], env=env,
+                       check=True, capture_output=True)
+        rating = os.path.join(site, "Sample Creek", "rating.tqdata")
+        sources_before = instantaneous_sources(rating)
+        csv = os.path.join(root, "gaugings.csv")
+        with open(csv, "w") as f:
+            f.write("Year,Month,Day,Hour,Minute,Discharge\n2031,3,1,10,0,12.5\n"
+                    "2031,3,8,11,30,14.25\n2031,3,15,9,45,9.75\n2031,3,22,14,0,22.5\n"
+                    "2031,3,29,10,15,18\n")
+        script = os.path.join(root, "script.txt")
+        with open(script, "w") as f:
+            f.write(SCRIPT.replace("RATING", rating).replace("CSV", csv))
+        transcript = os.path.join(root, "transcript.txt")
+        errors = os.path.join(root, "errors.txt")
+        with open(script) as stdin, open(transcript, "w") as stdout, open(errors, "w") as stderr:
+            run = subprocess.Popen([program, "--script"], cwd=work, env=env, stdin=stdin,
+                                   stdout=stdout, stderr=stderr)
+        global DIAGNOSE
+
+        def diagnose():
+            print("transcript:\n" + open(transcript).read())
+            print("errors:\n" + "\n".join(l for l in open(errors).read().splitlines()
+                                           if "a11y bus" not in l and l.strip()))
+            print("program exit code: %s" % run.poll())
+        DIAGNOSE = diagnose
         try:
             def frame():
+                if run.poll() is not None:
+                    fail("the program ended before its window showed")
                 found = subprocess.run(["xdotool", "search", "--name", "^" + TITLE + "$"],
                                        capture_output=True, text=True).stdout.split()
                 return int(found[0]) if found else None
             window = wait_for("the main window", frame)
+            wait_for("the end of the script",
+                     lambda: "end of script" in open(transcript).read(), 60)
             shot = os.path.join(root, "shot.png")
 
             def drawn():
@@ -146,8 +206,18 @@ def main():
             if run.poll() is None:
                 run.kill()
                 run.wait()
+        text = open(transcript).read()
         if code != 0:
-            fail("the program ended with %d" % code)
+            fail("the program ended with %d:\n%s" % (code, text))
+        for expected in ('dialog "Import Data"', "  -> accepted", '-> "imported"',
+                         '-> "Analysis.htm"', '-> "clicked"'):
+            if expected not in text:
+                fail("the transcript lacks %r:\n%s" % (expected, text))
+        if "script error" in text or "COM error" in text:
+            fail("the script failed:\n" + text)
+        added = instantaneous_sources(rating) - sources_before
+        if added != 5:
+            fail("the rating file holds %d new measurements, not 5:\n%s" % (added, text))
         left = wait_for("the web processes to end",
                         lambda: not web_processes(processes_marked(marker)) or None, 10)
         print("smoke test: passed")

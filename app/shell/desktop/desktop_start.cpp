@@ -9,6 +9,7 @@
 #include "fs/folders.h"
 #include "session/session.h"
 #include "session/session_names.h"
+#include "shell/desktop/desktop_script.h"
 #include "shell/desktop/desktop_start.h"
 #include "shell/tessaron_module.h"
 #include "tessaronlib/cross_section_window.h"
@@ -75,15 +76,20 @@ ui::gtk::DesktopOptions PageOptions(Application& app) {
   return options;
 }
 
-int RunDesktop() {
+int RunDesktop(std::istream* script, std::ostream& transcript) {
   std::vector<DWORD> cookies = RegisterClassObjects(TessaronClasses());
   CoInitialize();
   RegisterServer();  // a start without the right to write the registry goes on
   int exit_code = 0;
   {
     const ComPtr<Application> app(new Application);
-    const std::unique_ptr<ui::Toolkit> desktop = ui::gtk::MakeDesktop(PageOptions(*app));
-    ui::Toolkit* previous = ui::Install(desktop.get());
+    ui::gtk::DesktopToolkit desktop(PageOptions(*app));
+    std::optional<DesktopScript> runner;
+    if (script) {
+      runner.emplace(desktop, *script, transcript);
+      runner->Start(*app);
+    }
+    ui::Toolkit* previous = ui::Install(runner ? static_cast<ui::Toolkit*>(&*runner) : &desktop);
     try {
       app->Run();
     } catch (const ComError& e) {

@@ -2,7 +2,9 @@
 // views. Chosen at start when the program has a display and no "--headless".
 #pragma once
 
+#include <istream>
 #include <optional>
+#include <ostream>
 #include <string>
 
 #include "ui_gtk/desktop.h"
@@ -24,7 +26,8 @@ std::optional<std::string> SiteImagePath(Application& app, ui::ScriptObjects* ob
 
 // A normal start on the desktop (the display is open): the class objects served, the
 // registration written (failures ignored), the Application created and run until its frame
-// is closed. 0 after a normal close; 1 when the program could not start.
-int RunDesktop();
+// is closed; driven by `script` (desktop_script.h) and transcribed to `transcript` when
+// `script` is not null. 0 after a normal close; 1 when the program could not start.
+int RunDesktop(std::istream* script, std::ostream& transcript);
 
 }  // namespace tessaron

@@ -1,5 +1,5 @@
-// Driving pages from C++, for tests and benchmarks: the main loop run until something holds
-// or a deadline passes, and a page's script run to its result.
+// Driving pages from C++, for tests, benchmarks and the program's script channel: the main loop run
+// until something holds or a deadline passes, and a page's script run to its result.
 #pragma once
 
 #include <functional>

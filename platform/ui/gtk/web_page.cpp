@@ -267,6 +267,8 @@ WebPage* WebPage::Of(WebKitWebView* view) {
 
 void WebPage::Load(const std::string& url, std::shared_ptr<ScriptObjects> objects) {
   url_ = url;
+  ++loads_started_;
+  loaded_ = false;
   crashes_of_page_ = 0;
   error_page_ = false;
   bridge_->Reset(std::move(objects));
@@ -290,6 +292,7 @@ void WebPage::OnLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer data
     self->bridge_->Reset(self->bridge_->objects());  // the handles of the old page go
   } else if (event == WEBKIT_LOAD_FINISHED) {
     ++self->loads_finished_;
+    self->loaded_ = true;
   }
 }
 
@@ -322,6 +325,8 @@ void WebPage::OnTerminated(WebKitWebView*, WebKitWebProcessTerminationReason rea
   if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API) return;
   ++self->crashes_;
   if (self->url_.empty()) return;
+  ++self->loads_started_;
+  self->loaded_ = false;
   if (++self->crashes_of_page_ == 1 && !self->error_page_) {
     webkit_web_view_load_uri(self->view_, self->url_.c_str());
   } else {

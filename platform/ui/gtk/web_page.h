@@ -58,8 +58,12 @@ class WebPage {
   // Shows the page at `url` (a resolved Resources URL) with `objects`.
   void Load(const std::string& url, std::shared_ptr<ScriptObjects> objects);
   const std::string& url() const { return url_; }
-  // Loads finished, and web processes ended unexpectedly, since the view was made.
+  // Loads the program started (a page shown, or shown again after its web process ended),
+  // loads finished, and web processes ended unexpectedly, since the view was made.
+  int loads_started() const { return loads_started_; }
   int loads_finished() const { return loads_finished_; }
+  // Whether the load the program started last has finished.
+  bool loaded() const { return loaded_; }
   int crashes() const { return crashes_; }
   bool showing_error_page() const { return error_page_; }
 
@@ -82,7 +86,9 @@ class WebPage {
   WebKitWebView* view_ = nullptr;
   std::shared_ptr<PageBridge> bridge_;
   std::string url_;
+  int loads_started_ = 0;
   int loads_finished_ = 0;
+  bool loaded_ = false;
   int crashes_ = 0;
   int crashes_of_page_ = 0;
   bool error_page_ = false;

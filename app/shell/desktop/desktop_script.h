@@ -1,0 +1,89 @@
+// The script channel of the desktop program ("--script"): the script's lines are read one at a
+// time from the event loop, after the start-up, and act as the user would on the real windows;
+// what they did is written to the transcript. A line that runs a command may open a dialog:
+// the lines after it then run inside the dialog's loop, as the user acts on the dialog. The
+// end of the script leaves the program running until its frame is closed.
+//
+//   command NAME VALUE...            runs the named command through the command router
+//   answer box ok|yes|no             answers the next message box instead of the user
+//   answer chooser [filter N] PATH... | cancel
+//                                    answers the next file chooser, with filter N (from 1)
+//                                    chosen (relative paths from the working folder)
+//   answer form TEXT... | cancel     answers the next form
+//   page js "SCRIPT"                 runs SCRIPT (the body of an async function) in the page
+//                                    shown last, once it has loaded, and writes its result
+//   dialog js "SCRIPT"               the same in the running HTML dialog's page
+//
+// Values and quoting as in the headless script (docs/headless.md).
+#pragma once
+
+#include <deque>
+#include <istream>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "desktop_toolkit.h"
+#include "shell/script/script_words.h"
+
+namespace tessaron {
+
+class Application;
+
+class DesktopScript final : public ui::Toolkit, ui::PageHosts, public ui::Dialogs {
+ public:
+  DesktopScript(ui::gtk::DesktopToolkit& desktop, std::istream& script, std::ostream& transcript);
+
+  // Queues the script's first line for the event loop. Install this toolkit before the
+  // program starts.
+  void Start(Application& app);
+
+  // ---- ui::Toolkit: the desktop's, with the pages watched and the answers queued ----
+  ui::WindowSystem& windows() override { return desktop_.windows(); }
+  ui::TabStrips& tab_strips() override { return desktop_.tab_strips(); }
+  ui::TreeViews& tree_views() override { return desktop_.tree_views(); }
+  ui::PageHosts& pages() override { return *this; }
+  ui::Dialogs& dialogs() override { return *this; }
+  ui::ProgressWindows& progress() override { return desktop_.progress(); }
+  ui::EventLoop& loop() override { return desktop_.loop(); }
+  ui::Launcher& launcher() override { return desktop_.launcher(); }
+  ui::Painting& painting() override { return desktop_.painting(); }
+  ui::Metrics& metrics() override { return desktop_.metrics(); }
+
+ protected:
+  int DoMessageBox(const ui::MessageBoxRequest& request) override;
+  std::optional<std::vector<std::string>> DoForm(const ui::FormRequest& request) override;
+  std::optional<ui::FileChoice> DoFileChooser(const ui::FileChooserRequest& request) override;
+
+ private:
+  void ShowPage(ui::WindowHandle host, const std::string& url,
+                std::shared_ptr<ui::ScriptObjects> objects) override;
+  bool RunHtmlDialog(ui::WindowHandle owner, const std::string& caption, const std::string& url,
+                     std::shared_ptr<ui::ScriptObjects> objects) override;
+  void ObjectsHanded(ui::WindowHandle host) override { desktop_.ObjectsHanded(host); }
+  bool OfferKey(ui::WindowHandle host, const ui::KeyEvent& event) override {
+    return desktop_.OfferKey(host, event);
+  }
+
+  void PostStep();
+  void Step();
+  bool RunLine(const std::vector<ScriptWord>& words, std::string* error);
+  bool RunAnswer(const std::vector<ScriptWord>& words, std::string* error);
+  void RunJs(ui::WindowHandle host, const std::string& lead, const std::string& script);
+  void Write(const std::string& line);
+
+  ui::gtk::DesktopToolkit& desktop_;
+  std::istream& script_;
+  std::ostream& transcript_;
+  Application* app_ = nullptr;
+  int line_number_ = 0;
+  bool step_pending_ = false;
+  ui::WindowHandle last_page_host_ = ui::WindowHandle::kNone;
+  std::deque<int> box_answers_;
+  // The paths (none: cancel) and the 1-based filter (0: the one the chooser shows).
+  std::deque<std::pair<std::optional<std::vector<std::string>>, int>> chooser_answers_;
+  std::deque<std::optional<std::vector<std::string>>> form_answers_;
+};
+
+}  // namespace tessaron
