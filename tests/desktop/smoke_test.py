@@ -1,9 +1,10 @@
 """The desktop program end to end: started with a display in a working folder of its own and
 driven by its script channel, it opens the sample site's rating, imports a CSV file of
 measurements on the InstantaneousQ page through the file chooser and the Import Data dialog,
-and runs the analysis by a click on the Analysis page's button. Its main window is found by
-its title, a screenshot of it is not blank, a close request ends it with exit code 0 leaving no
-web process behind, and the rating file holds the new sources.
+and runs the analysis by a click on the Analysis page's button, whose results show with the best
+method marked. Its main window is found by its title, a screenshot of it is not blank and shows
+the orange caption bar, a close request ends it with exit code 0 leaving no web process behind,
+and the rating file holds the new sources.
 
     smoke_test.py <tessaron> <rate_site> <source folder> <registry of the build>
 
@@ -111,7 +112,7 @@ answer chooser filter 3 "CSV"
 command OpenFile InstantaneousQ
 dialog js "const p = Tessaron.object('Parser'); await p.put('DelimitComma', true); await p.put('StartLineIndex', 1); const s = await p.get('Settings'); const names = ['Year', 'Month', 'Day', 'Hour', 'Minute', 'TotalDischarge']; let c = null; for (let i = 0; i < 6; ++i) { c = await s.call('GetOrAddChild', String(i + 1)); await c.call('Add', 'FieldName', names[i]); } await c.call('Add', 'UnitName', 'm^3/s'); await p.call('Parse'); Tessaron.answer(true); return 'imported'"
 command SelectPage Analysis
-page js "await new Promise((ok) => { const ready = () => document.body.hasAttribute('data-ready'); if (ready()) return ok(); new MutationObserver((m, o) => { if (ready()) { o.disconnect(); ok(); } }).observe(document.body, {attributes: true}); }); return location.pathname.split('/').pop()"
+page js "await new Promise((ok) => { const ready = () => document.body.hasAttribute('data-ready'); if (ready()) return ok(); new MutationObserver((m, o) => { if (ready()) { o.disconnect(); ok(); } }).observe(document.body, {attributes: true}); }); return [location.pathname.split('/').pop(), document.body.innerText.includes('(best)')]"
 page js "document.getElementById('run').click(); return 'clicked'"
 """
 
@@ -190,14 +191,18 @@ def main():
             shot = os.path.join(root, "shot.png")
 
             def drawn():
-                # The page's text on its background: the picture varies.
+                # Not blank, and the session window's orange caption bar shows.
                 subprocess.run(["import", "-window", str(window), shot], check=True,
                                capture_output=True)
                 deviation = subprocess.run(
                     ["convert", shot, "-format", "%[fx:standard_deviation]", "info:"],
                     capture_output=True, text=True).stdout
-                return float(deviation or 0) > 0.01
-            wait_for("the start page to be drawn", drawn)
+                orange = subprocess.run(
+                    ["convert", shot, "-fuzz", "10%", "-fill", "black", "+opaque",
+                     "rgb(255,165,0)", "-fill", "white", "-opaque", "rgb(255,165,0)", "-format",
+                     "%[fx:mean]", "info:"], capture_output=True, text=True).stdout
+                return float(deviation or 0) > 0.01 and float(orange or 0) > 0.002
+            wait_for("the rating's window to be drawn", drawn)
             if not web_processes(processes_marked(marker)):
                 fail("no web process shows the pages")
             send_close_request(window)
@@ -210,7 +215,7 @@ def main():
         if code != 0:
             fail("the program ended with %d:\n%s" % (code, text))
         for expected in ('dialog "Import Data"', "  -> accepted", '-> "imported"',
-                         '-> "Analysis.htm"', '-> "clicked"'):
+                         '-> ["Analysis.htm",true]', '-> "clicked"'):
             if expected not in text:
                 fail("the transcript lacks %r:\n%s" % (expected, text))
         if "script error" in text or "COM error" in text:
