@@ -4,7 +4,9 @@
 // page.
 #include <signal.h>
 #include <sys/types.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -123,9 +125,29 @@ TEST_F(DesktopLoopTest, AFrameCloseDuringANestedLoopWaitsUntilItReturns) {
   t.DestroyWindow(frame_window);
 }
 
-// The process ids of the web processes started for this process.
-std::vector<pid_t> WebProcesses() {
-  std::vector<pid_t> found;
+// A web process started for this process, with its age in seconds.
+struct WebProcess {
+  pid_t pid = 0;
+  double age = 0;
+};
+
+// The fields of /proc/<pid>/stat after the command's name, from the state on.
+std::vector<std::string> StatFields(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  std::getline(stat, line);
+  const auto close = line.rfind(')');
+  std::vector<std::string> fields;
+  if (close == std::string::npos) return fields;
+  std::istringstream rest(line.substr(close + 2));
+  for (std::string field; rest >> field;) fields.push_back(field);
+  return fields;
+}
+
+std::vector<WebProcess> WebProcesses() {
+  std::vector<WebProcess> found;
+  double uptime = 0;
+  std::ifstream("/proc/uptime") >> uptime;
   for (const auto& entry : stdfs::directory_iterator("/proc")) {
     const std::string name = entry.path().filename();
     if (name.find_first_not_of("0123456789") != std::string::npos) continue;
@@ -133,19 +155,15 @@ std::vector<pid_t> WebProcesses() {
     std::string command;
     std::getline(comm, command);
     if (command.rfind("WebKitWebProces", 0) != 0) continue;
-    // Ours when our process is among its ancestors.
-    for (pid_t pid = std::stoi(name); pid > 1;) {
-      std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-      std::string line;
-      std::getline(stat, line);
-      const auto close = line.rfind(')');
-      if (close == std::string::npos) break;
-      std::istringstream rest(line.substr(close + 2));
-      char state = 0;
-      pid_t parent = 0;
-      rest >> state >> parent;
+    const pid_t web = std::stoi(name);
+    // Ours when our process is among its ancestors (fields: state, parent, ..., start time).
+    for (pid_t pid = web; pid > 1;) {
+      const auto fields = StatFields(pid);
+      if (fields.size() < 20) break;
+      const pid_t parent = std::stoi(fields[1]);
       if (parent == ::getpid()) {
-        found.push_back(std::stoi(name));
+        const double started = std::stod(StatFields(web).at(19)) / ::sysconf(_SC_CLK_TCK);
+        found.push_back({web, uptime - started});
         break;
       }
       pid = parent;
@@ -158,10 +176,15 @@ TEST_F(DesktopLoopTest, AnEndedWebProcessShowsThePageAgainOnceThenTheErrorPage) 
   WriteWorkFile("Resources/Views/Page.htm", PageWithBridge("<title>shown</title><p>page</p>"));
   const WindowHandle host = ShowPage("Views/Page.htm", nullptr);
   WebPage* page = toolkit().PageOf(host);
+  // Killed once they are all past their start: killing a web process while it starts up
+  // ends the program, as a crash of the launcher would.
   const auto kill_web_process = [&] {
-    const auto pids = WebProcesses();
-    ASSERT_FALSE(pids.empty());
-    for (const pid_t pid : pids) ::kill(pid, SIGKILL);
+    ASSERT_TRUE(SpinUntil([] {
+      const auto all = WebProcesses();
+      return !all.empty() &&
+             std::all_of(all.begin(), all.end(), [](const WebProcess& p) { return p.age > 0.5; });
+    }));
+    for (const WebProcess& p : WebProcesses()) ::kill(p.pid, SIGKILL);
   };
   kill_web_process();
   ASSERT_TRUE(SpinUntil([&] { return page->crashes() == 1 && page->loads_finished() == 2; }));

@@ -12,9 +12,14 @@ bool SpinUntil(const std::function<bool()>& done, int timeout_ms) {
         return G_SOURCE_REMOVE;
       },
       &expired);
+  // A tick now and then, so that a condition on something outside the loop (a process, a
+  // file) is looked at again even when no event comes.
+  const guint tick = g_timeout_add(
+      20, [](gpointer) -> gboolean { return G_SOURCE_CONTINUE; }, nullptr);
   while (!done() && !expired && g_get_monotonic_time() < deadline) {
     g_main_context_iteration(nullptr, TRUE);
   }
+  g_source_remove(tick);
   if (!expired) g_source_remove(timer);
   return done();
 }

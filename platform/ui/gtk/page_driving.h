@@ -9,7 +9,8 @@
 
 namespace ui::gtk {
 
-// Runs the main loop until `done` holds or `timeout_ms` passed; answers `done()`.
+// Runs the main loop until `done` holds or `timeout_ms` passed, looking at `done` after each
+// event and at least every 20 ms; answers `done()`.
 bool SpinUntil(const std::function<bool()>& done, int timeout_ms = 10000);
 
 // Runs `body`, the body of an async JavaScript function, in `page` and answers its result as
