@@ -114,9 +114,10 @@ struct SiteFixture : ShellFixture {
   }
   void AddLines(ui::TreeItem parent, int depth, std::vector<std::string>* lines) {
     for (const ui::TreeItem item : ui::Trees().ItemChildren(Tree(), parent)) {
-      const ui::TreeItemSpec spec = ui::Trees().Item(Tree(), item);
-      lines->push_back(std::string(2 * depth, ' ') + spec.text + " (" + std::to_string(spec.image) +
-                       "/" + std::to_string(spec.selected_image) + ")");
+      const ui::TreeItemSpec item_desc = ui::Trees().Item(Tree(), item);
+      lines->push_back(std::string(2 * depth, ' ') + item_desc.text + " (" +
+                       std::to_string(item_desc.image) + "/" +
+                       std::to_string(item_desc.selected_image) + ")");
       AddLines(item, depth + 1, lines);
     }
   }

@@ -10,8 +10,8 @@ CHtmlWindow::~CHtmlWindow() {
   if (ui::Windows().IsWindow(window_)) ui::Windows().DestroyWindow(window_);
 }
 
-bool CHtmlWindow::Create(const ui::WindowSpec& spec) {
-  window_ = ui::Windows().CreateWindow(spec, this);
+bool CHtmlWindow::Create(const ui::WindowSpec& desc) {
+  window_ = ui::Windows().CreateWindow(desc, this);
   if (window_ == ui::WindowHandle::kNone) return false;
   host_ =
       ui::Windows().CreateWindow({ui::WindowKind::kChild, window_, "", {0, 0, 10, 25}, true}, this);

@@ -18,10 +18,10 @@ class CHtmlWindow final : ui::WindowListener {
   CHtmlWindow(const CHtmlWindow&) = delete;
   CHtmlWindow& operator=(const CHtmlWindow&) = delete;
 
-  // Makes the window as `spec` says, with its host window (10 x 25 at the origin until the
+  // Makes the window as `desc` says, with its host window (10 x 25 at the origin until the
   // first size change) carrying the view. False when no window results; a host that cannot
   // be made leaves the view without one.
-  bool Create(const ui::WindowSpec& spec);
+  bool Create(const ui::WindowSpec& desc);
   // Navigates the view to `url` under the wait cursor with the window's updates locked, then
   // hands the page `map`. Raises the navigation's error (E_POINTER without a view).
   void Navigate(const std::string& url, IObjectMap* map);

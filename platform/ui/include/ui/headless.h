@@ -58,7 +58,7 @@ struct Responder {
 enum class Control { kWindow, kTabStrip, kTreeView };
 struct CreationRequest {
   Control control = Control::kWindow;
-  WindowSpec spec;
+  WindowSpec desc;
 };
 
 // One drawing step of a painter.
