@@ -151,13 +151,20 @@ void DesktopScript::RunJs(ui::WindowHandle host, const std::string& lead,
   }
   // Once the page has loaded: the script acts on what the user would see. A page the
   // program showed again while the script ran takes the script again, a few times at most.
+  // The script's end can be reported gone before the new load is: a failure that says its
+  // page went away waits a moment for that load as well.
   std::string result;
-  for (int attempt = 0; attempt < 3; ++attempt) {
+  for (int attempt = 0; attempt < 4; ++attempt) {
+    // What the program queued first (a page shown again from the loop starts its load here).
+    while (g_main_context_pending(nullptr)) g_main_context_iteration(nullptr, FALSE);
     ui::gtk::SpinUntil(
         [page] { return page->loaded() && !webkit_web_view_is_loading(page->view()); });
     const int load = page->loads_started();
     result = ui::gtk::RunPageScript(*page, script, 60000);
-    if (result.rfind("script failed", 0) != 0 || page->loads_started() == load) break;
+    if (result.rfind("script failed", 0) != 0) break;
+    const bool page_went = result.find("no longer reachable") != std::string::npos;
+    if (page_went) ui::gtk::SpinUntil([&] { return page->loads_started() != load; }, 2000);
+    if (page->loads_started() == load && !page_went) break;
   }
   Write(lead + " " + Quoted(script) + " -> " + result);
 }
