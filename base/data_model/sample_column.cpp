@@ -468,6 +468,18 @@ HRESULT SampleColumn::GetMinMax(LONG first, LONG count, double* min, double* max
   return range.any ? S_OK : S_FALSE;
 }
 
+HRESULT SampleColumn::GetValidCount(LONG first, LONG count, LONG* out) {
+  if (!out) return E_POINTER;
+  const std::int64_t n = static_cast<std::int64_t>(size());
+  const std::int64_t lo_row = std::max<std::int64_t>(first, 0);
+  const std::int64_t hi_row = std::min<std::int64_t>(std::int64_t{first} + count, n);
+  const std::uint8_t* mask = rows_->mask.data();
+  LONG valid = 0;
+  for (std::int64_t i = lo_row; i < hi_row; ++i) valid += mask[i] & 1;
+  *out = valid;
+  return S_OK;
+}
+
 HRESULT SampleColumn::get_Unit(IUnit** out) {
   if (!out) return E_POINTER;
   *out = nullptr;
