@@ -476,6 +476,7 @@ TEST(SampleTableTest, DateTextAndMinMaxOfValidRows) {
 // counts the rows of the same range whose mask has bit 0 set, whatever its other bits.
 TEST(SampleTableTest, MinMaxIsThatOfOnePassInRowOrder) {
   constexpr double kNan = std::numeric_limits<double>::quiet_NaN();
+  const std::vector<BYTE> all9(9, 1), gap9{1, 1, 0, 1, 1, 1, 1, 1, 1};
   const struct {
     const char* name;
     std::vector<double> values;
@@ -493,6 +494,9 @@ TEST(SampleTableTest, MinMaxIsThatOfOnePassInRowOrder) {
       {"a range in the rows", {7, 8, 1, 9, 0, 2, 3}, {1, 1, 1, 1, 1, 1, 0}, 3, 4, S_OK, 0, 9, 3},
       {"no valid row", {1, 2, 3, 4, 5}, {0, 0, 0, 0, 0}, 0, 5, S_FALSE, 0, 0, 0},
       {"mask bits beside validity", {1, 2, 3, 4}, {3, 2, 1, 0}, 0, 9, S_OK, 1, 3, 2},
+      {"NaNs in a block of eight", {kNan, 4, 1, kNan, 7, 2, 3, 5, 6}, all9, 0, 9, S_OK, 1, 7, 9},
+      {"an invalid extreme in a block", {2, 3, 9, 4, 5, 6, 7, 8, 1}, gap9, 0, 9, S_OK, 1, 8, 8},
+      {"-0 in a block, +0 after", {3, -0.0, 3, 3, 3, 3, 3, 3, 0.0}, all9, 0, 9, S_OK, -0.0, 3, 9},
   };
   for (const auto& c : cases) {
     auto table = MakeTable({{"Stage", "m"}}, static_cast<LONG>(c.values.size()));
