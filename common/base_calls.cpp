@@ -135,6 +135,13 @@ ColumnData ReadColumn(ISampleColumn* column, const std::string& unit) {
   return d;
 }
 
+LONG ValidCount(ISampleColumn* column) {
+  LONG rows = 0, valid = 0;
+  Check<ISampleColumn>(Require<ISampleColumn>(column)->get_Count(&rows));
+  Check<ISampleColumn2>(Require<ISampleColumn2>(column)->GetValidCount(0, rows, &valid));
+  return valid;
+}
+
 void WriteColumn(ISampleColumn* column, std::span<const double> values, std::span<const BYTE> mask,
                  const std::string& unit) {
   ComPtr<IDoubleArray> array = MakeArray(values, mask);

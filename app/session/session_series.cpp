@@ -13,12 +13,6 @@ using namespace page_calls;
 
 namespace {
 
-LONG ValidCount(ISampleColumn* column) {
-  LONG count = 0;
-  for (BYTE m : ReadColumn(column).mask) count += m & 1;
-  return count;
-}
-
 // The samples of a table: its rows with a valid "SampleNumber". An imported table may lack
 // that column; its rows with a valid "Time" then count, which leaves out the closing row an
 // import appends, as the "SampleNumber" count does; a table with neither counts every row.

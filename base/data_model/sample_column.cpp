@@ -2,6 +2,7 @@
 #include "data_model/sample_column_object.h"
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <new>
 
@@ -35,8 +36,10 @@ double Truncated(double v) {
 
 // The smallest and largest valid value of rows [begin, end), as one pass in row order
 // finds them with std::min and std::max (a NaN never replaces a value; of equal values the
-// first stays): in four independent lanes without branches, then, as only zeros of two
-// signs compare equal yet differ, a zero found is the first valid zero of the rows.
+// first stays). Blocks of eight rows that are all valid go through eight lanes of paired
+// compares without a branch per row; other rows are taken one at a time. Then, as only
+// zeros of two signs compare equal yet differ, a zero found is the first valid zero of the
+// rows.
 struct ValidRange {
   double lo, hi;
   bool any;
@@ -44,27 +47,45 @@ struct ValidRange {
 
 ValidRange ValidRangeOf(const double* values, const std::uint8_t* mask, std::int64_t begin,
                         std::int64_t end) {
+  using Pair = double __attribute__((vector_size(16)));
   constexpr double kInf = std::numeric_limits<double>::infinity();
-  constexpr int kLanes = 4;
-  double lo[kLanes] = {kInf, kInf, kInf, kInf}, hi[kLanes] = {-kInf, -kInf, -kInf, -kInf};
-  unsigned any = 0;
-  const auto take = [&](int k, std::int64_t i) {
-    const unsigned valid = mask[i] & 1u;
-    any |= valid;
+  constexpr std::uint64_t kAllValid = 0x0101010101010101u;
+  constexpr int kPairs = 4, kBlock = 2 * kPairs;
+  Pair lo[kPairs], hi[kPairs];
+  for (int k = 0; k < kPairs; ++k) {
+    lo[k] = Pair{kInf, kInf};
+    hi[k] = Pair{-kInf, -kInf};
+  }
+  ValidRange r{kInf, -kInf, false};
+  const auto take = [&](std::int64_t i) {
+    if (!(mask[i] & 1)) return;
+    r.any = true;
     const double v = values[i];
-    const double low = valid ? v : kInf, high = valid ? v : -kInf;
-    lo[k] = low < lo[k] ? low : lo[k];
-    hi[k] = hi[k] < high ? high : hi[k];
+    r.lo = v < r.lo ? v : r.lo;
+    r.hi = r.hi < v ? v : r.hi;
   };
   std::int64_t i = begin;
-  for (; i + kLanes <= end; i += kLanes) {
-    for (int k = 0; k < kLanes; ++k) take(k, i + k);
+  for (; i + kBlock <= end; i += kBlock) {
+    std::uint64_t bits = 0;
+    std::memcpy(&bits, mask + i, sizeof bits);
+    if ((bits & kAllValid) != kAllValid) {
+      for (int k = 0; k < kBlock; ++k) take(i + k);
+      continue;
+    }
+    r.any = true;
+    for (int k = 0; k < kPairs; ++k) {
+      Pair v;
+      std::memcpy(&v, values + i + 2 * k, sizeof v);
+      lo[k] = v < lo[k] ? v : lo[k];
+      hi[k] = hi[k] < v ? v : hi[k];
+    }
   }
-  for (; i < end; ++i) take(0, i);
-  ValidRange r{lo[0], hi[0], any != 0};
-  for (int k = 1; k < kLanes; ++k) {
-    r.lo = std::min(r.lo, lo[k]);
-    r.hi = std::max(r.hi, hi[k]);
+  for (; i < end; ++i) take(i);
+  for (int k = 0; k < kPairs; ++k) {
+    for (int l = 0; l < 2; ++l) {
+      r.lo = std::min(r.lo, lo[k][l]);
+      r.hi = std::max(r.hi, hi[k][l]);
+    }
   }
   const auto first_zero = [&] {
     for (std::int64_t j = begin;; ++j) {
@@ -466,6 +487,18 @@ HRESULT SampleColumn::GetMinMax(LONG first, LONG count, double* min, double* max
   *min = range.any ? range.lo : 0.0;
   *max = range.any ? range.hi : 0.0;
   return range.any ? S_OK : S_FALSE;
+}
+
+HRESULT SampleColumn::GetValidCount(LONG first, LONG count, LONG* out) {
+  if (!out) return E_POINTER;
+  const std::int64_t n = static_cast<std::int64_t>(size());
+  const std::int64_t lo_row = std::max<std::int64_t>(first, 0);
+  const std::int64_t hi_row = std::min<std::int64_t>(std::int64_t{first} + count, n);
+  const std::uint8_t* mask = rows_->mask.data();
+  LONG valid = 0;
+  for (std::int64_t i = lo_row; i < hi_row; ++i) valid += mask[i] & 1;
+  *out = valid;
+  return S_OK;
 }
 
 HRESULT SampleColumn::get_Unit(IUnit** out) {

@@ -53,6 +53,7 @@ class SampleColumn
   HRESULT put_LongOption(LONG value) override;
   // ISampleColumn2
   HRESULT GetMinMax(LONG first, LONG count, double* min, double* max) override;
+  HRESULT GetValidCount(LONG first, LONG count, LONG* out) override;
   HRESULT TakeValues(const std::string& unit, IDoubleArray* values) override;
   // IColumnFormat
   HRESULT get_Unit(IUnit** out) override;

@@ -472,9 +472,11 @@ TEST(SampleTableTest, DateTextAndMinMaxOfValidRows) {
 
 // GetMinMax answers what one pass over the valid rows in order with std::min and std::max
 // answers, whichever rows the lanes of its scan fall on: an invalid row or a NaN never
-// counts, and of the two zeros the first in row order is the one answered.
+// counts, and of the two zeros the first in row order is the one answered. GetValidCount
+// counts the rows of the same range whose mask has bit 0 set, whatever its other bits.
 TEST(SampleTableTest, MinMaxIsThatOfOnePassInRowOrder) {
   constexpr double kNan = std::numeric_limits<double>::quiet_NaN();
+  const std::vector<BYTE> all9(9, 1), gap9{1, 1, 0, 1, 1, 1, 1, 1, 1};
   const struct {
     const char* name;
     std::vector<double> values;
@@ -482,14 +484,19 @@ TEST(SampleTableTest, MinMaxIsThatOfOnePassInRowOrder) {
     LONG first, count;
     HRESULT hr;
     double lo, hi;
+    LONG valid;
   } cases[] = {
-      {"an invalid extreme", {3, -1, 2, 5, 4, 9}, {1, 0, 1, 1, 1, 0}, 0, 6, S_OK, 2, 5},
-      {"NaNs among the values", {kNan, 1, kNan, 3, 2}, {1, 1, 1, 1, 1}, 0, 5, S_OK, 1, 3},
-      {"+0 before -0 in another lane", {5, 0.0, 5, 5, -0.0}, {1, 1, 1, 1, 1}, 0, 5, S_OK, 0.0, 5},
-      {"-0 before +0", {-5, -0.0, -5, -5, 0.0, 1}, {1, 1, 1, 1, 1, 0}, 0, 6, S_OK, -5, -0.0},
-      {"a range clipped to the rows", {7, 8, 1, 9, 0}, {1, 1, 1, 1, 1}, -2, 5, S_OK, 1, 8},
-      {"a range inside the rows", {7, 8, 1, 9, 0, 2, 3}, {1, 1, 1, 1, 1, 1, 1}, 3, 3, S_OK, 0, 9},
-      {"no valid row", {1, 2, 3, 4, 5}, {0, 0, 0, 0, 0}, 0, 5, S_FALSE, 0, 0},
+      {"an invalid extreme", {3, -1, 2, 5, 4, 9}, {1, 0, 1, 1, 1, 0}, 0, 6, S_OK, 2, 5, 4},
+      {"NaNs among the values", {kNan, 1, kNan, 3, 2}, {1, 1, 1, 1, 1}, 0, 5, S_OK, 1, 3, 5},
+      {"+0 before -0 in a lane", {5, 0.0, 5, 5, -0.0}, {1, 1, 1, 1, 1}, 0, 5, S_OK, 0.0, 5, 5},
+      {"-0 before +0", {-5, -0.0, -5, -5, 0.0, 1}, {1, 1, 1, 1, 1, 0}, 0, 6, S_OK, -5, -0.0, 5},
+      {"a range clipped to the rows", {7, 8, 1, 9, 0}, {1, 1, 0, 1, 1}, -2, 5, S_OK, 7, 8, 2},
+      {"a range in the rows", {7, 8, 1, 9, 0, 2, 3}, {1, 1, 1, 1, 1, 1, 0}, 3, 4, S_OK, 0, 9, 3},
+      {"no valid row", {1, 2, 3, 4, 5}, {0, 0, 0, 0, 0}, 0, 5, S_FALSE, 0, 0, 0},
+      {"mask bits beside validity", {1, 2, 3, 4}, {3, 2, 1, 0}, 0, 9, S_OK, 1, 3, 2},
+      {"NaNs in a block of eight", {kNan, 4, 1, kNan, 7, 2, 3, 5, 6}, all9, 0, 9, S_OK, 1, 7, 9},
+      {"an invalid extreme in a block", {2, 3, 9, 4, 5, 6, 7, 8, 1}, gap9, 0, 9, S_OK, 1, 8, 8},
+      {"-0 in a block, +0 after", {3, -0.0, 3, 3, 3, 3, 3, 3, 0.0}, all9, 0, 9, S_OK, -0.0, 3, 9},
   };
   for (const auto& c : cases) {
     auto table = MakeTable({{"Stage", "m"}}, static_cast<LONG>(c.values.size()));
@@ -501,6 +508,9 @@ TEST(SampleTableTest, MinMaxIsThatOfOnePassInRowOrder) {
     EXPECT_EQ(hi, c.hi) << c.name;
     EXPECT_EQ(std::signbit(lo), std::signbit(c.lo)) << c.name;
     EXPECT_EQ(std::signbit(hi), std::signbit(c.hi)) << c.name;
+    LONG valid = -1;
+    EXPECT_EQ(stage->GetValidCount(c.first, c.count, &valid), S_OK) << c.name;
+    EXPECT_EQ(valid, c.valid) << c.name;
   }
 }
 

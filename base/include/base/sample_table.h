@@ -113,6 +113,9 @@ struct ISampleColumn2 : ISampleColumn {
   // unit. The range is clipped to the rows; with no valid value both are 0 and the answer
   // is S_FALSE.
   virtual HRESULT GetMinMax(LONG first, LONG count, double* min, double* max) = 0;
+  // The number of valid values of rows [first, first + count), read from the mask alone;
+  // the range is clipped to the rows.
+  virtual HRESULT GetValidCount(LONG first, LONG count, LONG* out) = 0;
   // As PutValues, except that the array's own memory becomes the column's instead of being
   // copied: afterwards the array is empty (earlier DataPtr/MaskPtr pointers are invalid).
   // On failure nothing changes.
@@ -193,7 +196,7 @@ struct ISampleTable2 : ISampleTable {
 
 const DispatchTable<IColumnFormat>& GetDispatchTable(IColumnFormat*);
 const DispatchTable<ISampleColumn>& GetDispatchTable(ISampleColumn*);
-// GetMinMax only: TakeValues hands over memory, which only compiled callers do.
+// GetMinMax only: TakeValues hands over memory and GetValidCount serves compiled callers.
 const DispatchTable<ISampleColumn2>& GetDispatchTable(ISampleColumn2*);
 const DispatchTable<ISample>& GetDispatchTable(ISample*);
 const DispatchTable<ISampleColumns>& GetDispatchTable(ISampleColumns*);

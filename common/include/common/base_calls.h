@@ -99,6 +99,8 @@ struct ColumnData {
 
 // Every value of `column` in `unit` ("" for its storage unit), with its mask.
 ColumnData ReadColumn(ISampleColumn* column, const std::string& unit = "");
+// The number of valid values of `column`, counted from its mask without copying its values.
+LONG ValidCount(ISampleColumn* column);
 // Replaces every value of `column` by `values`, given in `unit` ("" for its storage unit),
 // and its validity by `mask` (empty: all valid). The sizes must equal the column's rows.
 void WriteColumn(ISampleColumn* column, std::span<const double> values,
