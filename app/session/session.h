@@ -143,6 +143,12 @@ class CSession {
   // pass 2^31 - 1.
   bool AddSourceData(const std::string& page, const std::string& source_name, ISampleTable* table,
                      ICollection* info);
+  // Adds `tables` in order, each as AddSourceData adds it without information, and updates
+  // the page once after the last addition instead of after each: the page, its sources and
+  // the session's last error end as the additions one by one leave them. Per table, whether
+  // it became a source; all false without such a page.
+  std::vector<bool> AddSourceTables(const std::string& page, const std::string& source_name,
+                                    const std::vector<ComPtr<ISampleTable>>& tables);
   // Adds the table of a reader whose Open succeeded, with its information. The reader's
   // "FlowDataType" names the page only when the reader's entry in `types` offers that page
   // ("Stage-Area", "ContinuousQ", "InstantaneousQ"); otherwise `page` is kept. The source
@@ -329,6 +335,9 @@ class CSession {
   // Asks the view to close, frees every page's sources, drops the pages, clears the step
   // status and releases the FlowData.
   void Close() noexcept;
+  // AddSourceData without the page's update.
+  bool AddSourceWithoutUpdate(const std::string& page, const std::string& source_name,
+                              ISampleTable* table, ICollection* info);
   // The rating folder for the image members: the folder of the path; false (after setting
   // `key` with `param1`) when the session has no path.
   bool ImageFolder(const char* key, const std::string& param1, std::string* folder);

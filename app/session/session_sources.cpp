@@ -94,6 +94,49 @@ bool Offers(const CFileTypeTable* types, const ITemplateProcessor* reader,
 
 bool CSession::AddSourceData(const std::string& page_name, const std::string& source_name,
                              ISampleTable* table, ICollection* info) {
+  if (!AddSourceWithoutUpdate(page_name, source_name, table, info)) return false;
+  UpdatePage(page_name);
+  return true;
+}
+
+std::vector<bool> CSession::AddSourceTables(const std::string& page_name,
+                                            const std::string& source_name,
+                                            const std::vector<ComPtr<ISampleTable>>& tables) {
+  std::vector<bool> added(tables.size(), false);
+  ComPtr<IAnalysisData> page = GetPage(page_name);
+  if (!page) return added;
+  // A source added without information gets a group of its own, one above the page's
+  // highest: the groups already there keep their members, so one merge after the last
+  // addition leaves every table, summary and the Results as a merge after each would. At the
+  // top of the range new sources join that group instead; there (and when the groups cannot
+  // be read) the page is updated after each addition, as AddSourceData does.
+  LONG highest = std::numeric_limits<LONG>::max();
+  if (FAILED(page->get_HighestGroupNumber(&highest))) {
+    GetErrorInfo();
+    highest = std::numeric_limits<LONG>::max();
+  }
+  bool pending = false;
+  for (std::size_t i = 0; i < tables.size(); ++i) {
+    const bool own_group = highest < std::numeric_limits<LONG>::max();
+    if (!own_group && pending) {
+      UpdatePage(page_name);  // as the additions so far left it, before one joins a group
+      pending = false;
+    }
+    added[i] = AddSourceWithoutUpdate(page_name, source_name, tables[i].get(), nullptr);
+    if (!added[i]) continue;
+    if (own_group) {
+      ++highest;
+      pending = true;
+    } else {
+      UpdatePage(page_name);
+    }
+  }
+  if (pending) UpdatePage(page_name);
+  return added;
+}
+
+bool CSession::AddSourceWithoutUpdate(const std::string& page_name, const std::string& source_name,
+                                      ISampleTable* table, ICollection* info) {
   if (!table) return false;
   ComPtr<IAnalysisData> page = GetPage(page_name);
   if (!page) return false;
@@ -160,7 +203,6 @@ bool CSession::AddSourceData(const std::string& page_name, const std::string& so
       }
     }
   }
-  UpdatePage(page_name);
   return true;
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "session/session.h"
 #include "session/session_names.h"
 #include "session/session_test_util.h"
+#include "testing/test_env.h"
 
 namespace tessaron {
 namespace {
@@ -139,6 +141,66 @@ TEST_F(AddSourceDataTest, GroupIsOneAboveTheHighest) {
   EXPECT_EQ(groups[2], 10);  // the highest was the new source's own 9
   EXPECT_EQ(Text(Peek(SourceInfo(page.get(), 2).get(), Variant("Instrument"))), "IV-2");
   EXPECT_EQ(Text(Peek(SourceInfo(page.get(), 2).get(), Variant("Caption"))), "c.csv");
+}
+
+// One measurement: its time (days), discharge and duration.
+ComPtr<ISampleTable> Measurement(double time, double discharge) {
+  return Table({{"Time", "", "VariantDate", {time}},
+                {"TotalDischarge", "m^3/s", "DOUBLE", {discharge}},
+                {"Duration", "s", "DOUBLE", {60.0}}});
+}
+
+TEST_F(AddSourceDataTest, TablesAddedTogetherLeaveThePageAsAddedOneByOne) {
+  constexpr LONG kTop = std::numeric_limits<LONG>::max();
+  const struct {
+    const char* what;
+    LONG existing_group;  // of a measurement already there; -1 for none
+  } cases[] = {
+      {"an empty page", -1},
+      {"after a measurement", 3},
+      // The first new source takes the last group; the later ones join it.
+      {"groups at the top of the range", kTop - 1},
+  };
+  // Out of time order, with a row that repeats an earlier one.
+  const std::vector<std::pair<double, double>> rows = {
+      {40002.5, 3.0}, {40000.5, 1.0}, {40001.5, 2.0}, {40000.5, 1.0}, {40000.75, 1.5}};
+  int n = 0;
+  for (const auto& c : cases) {
+    std::string saved[2];
+    std::vector<bool> added[2];
+    ErrorRecord error[2];
+    for (int together = 0; together < 2; ++together) {
+      CSession& session = NewSession();
+      if (c.existing_group >= 0) {
+        ASSERT_TRUE(session.AddSourceData("InstantaneousQ", "old.csv",
+                                          Measurement(39999.0, 0.5).get(), nullptr));
+        session.SetMeasurementGroup(0, c.existing_group);
+      }
+      std::vector<ComPtr<ISampleTable>> tables;
+      for (const auto& [time, q] : rows) tables.push_back(Measurement(time, q));
+      if (together) {
+        added[together] = session.AddSourceTables("instantaneousq", "/d/m.csv", tables);
+      } else {
+        for (const auto& table : tables) {
+          added[together].push_back(
+              session.AddSourceData("InstantaneousQ", "/d/m.csv", table.get(), nullptr));
+        }
+      }
+      error[together] = session.GetError();
+      const std::string path = testenv::WorkDir() + "/together" + std::to_string(n++) + ".tqdata";
+      ASSERT_TRUE(session.Save(path)) << c.what;
+      saved[together] = testenv::ReadFile(path);
+    }
+    EXPECT_EQ(added[1], (std::vector<bool>{true, true, true, false, true})) << c.what;
+    EXPECT_EQ(added[1], added[0]) << c.what;
+    EXPECT_EQ(error[1], (ErrorRecord{"FileAlreadyLoaded", "m.csv", "", ""})) << c.what;
+    EXPECT_EQ(error[1], error[0]) << c.what;
+    EXPECT_FALSE(saved[1].empty()) << c.what;
+    EXPECT_TRUE(saved[1] == saved[0]) << c.what;
+  }
+  CSession& session = NewSession();
+  EXPECT_EQ(session.AddSourceTables("Site", "m.csv", {Measurement(40000.0, 1.0)}),
+            std::vector<bool>{false});
 }
 
 // A reader that hands out a given table and information.

@@ -151,8 +151,8 @@ int Application::AddMeasurementRows(CSession& session, const std::string& page,
     return 0;
   }
   bool added = false;
-  for (const ComPtr<ISampleTable>& row : rows) {
-    if (session.AddSourceData(page, path, row.get(), nullptr)) {
+  for (const bool row_added : session.AddSourceTables(page, path, rows)) {
+    if (row_added) {
       added = true;
     } else {
       ReportImportText(GetString("UnableToOpenFile"));
