@@ -335,9 +335,11 @@ class CSession {
   // Asks the view to close, frees every page's sources, drops the pages, clears the step
   // status and releases the FlowData.
   void Close() noexcept;
-  // AddSourceData without the page's update.
+  struct KnownSources;
+  // AddSourceData without the page's update; with `known` (the page's sources as gathered
+  // before, kept up to date here) in place of reading every source again.
   bool AddSourceWithoutUpdate(const std::string& page, const std::string& source_name,
-                              ISampleTable* table, ICollection* info);
+                              ISampleTable* table, ICollection* info, KnownSources* known);
   // The rating folder for the image members: the folder of the path; false (after setting
   // `key` with `param1`) when the session has no path.
   bool ImageFolder(const char* key, const std::string& param1, std::string* folder);

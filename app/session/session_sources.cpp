@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cstdint>
 #include <limits>
+#include <optional>
+#include <set>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "base/type_library.h"
@@ -19,6 +23,7 @@
 namespace tessaron {
 
 using namespace base_calls;
+using page_calls::SourceCount;
 using page_calls::SourceTable;
 
 namespace {
@@ -92,9 +97,52 @@ bool Offers(const CFileTypeTable* types, const ITemplateProcessor* reader,
 
 }  // namespace
 
+// What the duplicate test and the naming read from a page's sources, gathered once for the
+// additions of one import: per row count, how many sources have no "Time" or no rows (equal
+// to any table of that count) and the first and last "Time" texts of the others, in lower
+// case; and the largest number the names begin with.
+struct CSession::KnownSources {
+  struct OfLength {
+    LONG untimed = 0;
+    std::set<std::pair<std::string, std::string>> times;
+  };
+
+  void Add(const std::string& name, ISampleTable* table) {
+    largest = std::max(largest, LeadingInteger(name));
+    if (!table) return;
+    const LONG rows = RowCount(table);
+    OfLength& known = by_rows[rows];
+    if (auto times = FirstAndLastTimes(table, rows)) {
+      known.times.insert(std::move(*times));
+    } else {
+      ++known.untimed;
+    }
+  }
+  // Whether IsSameData finds `table` equal to one of the sources.
+  bool Holds(ISampleTable* table) const {
+    const LONG rows = RowCount(table);
+    const auto it = by_rows.find(rows);
+    if (it == by_rows.end()) return false;
+    if (it->second.untimed > 0) return true;
+    const auto times = FirstAndLastTimes(table, rows);
+    return !times || it->second.times.contains(*times);
+  }
+
+  static std::optional<std::pair<std::string, std::string>> FirstAndLastTimes(ISampleTable* table,
+                                                                              LONG rows) {
+    ComPtr<ISampleColumn> time = FindColumn(table, "Time");
+    if (!time || rows <= 0) return std::nullopt;
+    return std::pair(text::ToLowerAscii(CellText(time.get(), 0)),
+                     text::ToLowerAscii(CellText(time.get(), rows - 1)));
+  }
+
+  std::unordered_map<LONG, OfLength> by_rows;
+  std::int64_t largest = -1;
+};
+
 bool CSession::AddSourceData(const std::string& page_name, const std::string& source_name,
                              ISampleTable* table, ICollection* info) {
-  if (!AddSourceWithoutUpdate(page_name, source_name, table, info)) return false;
+  if (!AddSourceWithoutUpdate(page_name, source_name, table, info, nullptr)) return false;
   UpdatePage(page_name);
   return true;
 }
@@ -115,6 +163,12 @@ std::vector<bool> CSession::AddSourceTables(const std::string& page_name,
     GetErrorInfo();
     highest = std::numeric_limits<LONG>::max();
   }
+  KnownSources known;
+  for (LONG i = 0; i < SourceCount(page.get()); ++i) {
+    std::string name;
+    Check<IAnalysisData>(page->get_SourceName(i, &name));
+    known.Add(name, SourceTable(page.get(), i).get());
+  }
   bool pending = false;
   for (std::size_t i = 0; i < tables.size(); ++i) {
     const bool own_group = highest < std::numeric_limits<LONG>::max();
@@ -122,7 +176,7 @@ std::vector<bool> CSession::AddSourceTables(const std::string& page_name,
       UpdatePage(page_name);  // as the additions so far left it, before one joins a group
       pending = false;
     }
-    added[i] = AddSourceWithoutUpdate(page_name, source_name, tables[i].get(), nullptr);
+    added[i] = AddSourceWithoutUpdate(page_name, source_name, tables[i].get(), nullptr, &known);
     if (!added[i]) continue;
     if (own_group) {
       ++highest;
@@ -136,7 +190,7 @@ std::vector<bool> CSession::AddSourceTables(const std::string& page_name,
 }
 
 bool CSession::AddSourceWithoutUpdate(const std::string& page_name, const std::string& source_name,
-                                      ISampleTable* table, ICollection* info) {
+                                      ISampleTable* table, ICollection* info, KnownSources* known) {
   if (!table) return false;
   ComPtr<IAnalysisData> page = GetPage(page_name);
   if (!page) return false;
@@ -146,16 +200,24 @@ bool CSession::AddSourceWithoutUpdate(const std::string& page_name, const std::s
   }
   const std::string file_name(FileNamePart(source_name));
 
-  LONG count = 0;
-  Check<IAnalysisData>(page->get_SourceCount(&count));
   std::int64_t largest = -1;
-  for (LONG i = 0; i < count; ++i) {
-    std::string name;
-    Check<IAnalysisData>(page->get_SourceName(i, &name));
-    largest = std::max(largest, LeadingInteger(name));
-    if (IsSameData(SourceTable(page.get(), i).get(), table)) {
+  if (known) {
+    if (known->Holds(table)) {
       SetError("FileAlreadyLoaded", file_name);
       return false;
+    }
+    largest = known->largest;
+  } else {
+    LONG count = 0;
+    Check<IAnalysisData>(page->get_SourceCount(&count));
+    for (LONG i = 0; i < count; ++i) {
+      std::string name;
+      Check<IAnalysisData>(page->get_SourceName(i, &name));
+      largest = std::max(largest, LeadingInteger(name));
+      if (IsSameData(SourceTable(page.get(), i).get(), table)) {
+        SetError("FileAlreadyLoaded", file_name);
+        return false;
+      }
     }
   }
   // A stored name may begin with any number; the next must still be a 32-bit one.
@@ -203,6 +265,7 @@ bool CSession::AddSourceWithoutUpdate(const std::string& page_name, const std::s
       }
     }
   }
+  if (known) known->Add(name, SourceTable(page.get(), index).get());
   return true;
 }
 

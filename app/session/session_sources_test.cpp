@@ -161,9 +161,11 @@ TEST_F(AddSourceDataTest, TablesAddedTogetherLeaveThePageAsAddedOneByOne) {
       // The first new source takes the last group; the later ones join it.
       {"groups at the top of the range", kTop - 1},
   };
-  // Out of time order, with a row that repeats an earlier one.
-  const std::vector<std::pair<double, double>> rows = {
-      {40002.5, 3.0}, {40000.5, 1.0}, {40001.5, 2.0}, {40000.5, 1.0}, {40000.75, 1.5}};
+  // Out of time order, with a row that repeats an earlier one and, last, one at the time of
+  // the measurement already there.
+  const std::vector<std::pair<double, double>> rows = {{40002.5, 3.0},  {40000.5, 1.0},
+                                                       {40001.5, 2.0},  {40000.5, 1.0},
+                                                       {40000.75, 1.5}, {39999.0, 0.7}};
   int n = 0;
   for (const auto& c : cases) {
     std::string saved[2];
@@ -191,7 +193,8 @@ TEST_F(AddSourceDataTest, TablesAddedTogetherLeaveThePageAsAddedOneByOne) {
       ASSERT_TRUE(session.Save(path)) << c.what;
       saved[together] = testenv::ReadFile(path);
     }
-    EXPECT_EQ(added[1], (std::vector<bool>{true, true, true, false, true})) << c.what;
+    const bool existing = c.existing_group >= 0;
+    EXPECT_EQ(added[1], (std::vector<bool>{true, true, true, false, true, !existing})) << c.what;
     EXPECT_EQ(added[1], added[0]) << c.what;
     EXPECT_EQ(error[1], (ErrorRecord{"FileAlreadyLoaded", "m.csv", "", ""})) << c.what;
     EXPECT_EQ(error[1], error[0]) << c.what;
