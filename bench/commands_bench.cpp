@@ -6,17 +6,18 @@
 // program's headless windows; every iteration starts from a new, empty rating.
 //
 // Figures (RelWithDebInfo, medians of 3, a shared machine; wall time):
-//   BM_ImportDelimitedFile/250, /500, /1000   339 ms, 1.05 s, 5.06 s: the whole import of
-//                                             1,000 rows x 12 columns
-//   BM_SplitMeasurementRows/1000              5.4 ms: the shell's row copy, each column read
+//   BM_ImportDelimitedFile/250, /500, /1000   40 ms, 106 ms, 291 ms: the whole import of
+//                                             1,000 rows x 12 columns (14.8 s on the same
+//                                             machine when every addition updated the page)
+//   BM_SplitMeasurementRows/1000              13 ms: the shell's row copy, each column read
 //                                             once and each copy's column found once
-//   BM_AddMeasurementSources/250, /500, /1000 357 ms, 1.36 s, 4.39 s: the session's part, 87 %
-//                                             of the whole at 1,000 rows (97 % of its samples
-//                                             in a profile); it grows with the square of the
-//                                             rows, since every addition updates the page
-//                                             over all its sources (the merge and each
-//                                             source's summary)
-//   BM_SaveRatingOfMeasurements/1000          59 ms: the one save
+//   BM_AddMeasurementSources/250, /500, /1000 20 ms, 59 ms, 187 ms: the session's part, the
+//                                             page updated once after the last row and the
+//                                             duplicate test against the sources gathered
+//                                             once; what still grows faster than the rows
+//                                             is the page's own lookups of each added source
+//                                             (its name, index and the highest group)
+//   BM_SaveRatingOfMeasurements/1000          102 ms: the one save
 //   BM_OpenFileExchangeFiles/25, /50, /100    17 ms, 40 ms, 124 ms for files of a day at
 //                                             15 minutes: read, added, one save and re-show
 #include "shell/application_object.h"
@@ -198,7 +199,7 @@ void BM_SplitMeasurementRows(benchmark::State& state) {
 }
 BENCHMARK(BM_SplitMeasurementRows)->Arg(1000)->Unit(benchmark::kMillisecond);
 
-// The session's part: every row added as a source, each addition updating the page.
+// The session's part: every row added as a source, the page updated once at the end.
 void BM_AddMeasurementSources(benchmark::State& state) {
   Sandbox& box = TheSandbox();
   const int rows = static_cast<int>(state.range(0));
@@ -209,8 +210,7 @@ void BM_AddMeasurementSources(benchmark::State& state) {
     CSession* session = box.OpenEmptyRating();
     const std::vector<ComPtr<ISampleTable>> tables = tessaron::SplitIntoRows(parsed.get());
     state.ResumeTiming();
-    for (const auto& table : tables)
-      session->AddSourceData("InstantaneousQ", file, table.get(), nullptr);
+    session->AddSourceTables("InstantaneousQ", file, tables);
   }
   state.SetItemsProcessed(state.iterations() * rows);
 }
