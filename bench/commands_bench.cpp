@@ -1,7 +1,7 @@
 // The import commands on their long paths: a delimited file of measurements through the
 // Import Data dialog (accepted headlessly), one source per row, and OpenFile of a batch of
 // exchange files through the reader. The delimited import is also measured in its three
-// parts: the shell's row copy, the session's AddSourceData of every row, and the save.
+// parts: the shell's row copy, the session's addition of every row, and the save.
 // Everything runs in a temporary folder of its own under the headless toolkit, with the
 // program's headless windows; every iteration starts from a new, empty rating.
 //
