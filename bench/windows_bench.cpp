@@ -12,7 +12,7 @@
 //
 // Figures (RelWithDebInfo on a shared 8-core machine under load; medians of 5 repetitions,
 // wall time):
-//   BM_OpenInWindow       35.5 ms, the session's part 34.4 ms: the windows' share 1.0 %
+//   BM_OpenInWindow       35.5 ms, the session alone 34.4 ms: the windows add 1.0 %
 //   BM_SwitchTabs/10, /50, /100   1.2 us, 5.0 us, 11.9 us: linear in the windows (every
 //                         window is moved and shown or hidden once, the tabs set again), and
 //                         no page shown: activation only brings a window forward
