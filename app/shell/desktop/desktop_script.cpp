@@ -10,6 +10,7 @@
 #include "com/runtime.h"
 #include "page_driving.h"
 #include "shell/desktop/desktop_script.h"
+#include "shell/script/script_command.h"
 #include "text/quoted.h"
 
 namespace tessaron {
@@ -18,12 +19,6 @@ namespace {
 using text::Quoted;
 
 bool IsWord(const ScriptWord& word, const char* text) { return !word.quoted && word.text == text; }
-
-std::string Outcome(HRESULT hr, const std::string& success) {
-  if (SUCCEEDED(hr)) return success;
-  const auto info = GetErrorInfo();
-  return ComError(hr, GUID_NULL, info ? info->description : "").what();
-}
 
 // An absolute path: a relative one is taken from the working folder.
 std::string Absolute(const std::string& path) {
@@ -72,27 +67,8 @@ void DesktopScript::Step() {
 bool DesktopScript::RunLine(const std::vector<ScriptWord>& words, std::string* error) {
   const ScriptWord& action = words.front();
   if (IsWord(action, "command")) {
-    if (words.size() < 2) {
-      *error = "command needs a command name";
-      return false;
-    }
-    const ComPtr<ICommander> commander = app_->GetCommander();
-    const auto parameters = CreateComObject<ICollection>(base::kClsidCollection);
-    if (!commander || !parameters) {
-      *error = "the program has no command router";
-      return false;
-    }
-    std::string line = "command " + words[1].text;
-    for (std::size_t i = 2; i < words.size(); ++i) {
-      const Variant value = ScriptValue(words[i]);
-      parameters->Add("", value);
-      line += " " + DescribeValue(value);
-    }
-    Write(line);
-    Variant result;
-    const HRESULT hr = commander->Execute(words[1].text, parameters.get(), &result);
-    Write("  -> " + Outcome(hr, hr == S_FALSE ? "not handled" : "done"));
-    return true;
+    return RunScriptCommand(
+        app_->GetCommander().get(), words, [this](const std::string& l) { Write(l); }, error);
   }
   if (IsWord(action, "answer")) return RunAnswer(words, error);
   if ((IsWord(action, "page") || IsWord(action, "dialog")) && words.size() == 3 &&

@@ -7,6 +7,7 @@
 #include "base/type_library.h"
 #include "com/error_info.h"
 #include "com/runtime.h"
+#include "shell/script/script_command.h"
 #include "shell/script/script_runner.h"
 #include "text/ascii.h"
 #include "text/quoted.h"
@@ -16,13 +17,6 @@ namespace tessaron {
 namespace {
 
 using text::Quoted;
-
-// A call's outcome: the result for a success, else the code and what the error says.
-std::string Outcome(HRESULT hr, const std::string& success) {
-  if (SUCCEEDED(hr)) return success;
-  const auto info = GetErrorInfo();
-  return ComError(hr, GUID_NULL, info ? info->description : "").what();
-}
 
 std::string AnswerName(int answer) {
   switch (answer) {
@@ -263,27 +257,8 @@ bool ScriptRunner::RunLine(const std::vector<ScriptWord>& words, std::string* er
 }
 
 bool ScriptRunner::RunCommand(const std::vector<ScriptWord>& words, std::string* error) {
-  if (words.size() < 2) {
-    *error = "command needs a command name";
-    return false;
-  }
-  const ComPtr<ICommander> commander = app_->GetCommander();
-  const auto parameters = CreateComObject<ICollection>(base::kClsidCollection);
-  if (!commander || !parameters) {
-    *error = "the program has no command router";
-    return false;
-  }
-  std::string line = "command " + words[1].text;
-  for (std::size_t i = 2; i < words.size(); ++i) {
-    const Variant value = ScriptValue(words[i]);
-    parameters->Add("", value);
-    line += " " + DescribeValue(value);
-  }
-  Write(line);
-  Variant result;
-  const HRESULT hr = commander->Execute(words[1].text, parameters.get(), &result);
-  Write("  -> " + Outcome(hr, hr == S_FALSE ? "not handled" : "done"));
-  return true;
+  return RunScriptCommand(
+      app_->GetCommander().get(), words, [this](const std::string& l) { Write(l); }, error);
 }
 
 bool ScriptRunner::RunAnswer(const std::vector<ScriptWord>& words, std::string* error) {
@@ -381,7 +356,7 @@ bool ScriptRunner::RunPageAction(ui::PageScript& page, const std::vector<ScriptW
   } else {
     hr = page.Call(object, member, std::move(args), &result);
   }
-  std::string outcome = Outcome(hr, put ? "done" : DescribeValue(result));
+  std::string outcome = ScriptOutcome(hr, put ? "done" : DescribeValue(result));
   if (!as_name.empty() && SUCCEEDED(hr)) {
     if (result.vt() == VT_DISPATCH && result.pdispVal()) {
       named_->objects[as_name] = ComPtr<IDispatch>(result.pdispVal());
