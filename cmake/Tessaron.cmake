@@ -65,6 +65,10 @@ function(tessaron_com_module target)
   add_dependencies(${target} regsvr)
 endfunction()
 
+# The ctest timeout of a desktop test: a backstop against a hang only, since each of its waits
+# has a deadline of its own (testing/deadline.h) that TESSARON_DEADLINE_SCALE may raise.
+set(TESSARON_DESKTOP_TIMEOUT 900)
+
 # tessaron_desktop_test(<name> SOURCES <files...> LIBS <targets...> MODULES <com modules...>
 #                       SUITES <GoogleTest suites...> [ENVIRONMENT <VAR=value...>])
 # A GoogleTest executable of the desktop front end, in the sandbox of tessaron_test. Each
@@ -90,6 +94,7 @@ function(tessaron_desktop_test name)
              COMMAND ${PROJECT_SOURCE_DIR}/scripts/xvfb-test $<TARGET_FILE:${name}>
                      --gtest_filter=${suite}.*)
     set_tests_properties(${name}.${suite} PROPERTIES LABELS desktop SKIP_RETURN_CODE 77
-                         TIMEOUT 120 ENVIRONMENT "NO_AT_BRIDGE=1;${T_ENVIRONMENT}")
+                         TIMEOUT ${TESSARON_DESKTOP_TIMEOUT}
+                         ENVIRONMENT "NO_AT_BRIDGE=1;${T_ENVIRONMENT}")
   endforeach()
 endfunction()
