@@ -13,6 +13,7 @@
 #include "keslib/collection_tree.h"
 #include "keslib/tree_bytes_test_util.h"
 #include "testing/test_env.h"
+#include "testing/unprivileged.h"
 
 namespace tessaronlib {
 namespace {
@@ -306,13 +307,14 @@ TEST_F(GeoFileTest, PathsThatCannotBeUsed) {
   EXPECT_EQ(ErrorKey(fd.get()), "UnableToSaveFile");
   EXPECT_TRUE(std::filesystem::is_directory("folder.geo"));
   EXPECT_EQ(RegularFiles(), 0);
-  if (geteuid() != 0) {  // a file without write permission stays as it is
-    const std::string locked = testenv::WriteFile("locked.geo", "old");
-    std::filesystem::permissions(locked, std::filesystem::perms::owner_read);
+  // A file its user may not write, in a folder of that user's, stays as it is.
+  const std::string locked = testenv::WriteFile("locked/locked.geo", "old");
+  std::filesystem::permissions(locked, std::filesystem::perms::owner_read);
+  ASSERT_TRUE(testenv::AsUnprivileged({testenv::Root() + "/locked", locked}, [&] {
     EXPECT_FALSE(Write(fd.get(), locked));
     EXPECT_EQ(ErrorKey(fd.get()), "UnableToSaveFile");
-    EXPECT_EQ(testenv::ReadFile(locked), "old");
-  }
+  }));
+  EXPECT_EQ(testenv::ReadFile(locked), "old");
   ExpectWitness(fd.get());
 }
 

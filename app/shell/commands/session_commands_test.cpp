@@ -2,10 +2,10 @@
 // its pages, the report stage, the help document and the inspector.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include "shell/commands/commands_test_util.h"
 #include "tessaronlib/flow_data.h"
+#include "testing/unprivileged.h"
 
 namespace tessaron::testing {
 namespace {
@@ -52,7 +52,6 @@ TEST_F(SessionCommandTest, SaveFileWritesOnlyOverARatingFile) {
   ASSERT_TRUE(session->Save(kept));
   const std::string kept_bytes = testenv::ReadFile(kept);
   ::chmod(read_only.c_str(), 0555);
-  const bool root = ::geteuid() == 0;  // whom a folder's mode does not stop
 
   const struct {
     const char* name;
@@ -65,14 +64,21 @@ TEST_F(SessionCommandTest, SaveFileWritesOnlyOverARatingFile) {
       {"a file that is no rating", text, false},
       {"a folder", folder, false},
       {"a folder that does not exist", testenv::Root() + "/none/rating.tqdata", false},
-      {"a rating in a read-only folder", kept, root},
+      {"a rating in a read-only folder", kept, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     boxes.clear();
     const std::string target = c.path.empty() ? session->GetPath() : c.path;
     const std::string bytes = stdfs::is_regular_file(target) ? testenv::ReadFile(target) : "";
-    EXPECT_EQ(app->SaveFile(c.path), c.saved);
+    bool saved = false;
+    const auto save = [&] { saved = app->SaveFile(c.path); };
+    if (c.path == kept) {  // by a user whom the folder's mode binds, as it does not bind root
+      ASSERT_TRUE(testenv::AsUnprivileged({read_only, kept}, save));
+    } else {
+      save();
+    }
+    EXPECT_EQ(saved, c.saved);
     if (c.saved) {
       EXPECT_TRUE(boxes.empty());
     } else {
@@ -83,9 +89,7 @@ TEST_F(SessionCommandTest, SaveFileWritesOnlyOverARatingFile) {
     }
   }
   ::chmod(read_only.c_str(), 0755);
-  if (!root) {
-    EXPECT_EQ(testenv::ReadFile(kept), kept_bytes);
-  }
+  EXPECT_EQ(testenv::ReadFile(kept), kept_bytes);
   EXPECT_TRUE(stdfs::is_directory(folder));
   EXPECT_EQ(testenv::ReadFile(text), "field notes");
   EXPECT_EQ(session->GetPath(), testenv::Root() + "/Sites/Weir/rating.tqdata");
