@@ -327,7 +327,9 @@ class CSession {
   int CheckSeriesStep(const std::string& page, const char* caption_key, const char* no_data_key,
                       const char* const (&columns)[3], const char* const (&messages)[3]);
   // Matches InstantaneousQ row `row`; false, after writing its step message, when it is
-  // left out.
+  // left out. A row whose Time, Duration or TotalDischarge is invalid is left out with
+  // "InvalidMeasurementValues" (its time as text, the invalid columns, its 1-based row),
+  // one with all three invalid (no measurement) without a message.
   bool MatchMeasurement(LONG row, const AnalysisInputs& inputs, MatchedMeasurement* result);
   // The summary of a successful run.
   void WriteAnalysisInformation(ISampleTable* measurements, ICollection* info);
