@@ -91,12 +91,16 @@ HRESULT FlowData::ReadFromGeoFile(const std::string& path, VARIANT_BOOL* result)
   *result = VARIANT_FALSE;
   if (path.empty()) return S_OK;
   KesLib::CollectionRef tree;
-  switch (ReadGeoFile(path, &tree)) {
+  std::string comma_number;
+  switch (ReadGeoFile(path, &tree, &comma_number)) {
     case GeoFileRead::kCannotOpen:
       SetError("UnableToOpenFile", path);
       return S_OK;
     case GeoFileRead::kCannotRead:
       SetError("UnableToReadFile", path);
+      return S_OK;
+    case GeoFileRead::kDecimalComma:
+      SetError("GeoFileDecimalComma", path, comma_number);
       return S_OK;
     case GeoFileRead::kRead:
       break;

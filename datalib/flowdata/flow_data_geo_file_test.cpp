@@ -312,7 +312,6 @@ TEST_F(GeoFileTest, DamagedFilesAreRefused) {
   const std::string damaged[] = {
       "\x05" + U32(0x7FFFFFFF),                               // count beyond the file
       "\x05" + U32(1) + U32(0xFFFFFFF0) + "ab",               // huge name length
-      "\x05" + U32(1) + Value("Offset", 5, "1,5"),            // not a number with '.'
       "\x05" + U32(1) + Str("P") + '\x01' + U32(0x40000000),  // child count beyond the file
       "\x05" + deep,                                          // nesting without end
   };
@@ -320,6 +319,27 @@ TEST_F(GeoFileTest, DamagedFilesAreRefused) {
     const std::string path = testenv::WriteFile("bad.geo", bytes);
     EXPECT_FALSE(Read(fd.get(), path));
     EXPECT_EQ(ErrorKey(fd.get()), "UnableToReadFile");
+  }
+  ExpectWitness(fd.get());
+
+  // A number with a decimal comma is refused with a key of its own that names it; other
+  // texts that are no number stay damage.
+  const struct {
+    const char* text;
+    const char* key;
+    const char* number;
+  } numbers[] = {{"1,5", "GeoFileDecimalComma", "1,5"},
+                 {"-2,25e3", "GeoFileDecimalComma", "-2,25e3"},
+                 {"1,5,0", "UnableToReadFile", ""},
+                 {"1;5", "UnableToReadFile", ""},
+                 {",", "UnableToReadFile", ""}};
+  for (const auto& n : numbers) {
+    const std::string path =
+        testenv::WriteFile("comma.geo", "\x05" + U32(1) + Value("Offset", 5, n.text));
+    EXPECT_FALSE(Read(fd.get(), path)) << n.text;
+    std::vector<std::string> params;
+    EXPECT_EQ(ErrorKey(fd.get(), &params), n.key) << n.text;
+    EXPECT_EQ(params, (std::vector<std::string>{path, n.number, ""})) << n.text;
   }
   ExpectWitness(fd.get());
 }

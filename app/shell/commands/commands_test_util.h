@@ -146,6 +146,7 @@ inline std::string CommandsXml() {
          {"FileMustBeOpen", "Open a rating first."},
          {"UnableToOpenFile", "%1 cannot be opened."},
          {"UnableToReadFile", "%1 cannot be read."},
+         {"GeoFileDecimalComma", "%1 writes %2 with a decimal comma."},
          {"UnableToSaveFile", "%1 cannot be saved."},
          {"UnableToCreateFolder", "%1 cannot be made."},
          {"InvalidImageFile", "%1 is no image."},
