@@ -152,6 +152,7 @@ inline std::string CommandsXml() {
          {"InvalidImageFile", "%1 is no image."},
          {"AnalysisDataNotFound", "No analysis data."},
          {"FileAlreadyLoaded", "%1 is loaded already."},
+         {"InvalidDateOnLine", "%1, line %2: no date %3."},
          {"ParserNoFormattedColumns", "No column has a field."},
          {"ParserNoColumnsToParse", "The file holds no columns."},
          {"NoValidDataFound", "No valid data."}}}},

@@ -94,6 +94,8 @@ bool Application::ReaderImport(CSession* session, IProgressSink* sink, const std
     ReportImportText(ErrorText(session->GetError()));
     return false;
   }
+  // The data came in; the values the reader took as invalid are named with them.
+  for (const ErrorRecord& note : reader->GetNotes()) ReportImportText(ErrorText(note));
   if (update) UpdateRating(session);
   return true;
 }
