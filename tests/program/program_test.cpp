@@ -118,6 +118,16 @@ class ProgramTest : public ::testing::Test {
     return v;
   }
 
+  // A new rating "Sites/Sample Creek/rating.tqdata", written by the session code; "" when it
+  // cannot be saved.
+  std::string NewRating() {
+    const std::string rating = testenv::Root() + "/Sites/Sample Creek/rating.tqdata";
+    stdfs::create_directories(stdfs::path(rating).parent_path());
+    tessaron::CSessionList sessions;
+    sessions.SetSettings(CreateComObject<ICollection>(base::kClsidCollection).get());
+    return sessions.CreateSession(nullptr, "", nullptr)->Save(rating) ? rating : "";
+  }
+
   std::string work_;
   std::string languages_;
 };
@@ -239,14 +249,8 @@ TEST_F(ProgramTest, ARegistryThatCannotBeWrittenFailsRegServerButNotAStart) {
 }
 
 TEST_F(ProgramTest, MeasurementsImportedByOpenFileAreThereInTheNextRun) {
-  // A new rating, written by the session code.
-  const std::string rating = testenv::Root() + "/Sites/Sample Creek/rating.tqdata";
-  stdfs::create_directories(stdfs::path(rating).parent_path());
-  {
-    tessaron::CSessionList sessions;
-    sessions.SetSettings(CreateComObject<ICollection>(base::kClsidCollection).get());
-    ASSERT_TRUE(sessions.CreateSession(nullptr, "", nullptr)->Save(rating));
-  }
+  const std::string rating = NewRating();
+  ASSERT_FALSE(rating.empty());
   const std::string csv = testenv::Root() + "/field data/gaugings.csv";
   stdfs::create_directories(stdfs::path(csv).parent_path());
   std::ofstream(csv) << "Year,Month,Day,Hour,Minute,Discharge\n"
@@ -307,13 +311,8 @@ TEST_F(ProgramTest, MeasurementsImportedByOpenFileAreThereInTheNextRun) {
 }
 
 TEST_F(ProgramTest, WhatTheImportAndTheAnalysisLeaveOutReachesTheTranscript) {
-  const std::string rating = testenv::Root() + "/Sites/Sample Creek/rating.tqdata";
-  stdfs::create_directories(stdfs::path(rating).parent_path());
-  {
-    tessaron::CSessionList sessions;
-    sessions.SetSettings(CreateComObject<ICollection>(base::kClsidCollection).get());
-    ASSERT_TRUE(sessions.CreateSession(nullptr, "", nullptr)->Save(rating));
-  }
+  const std::string rating = NewRating();
+  ASSERT_FALSE(rating.empty());
   // The sample site, its first gauging dated in a month 13.
   const std::string site = std::string(TESSARON_SOURCE_DIR) + "/examples/site/";
   std::string gauging = testenv::ReadFile(site + "gauging_1.t");
