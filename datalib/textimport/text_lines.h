@@ -51,7 +51,7 @@ class TextLines {
   // fits a LONG.
   static constexpr std::size_t kMaxBytes = std::size_t{1} << 31;
   // The longest line a delimited import reads (64 MiB, its line end aside): room for the
-  // most cells a line may have (CellIndex::kMaxColumns) of 60 bytes each. A longer line is
+  // most cells a line may have (CellIndex::kMaxColumns) of 64 bytes each. A longer line is
   // no export of rows and columns (a file without line breaks, a binary file); it is
   // refused as soon as the reading has passed the bound, not after the whole file.
   static constexpr std::size_t kMaxLineBytes = std::size_t{64} << 20;
