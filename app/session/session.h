@@ -157,8 +157,11 @@ class CSession {
   // "NoValidDataFound" when it has none). `progress` and `types` may be null.
   bool ImportFromProcessor(const std::string& page, ITemplateProcessor* reader,
                            IProgressSink* progress, const CFileTypeTable* types);
-  // The duplicate test: equal row counts, and when both have "Time", equal texts (ignoring
-  // ASCII case) of its first and last rows. False when either is null.
+  // The duplicate test: equal row counts, and when both have a real time (a "Time" whose
+  // first value is valid and not 0.0), equal texts (ignoring ASCII case) of its first and
+  // last rows; else the same columns by position (names ignoring ASCII case, storage units)
+  // with the same values and validity in every row. False when either is null. A page's
+  // source is compared by its raw table, as imported.
   static bool IsSameData(ISampleTable* a, ISampleTable* b);
   // The sources of `page` by group for the Group Data dialog: "Groups"/<group "%05d">/
   // <source> with "Use" (16-bit) and "Time" (the text of the first "Time", "" for a table
@@ -327,7 +330,9 @@ class CSession {
   int CheckSeriesStep(const std::string& page, const char* caption_key, const char* no_data_key,
                       const char* const (&columns)[3], const char* const (&messages)[3]);
   // Matches InstantaneousQ row `row`; false, after writing its step message, when it is
-  // left out.
+  // left out. A row whose Time, Duration or TotalDischarge is invalid is left out with
+  // "InvalidMeasurementValues" (its time as text, the invalid columns, its 1-based row),
+  // one with all three invalid (no measurement) without a message.
   bool MatchMeasurement(LONG row, const AnalysisInputs& inputs, MatchedMeasurement* result);
   // The summary of a successful run.
   void WriteAnalysisInformation(ISampleTable* measurements, ICollection* info);

@@ -118,6 +118,16 @@ class ProgramTest : public ::testing::Test {
     return v;
   }
 
+  // A new rating "Sites/Sample Creek/rating.tqdata", written by the session code; "" when it
+  // cannot be saved.
+  std::string NewRating() {
+    const std::string rating = testenv::Root() + "/Sites/Sample Creek/rating.tqdata";
+    stdfs::create_directories(stdfs::path(rating).parent_path());
+    tessaron::CSessionList sessions;
+    sessions.SetSettings(CreateComObject<ICollection>(base::kClsidCollection).get());
+    return sessions.CreateSession(nullptr, "", nullptr)->Save(rating) ? rating : "";
+  }
+
   std::string work_;
   std::string languages_;
 };
@@ -239,14 +249,8 @@ TEST_F(ProgramTest, ARegistryThatCannotBeWrittenFailsRegServerButNotAStart) {
 }
 
 TEST_F(ProgramTest, MeasurementsImportedByOpenFileAreThereInTheNextRun) {
-  // A new rating, written by the session code.
-  const std::string rating = testenv::Root() + "/Sites/Sample Creek/rating.tqdata";
-  stdfs::create_directories(stdfs::path(rating).parent_path());
-  {
-    tessaron::CSessionList sessions;
-    sessions.SetSettings(CreateComObject<ICollection>(base::kClsidCollection).get());
-    ASSERT_TRUE(sessions.CreateSession(nullptr, "", nullptr)->Save(rating));
-  }
+  const std::string rating = NewRating();
+  ASSERT_FALSE(rating.empty());
   const std::string csv = testenv::Root() + "/field data/gaugings.csv";
   stdfs::create_directories(stdfs::path(csv).parent_path());
   std::ofstream(csv) << "Year,Month,Day,Hour,Minute,Discharge\n"
@@ -302,6 +306,46 @@ TEST_F(ProgramTest, MeasurementsImportedByOpenFileAreThereInTheNextRun) {
                                 "  item \"00002 (data session)\"\n"
                                 "  item \"00003 (data session)\"\n"
                                 "  item \"00004 (data session)\"\n"),
+            std::string::npos)
+      << run.transcript;
+}
+
+TEST_F(ProgramTest, WhatTheImportAndTheAnalysisLeaveOutReachesTheTranscript) {
+  const std::string rating = NewRating();
+  ASSERT_FALSE(rating.empty());
+  // The sample site, its first gauging dated in a month 13.
+  const std::string site = std::string(TESSARON_SOURCE_DIR) + "/examples/site/";
+  std::string gauging = testenv::ReadFile(site + "gauging_1.t");
+  const std::string date = "\r\n2024 5 1 9 10 0 ";
+  ASSERT_NE(gauging.find(date), std::string::npos);
+  gauging.replace(gauging.find(date), date.size(), "\r\n2024 13 1 9 10 0 ");
+  const std::string bad = testenv::WriteFile("gauging_1.t", gauging);
+  std::string gaugings = "\"" + bad + "\"";
+  for (int i = 2; i <= 5; ++i) gaugings += " \"" + site + "gauging_" + std::to_string(i) + ".t\"";
+
+  const Outcome run =
+      Start({}, "command OpenDataSession \"" + rating + "\"\n" + "answer chooser \"" + site +
+                    "channel.geo\"\ncommand ImportGeoFile\n" + "answer chooser filter 1 \"" + site +
+                    "record.tqx\"\ncommand OpenFile ContinuousQ\n" + "answer chooser filter 2 " +
+                    gaugings + "\ncommand OpenFile InstantaneousQ\n" +
+                    "command RunFullAnalysis\n"
+                    "page call Feedback Child Analysis as analysis\n"
+                    "page call analysis Child 1 as message\n"
+                    "page call message Item ErrorCode\n"
+                    "page call message Item Param2\n"
+                    "page call message Item Param3\n");
+  ASSERT_EQ(run.exit_code, 0) << run.errors;
+  // The import names the file and the line of the date; the analysis leaves that
+  // measurement out and says why.
+  EXPECT_NE(run.transcript.find("  report \"" + bad +
+                                ", line 4: the date 2024-13-01 09:10:00 cannot be; the "
+                                "measurement's time is imported as invalid.\"\n"),
+            std::string::npos)
+      << run.transcript;
+  EXPECT_NE(run.transcript.find("page call message.Item \"ErrorCode\" -> "
+                                "\"InvalidMeasurementValues\"\n"
+                                "page call message.Item \"Param2\" -> \"Time\"\n"
+                                "page call message.Item \"Param3\" -> \"1\"\n"),
             std::string::npos)
       << run.transcript;
 }

@@ -160,6 +160,7 @@ bool Application::OpenFile(const std::string& page_argument, const std::string& 
   const ComPtr<::IProgressSink> sink = progress_.As<::IProgressSink>();
   MonitorProgress progress(sink.get());
   int failures = 0;
+  int noted = 0;
   for (const std::string& file : selection) {
     session = StillOpen(ref);
     if (!session) break;  // a dialog's page closed the rating
@@ -168,12 +169,14 @@ bool Application::OpenFile(const std::string& page_argument, const std::string& 
     }
     if (!FileExists(file)) ReportImportText(GetString("UnableToOpenFile"));
     // 0 nothing added, 1 added, 2 cancelled in the Import Data dialog: only 0 counts.
-    const bool failed = reader ? !ReaderImport(session, &progress, page, file,
-                                               file_types_.FindProcessor(type), false)
+    ITemplateProcessor* processor = reader ? file_types_.FindProcessor(type) : nullptr;
+    const bool failed = reader ? !ReaderImport(session, &progress, page, file, processor, false)
                                : ImportDelimitedInto(*session, page, file) == 0;
     if (failed) ++failures;
+    // A file imported with values its reader took as invalid was reported too.
+    if (!failed && processor && !processor->GetNotes().empty()) ++noted;
   }
-  if (failures > 0) {
+  if (failures > 0 || noted > 0) {
     Check<IProgressMonitor>(monitor->End(GetString("Complete")));
   } else if (const auto window = progress_.As<IProgressWindow>()) {
     Check<IProgressWindow>(window->Close());

@@ -173,6 +173,30 @@ TEST_F(OpenFileTest, TheReaderRoadSavesOnceAfterTheBatchAndAFailureKeepsTheWindo
   EXPECT_EQ(progress->reports[2], missing + " cannot be opened.");
 }
 
+TEST_F(OpenFileTest, ATFileWithADateThatCannotBeIsImportedAndItsLineReported) {
+  CSession* session = OpenNewRating();
+  const std::string gauging = testenv::WriteFile(
+      "gauging.t",
+      "T FILE\r\nSITE\r\n1 2 3 1 2 1200 4\r\n2023 13 17 10 30 15 0 42 9 1 2 3 4\r\n"
+      "1 2 3 4 5 6 7 8 9 10 11 12\r\n0 30 0 0 2\r\n1 2 3 4 5\r\n40 20 25 10 0 5 0 0 0\r\n"
+      "1 m BT dB 0.5 0.25\r\n1 2 3 4 5 6 7 8 9 10 11 12 13\r\n");
+  Remember("InstantaneousQ", "", 2);  // T Files
+  chooser_answers.push_back(ui::FileChoice{{gauging}, 0});
+  Run("OpenFile", {Variant("InstantaneousQ"), Variant("")});
+  const auto page = session->GetPage("InstantaneousQ");
+  ASSERT_EQ(SourceCount(page.get()), 1);
+  const ColumnData time = ReadColumn(RequireColumn(SourceTable(page.get(), 0).get(), "Time").get());
+  EXPECT_EQ(time.values[0], 0.0);
+  EXPECT_EQ(time.mask[0] & 1, 0);
+  // The window stays with the report, as for a file that failed.
+  const auto progress = OpenProgress();
+  ASSERT_TRUE(progress);
+  EXPECT_EQ(progress->final_text, "Complete");
+  EXPECT_EQ(progress->reports,
+            (std::vector<std::string>{gauging + ", line 4: no date 2023-13-17 10:30:15."}));
+  EXPECT_EQ(Window()->reshows, 1);
+}
+
 TEST_F(OpenFileTest, WhereOpenFileDoesNothing) {
   Run("OpenFile", {Variant("ContinuousQ"), Variant("")});
   EXPECT_EQ(BoxTexts(), (std::vector<std::string>{"Open a rating first."}));
