@@ -9,7 +9,7 @@
 // save leaves the previous file as it was.
 //
 // Bounds of a compound file, which the reader and the writer keep alike: at most 2 GiB,
-// storages nested at most 256 deep below the root, at most 8191 storages and streams in all.
+// storages nested at most 256 deep below the root, at most 65,535 storages and streams in all.
 #pragma once
 
 #include <cstdint>
