@@ -355,6 +355,9 @@ HRESULT WriteContent(GsfOutput* out, const StreamContent& content,
   return S_OK;
 }
 
+// Children are handed to libgsf last first: it files each new child into a list sorted by
+// name, searched from its front, so that the reverse order costs one step per child. The
+// tree stored is the same in either order.
 HRESULT WriteChildren(GsfOutfile* dir, const Node& node, std::vector<std::uint8_t>& chunk) {
   for (auto it = node.children.rbegin(); it != node.children.rend(); ++it) {
     const auto& c = *it;
