@@ -86,9 +86,11 @@ struct IStorage : IUnknown {
   virtual HRESULT DestroyElement(const std::string& name) = 0;
   // For the root of a file: writes the whole tree to the file (see above);
   // STG_E_DOCFILETOOLARGE for a tree beyond the bounds above, STG_E_READFAULT when a stream
-  // still in the file it was read from can no longer be read, STG_E_WRITEFAULT when writing
-  // fails; the previous file then stays. For a child storage: S_OK (its changes are part of
-  // its root).
+  // still in the file it was read from can no longer be read, STG_E_MEDIUMFULL when the disk
+  // (or the user's quota) is full, STG_E_ACCESSDENIED when the file or its folder may not be
+  // written, STG_E_PATHNOTFOUND when the folder is gone, STG_E_WRITEFAULT when writing fails
+  // otherwise; the previous file then stays. For a child storage: S_OK (its changes are part
+  // of its root).
   virtual HRESULT Commit(DWORD flags = 0) = 0;
   virtual HRESULT SetClass(const CLSID& clsid) = 0;
   virtual HRESULT Stat(STATSTG* out) = 0;
