@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -187,6 +188,64 @@ TEST(ClassIds, StorageAndStreamClassIds) {
   ASSERT_EQ(WriteClassStg(stg.get(), kId), S_OK);
   ASSERT_EQ(ReadClassStg(stg.get(), &read), S_OK);
   EXPECT_EQ(read, kId);
+}
+
+// Every element below `stg` as "path [clsid]" or "path = bytes", in stored order.
+void Dump(IStorage* stg, const std::string& at, std::vector<std::string>* out) {
+  std::vector<STATSTG> elements;
+  ASSERT_EQ(stg->EnumElements(&elements), S_OK);
+  for (const auto& e : elements) {
+    const std::string path = at + "/" + e.name;
+    if (e.type == STGTY_STREAM) {
+      ComPtr<IStream> stm;
+      ASSERT_EQ(stg->OpenStream(e.name, STGM_READ | STGM_SHARE_EXCLUSIVE, stm.put()), S_OK);
+      out->push_back(path + " = " + ReadAll(stm.get()));
+      continue;
+    }
+    ComPtr<IStorage> sub;
+    ASSERT_EQ(stg->OpenStorage(e.name, STGM_READ | STGM_SHARE_EXCLUSIVE, sub.put()), S_OK);
+    CLSID clsid{};
+    ASSERT_EQ(ReadClassStg(sub.get(), &clsid), S_OK);
+    out->push_back(path + " [" + GuidToString(clsid) + "]");
+    Dump(sub.get(), path, out);
+  }
+}
+
+TEST(CopyElement, CopiesAStreamOrAWholeStorageOverWhatHasItsName) {
+  constexpr CLSID kOuter = MakeGuid("{00112233-4455-6677-8899-AABBCCDDEEFF}");
+  constexpr CLSID kInner = MakeGuid("{10112233-4455-6677-8899-AABBCCDDEEFF}");
+  const auto put = [](IStorage* stg, const std::string& name, const std::string& bytes) {
+    ComPtr<IStream> stm;
+    ASSERT_EQ(stg->CreateStream(name, kCreate, stm.put()), S_OK);
+    ASSERT_EQ(stm->Write(bytes.data(), bytes.size(), nullptr), S_OK);
+  };
+  auto from = NewStorage();
+  ComPtr<IStorage> part, inner;
+  ASSERT_EQ(from->CreateStorage("Part", kCreate, part.put()), S_OK);
+  ASSERT_EQ(WriteClassStg(part.get(), kOuter), S_OK);
+  put(part.get(), "Empty", "");
+  std::string large(3 << 19, '\0');  // more than one chunk of the copy
+  for (std::size_t i = 0; i < large.size(); ++i) large[i] = static_cast<char>(i * 7 + i / 4099);
+  put(part.get(), "Large", large);
+  ASSERT_EQ(part->CreateStorage("Inner", kCreate, inner.put()), S_OK);
+  ASSERT_EQ(WriteClassStg(inner.get(), kInner), S_OK);
+  put(inner.get(), "Leaf", "leaf");
+  put(from.get(), "Plain", "plain bytes");
+
+  auto to = NewStorage();
+  put(to.get(), "part", "replaced, whatever its kind");
+  put(to.get(), "Other", "kept");
+  ASSERT_EQ(CopyElement(from.get(), "Part", to.get()), S_OK);
+  ASSERT_EQ(CopyElement(from.get(), "Plain", to.get()), S_OK);
+  EXPECT_EQ(CopyElement(from.get(), "Missing", to.get()), STG_E_FILENOTFOUND);
+
+  std::vector<std::string> want, got;
+  Dump(from.get(), "", &want);
+  want.push_back("/Other = kept");
+  std::sort(want.begin(), want.end());
+  Dump(to.get(), "", &got);
+  std::sort(got.begin(), got.end());
+  EXPECT_EQ(got, want);
 }
 
 }  // namespace

@@ -117,6 +117,11 @@ HRESULT ReadClassStg(IStorage* stg, CLSID* clsid);
 HRESULT WriteClassStm(IStream* stm, const CLSID& clsid);
 HRESULT ReadClassStm(IStream* stm, CLSID* clsid);
 
+// Copies the element `name` of `from` into `to` under the same name, replacing any element
+// of that name there: a stream with its bytes, a storage with its class id and everything in
+// it. The first failing call's answer otherwise (STG_E_FILENOTFOUND without such an element).
+HRESULT CopyElement(IStorage* from, const std::string& name, IStorage* to);
+
 // True when a file our process (or another) holds open for writing.
 bool IsFileHeldForWriting(const std::string& path);
 
