@@ -134,6 +134,8 @@ class CSession {
   // another file stands there than the one this session last read or wrote
   // ("UnableToSaveChangedOnDisk" with the path). Never raises.
   bool Save(const std::string& path, bool replace_changed = false);
+  // The key by which a save refused by the storage with `hr` says why (as Save's).
+  static std::string SaveErrorKey(HRESULT hr);
   // Reads the rating file at `path` into this session: the session settings (empty ones
   // when "Settings" does not load), the FlowData and, with `load_pages`, every stored page
   // (a name that is no page adds one), whose sources replace the page's; then updates

@@ -56,8 +56,9 @@ bool HasElement(IStorage* storage, const std::string& name) {
   return false;
 }
 
-// The reason a save that the file system refused with `hr` gives.
-std::string SaveErrorKey(HRESULT hr) {
+}  // namespace
+
+std::string CSession::SaveErrorKey(HRESULT hr) {
   switch (hr) {
     case STG_E_MEDIUMFULL:
       return "UnableToSaveNoSpace";
@@ -71,6 +72,8 @@ std::string SaveErrorKey(HRESULT hr) {
       return "UnableToSaveFile";
   }
 }
+
+namespace {
 
 // The folder of `path` ("." for a bare name).
 std::string FolderOf(const std::string& path) {

@@ -30,10 +30,10 @@ TEST_F(SessionCommandTest, UpdateAllSavesAndShowsTheRatingAgain) {
   EXPECT_EQ(Window()->reshows, 1);
   EXPECT_TRUE(boxes.empty());
 
-  // A save that fails is shown; the page is shown again all the same.
+  // A save that fails is shown, with why; the page is shown again all the same.
   stdfs::remove_all(stdfs::path(path).parent_path());
   EXPECT_EQ(app->UpdateAll(), 1);
-  EXPECT_EQ(BoxTexts(), (std::vector<std::string>{path + " cannot be saved."}));
+  EXPECT_EQ(BoxTexts(), (std::vector<std::string>{path + " cannot be saved: no folder."}));
   EXPECT_EQ(Window()->reshows, 2);
 }
 
@@ -58,14 +58,16 @@ TEST_F(SessionCommandTest, SaveFileWritesOnlyOverARatingFile) {
     const char* name;
     std::string path;
     bool saved;
+    const char* why = "";  // what the box adds to "cannot be saved"
   } cases[] = {
       {"its own file", "", true},
       {"another rating file", other, true},
       {"a new file", testenv::Root() + "/copy.tqdata", true},
       {"a file that is no rating", text, false},
       {"a folder", folder, false},
-      {"a folder that does not exist", testenv::Root() + "/none/rating.tqdata", false},
-      {"a rating in a read-only folder", kept, root},
+      {"a folder that does not exist", testenv::Root() + "/none/rating.tqdata", false,
+       ": no folder"},
+      {"a rating in a read-only folder", kept, root, ": not allowed"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -76,7 +78,7 @@ TEST_F(SessionCommandTest, SaveFileWritesOnlyOverARatingFile) {
     if (c.saved) {
       EXPECT_TRUE(boxes.empty());
     } else {
-      EXPECT_EQ(BoxTexts(), (std::vector<std::string>{target + " cannot be saved."}));
+      EXPECT_EQ(BoxTexts(), (std::vector<std::string>{target + " cannot be saved" + c.why + "."}));
       if (!bytes.empty()) {
         EXPECT_EQ(testenv::ReadFile(target), bytes);
       }
