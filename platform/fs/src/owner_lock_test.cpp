@@ -1,12 +1,11 @@
 #include "fs/owner_lock.h"
 
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
 
+#include "testing/held_elsewhere.h"
 #include "testing/test_env.h"
 
 namespace {
@@ -50,30 +49,15 @@ TEST(OwnerLock, OneHolderAtATimeAndTheLockFileGoesWithIt) {
 // it leaves behind is taken over.
 TEST(OwnerLock, AnotherProgramsLockIsSeenAndEndsWithIt) {
   const std::string file = Folder("other") + "/rating.tqdata";
-  int ready[2];
-  ASSERT_EQ(::pipe(ready), 0);
-  const pid_t child = ::fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    OwnerLock lock;
-    const char ok = OwnerLock::Acquire(file, &lock, nullptr) == Result::kAcquired ? 'y' : 'n';
-    [[maybe_unused]] const ssize_t n = ::write(ready[1], &ok, 1);
-    ::pause();
-    ::_exit(0);
-  }
-  char ok = 0;
-  ASSERT_EQ(::read(ready[0], &ok, 1), 1);
-  ASSERT_EQ(ok, 'y');
-  LockHolder holder;
-  EXPECT_EQ(OwnerLock::Probe(file, &holder), OwnerState::kHeldElsewhere);
-  EXPECT_EQ(holder.pid, child);
   OwnerLock mine;
-  EXPECT_EQ(OwnerLock::Acquire(file, &mine, nullptr), Result::kHeld);
-
-  ::kill(child, SIGKILL);
-  ASSERT_EQ(::waitpid(child, nullptr, 0), child);
-  ::close(ready[0]);
-  ::close(ready[1]);
+  LockHolder holder;
+  {
+    const testenv::HeldElsewhere other(file);
+    ASSERT_TRUE(other.held());
+    EXPECT_EQ(OwnerLock::Probe(file, &holder), OwnerState::kHeldElsewhere);
+    EXPECT_EQ(holder.pid, other.pid());
+    EXPECT_EQ(OwnerLock::Acquire(file, &mine, nullptr), Result::kHeld);
+  }                                                     // killed
   EXPECT_TRUE(stdfs::exists(fs::OwnerLockFile(file)));  // left behind, holding nothing
   EXPECT_EQ(OwnerLock::Probe(file, nullptr), OwnerState::kFree);
   EXPECT_EQ(OwnerLock::Acquire(file, &mine, &holder), Result::kAcquired);
