@@ -5,7 +5,9 @@
 #include <unistd.h>
 
 #include "shell/commands/commands_test_util.h"
+#include "storage/storage.h"
 #include "tessaronlib/flow_data.h"
+#include "ui/message_box.h"
 
 namespace tessaron::testing {
 namespace {
@@ -35,6 +37,52 @@ TEST_F(SessionCommandTest, UpdateAllSavesAndShowsTheRatingAgain) {
   EXPECT_EQ(app->UpdateAll(), 1);
   EXPECT_EQ(BoxTexts(), (std::vector<std::string>{path + " cannot be saved: no folder."}));
   EXPECT_EQ(Window()->reshows, 2);
+}
+
+// A file another program wrote after the rating was read is replaced only on the user's
+// yes; a no (the default where nobody answers) keeps it and says nothing more.
+TEST_F(SessionCommandTest, AFileChangedOnDiskIsReplacedOnlyOnTheUsersYes) {
+  CSession* session = OpenNewRating();
+  const std::string path = session->GetPath();
+  const std::string theirs = NewRating("Theirs");
+  stdfs::rename(theirs, path);
+  const std::string bytes = testenv::ReadFile(path);
+  const ino_t written = FileId(path);
+
+  box_answer = ui::kIdNo;
+  EXPECT_EQ(app->UpdateAll(), 1);
+  EXPECT_EQ(BoxTexts(), (std::vector<std::string>{"Replace the changed " + path + "?"}));
+  EXPECT_EQ(testenv::ReadFile(path), bytes);
+  EXPECT_EQ(FileId(path), written);
+
+  boxes.clear();
+  box_answer = ui::kIdYes;
+  EXPECT_TRUE(app->SaveFile(""));
+  EXPECT_EQ(BoxTexts(), (std::vector<std::string>{"Replace the changed " + path + "?"}));
+  EXPECT_NE(FileId(path), written);
+  boxes.clear();
+  EXPECT_EQ(app->UpdateAll(), 1);  // the file is the rating's own again
+  EXPECT_TRUE(boxes.empty());
+}
+
+// What could not be read of a rating is told once, as it opens.
+TEST_F(SessionCommandTest, OpeningARatingTellsOnceWhatOfItCouldNotBeRead) {
+  const std::string path = NewRating("Weir");
+  {
+    constexpr DWORD kWrite = STGM_READWRITE | STGM_SHARE_EXCLUSIVE;
+    ComPtr<IStorage> root, flow_data;
+    ComPtr<IStream> settings, flow_settings;
+    ASSERT_EQ(StgOpenStorage(path, kWrite, root.put()), S_OK);
+    ASSERT_EQ(root->OpenStream("Settings", kWrite, settings.put()), S_OK);
+    ASSERT_EQ(root->OpenStorage("FlowData", kWrite, flow_data.put()), S_OK);
+    ASSERT_EQ(flow_data->OpenStream("Settings", kWrite, flow_settings.put()), S_OK);
+    for (IStream* stream : {settings.get(), flow_settings.get()}) {
+      ASSERT_EQ(WriteClassStm(stream, MakeGuid("{6B1D0E52-93A4-4F0C-8E2B-7C5D4A3F2E19}")), S_OK);
+    }
+    ASSERT_EQ(root->Commit(), S_OK);
+  }
+  ASSERT_TRUE(app->OpenDataSession(path));
+  EXPECT_EQ(BoxTexts(), (std::vector<std::string>{path + " lacks Settings, FlowData/Settings."}));
 }
 
 TEST_F(SessionCommandTest, SaveFileWritesOnlyOverARatingFile) {
