@@ -29,6 +29,7 @@
 #include <vector>
 
 #include "base/type_library.h"
+#include "bench_session.h"
 #include "common/base_calls.h"
 #include "session/session.h"
 #include "storage/storage.h"
@@ -41,27 +42,12 @@ using tessaron::CSession;
 
 constexpr int kSources = 20000;
 
-struct BenchFolder {
-  BenchFolder() { std::filesystem::create_directories(path); }
-  ~BenchFolder() { std::filesystem::remove_all(path); }
-  std::string path = "/tmp/tessaron-large-rating-bench-" + std::to_string(::getpid());
-};
-
 const std::string& Folder() {
-  static const BenchFolder folder;
-  return folder.path;
+  static const bench::RunFolder folder("large-rating-bench");
+  return folder.path();
 }
 
-ComPtr<ICollection> Columns() {
-  static const ComPtr<ICollection> columns = Create<ICollection>(base::kClsidCollection);
-  return columns;
-}
-
-std::unique_ptr<CSession> NewSession() {
-  auto session = std::make_unique<CSession>(nullptr, nullptr);
-  session->SetColumnSettings(Columns().get());
-  return session;
-}
+using bench::NewSession;
 
 // The process's resident memory in bytes.
 double ResidentBytes() {

@@ -11,6 +11,7 @@
 #include "session/session_names.h"
 #include "session/session_test_util.h"
 #include "storage/storage.h"
+#include "testing/persisted_bytes.h"
 #include "testing/test_env.h"
 
 namespace tessaron {
@@ -35,28 +36,8 @@ ComPtr<IStorage> StorageAt(IStorage* root, const std::vector<std::string>& place
   return at;
 }
 
-// Every element below `storage`, in stored order: "path [class id]" for a storage and
-// "path = bytes" for a stream.
-void Dump(IStorage* storage, const std::string& at, std::vector<std::string>* out) {
-  std::vector<STATSTG> elements;
-  ASSERT_EQ(storage->EnumElements(&elements), S_OK);
-  for (const STATSTG& e : elements) {
-    const std::string path = at + "/" + e.name;
-    if (e.type == STGTY_STORAGE) {
-      out->push_back(path + " [" + GuidToString(e.clsid) + "]");
-      Dump(StorageAt(storage, {e.name}, kRead).get(), path, out);
-      continue;
-    }
-    ComPtr<IStream> stream;
-    ASSERT_EQ(storage->OpenStream(e.name, kRead, stream.put()), S_OK);
-    std::string bytes(e.size, '\0');
-    ASSERT_EQ(stream->Read(bytes.data(), bytes.size(), nullptr), S_OK);
-    out->push_back(path + " = " + bytes);
-  }
-}
-
-// The element at `place` + `name` of the file, as Dump shows it with the element itself
-// first; empty when the file has no such element.
+// The element at `place` + `name` of the file, as testenv::DumpStorage shows it with the element
+// itself first; empty when the file has no such element.
 std::vector<std::string> ElementOf(const std::string& file, const std::vector<std::string>& place,
                                    const std::string& name) {
   ComPtr<IStorage> root;
@@ -67,7 +48,7 @@ std::vector<std::string> ElementOf(const std::string& file, const std::vector<st
   EXPECT_EQ(CreateMemoryStorage(copy.put()), S_OK);
   if (CopyElement(parent.get(), name, copy.get()) != S_OK) return {};
   std::vector<std::string> dump;
-  Dump(copy.get(), "", &dump);
+  testenv::DumpStorage(copy.get(), "", &dump);
   return dump;
 }
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "storage/storage.h"
+#include "testing/persisted_bytes.h"
 
 namespace {
 
@@ -190,27 +191,6 @@ TEST(ClassIds, StorageAndStreamClassIds) {
   EXPECT_EQ(read, kId);
 }
 
-// Every element below `stg` as "path [clsid]" or "path = bytes", in stored order.
-void Dump(IStorage* stg, const std::string& at, std::vector<std::string>* out) {
-  std::vector<STATSTG> elements;
-  ASSERT_EQ(stg->EnumElements(&elements), S_OK);
-  for (const auto& e : elements) {
-    const std::string path = at + "/" + e.name;
-    if (e.type == STGTY_STREAM) {
-      ComPtr<IStream> stm;
-      ASSERT_EQ(stg->OpenStream(e.name, STGM_READ | STGM_SHARE_EXCLUSIVE, stm.put()), S_OK);
-      out->push_back(path + " = " + ReadAll(stm.get()));
-      continue;
-    }
-    ComPtr<IStorage> sub;
-    ASSERT_EQ(stg->OpenStorage(e.name, STGM_READ | STGM_SHARE_EXCLUSIVE, sub.put()), S_OK);
-    CLSID clsid{};
-    ASSERT_EQ(ReadClassStg(sub.get(), &clsid), S_OK);
-    out->push_back(path + " [" + GuidToString(clsid) + "]");
-    Dump(sub.get(), path, out);
-  }
-}
-
 TEST(CopyElement, CopiesAStreamOrAWholeStorageOverWhatHasItsName) {
   constexpr CLSID kOuter = MakeGuid("{00112233-4455-6677-8899-AABBCCDDEEFF}");
   constexpr CLSID kInner = MakeGuid("{10112233-4455-6677-8899-AABBCCDDEEFF}");
@@ -240,10 +220,10 @@ TEST(CopyElement, CopiesAStreamOrAWholeStorageOverWhatHasItsName) {
   EXPECT_EQ(CopyElement(from.get(), "Missing", to.get()), STG_E_FILENOTFOUND);
 
   std::vector<std::string> want, got;
-  Dump(from.get(), "", &want);
+  testenv::DumpStorage(from.get(), "", &want);
   want.push_back("/Other = kept");
   std::sort(want.begin(), want.end());
-  Dump(to.get(), "", &got);
+  testenv::DumpStorage(to.get(), "", &got);
   std::sort(got.begin(), got.end());
   EXPECT_EQ(got, want);
 }

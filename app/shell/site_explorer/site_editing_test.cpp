@@ -48,6 +48,17 @@ struct SiteEditingTest : SiteFixture {
     return all;
   }
 
+  // The number (from 1) of the first call logged as `call` while `act` runs; fails the test
+  // when there is none.
+  static int FirstCall(const char* call, const std::function<void()>& act) {
+    const fs::testing::FailingCalls probe(0);
+    act();
+    const auto& calls = probe.log();
+    const auto at = std::find(calls.begin(), calls.end(), call);
+    EXPECT_NE(at, calls.end()) << call;
+    return static_cast<int>(at - calls.begin()) + 1;
+  }
+
   CSession* open_c = nullptr;
 };
 
@@ -269,17 +280,11 @@ TEST_F(SiteEditingTest, ANewRatingIsSavedPreviewedAndOpened) {
   EXPECT_EQ(base_calls::Peek(display.get(), Variant("Number")).bstrVal(), "2");
 
   // A save that fails leaves neither the item nor an empty rating folder.
-  int save_call = 0;
-  {
-    const fs::testing::FailingCalls probe(0);
+  const int save_call = FirstCall("mkostemp", [&] {
     Site().Run(SiteCommand::kAddData);
     headless->UserEndLabelEdit(Tree(), "Probe");
     headless->DeliverAll();
-    const auto& calls = probe.log();
-    save_call =
-        static_cast<int>(std::find(calls.begin(), calls.end(), "mkostemp") - calls.begin()) + 1;
-    ASSERT_LE(save_call, static_cast<int>(calls.size()));
-  }
+  });
   Select("");
   TakeBoxes();
   const fs::testing::FailingCalls fail(save_call);
@@ -296,17 +301,11 @@ TEST_F(SiteEditingTest, ANewRatingIsSavedPreviewedAndOpened) {
 // A new folder is made with its information file or not at all; a failed save says so.
 TEST_F(SiteEditingTest, ANewFolderWhoseInformationCannotBeSavedIsNotMade) {
   Reset();
-  int save_call = 0;
-  {
-    const fs::testing::FailingCalls probe(0);
+  const int save_call = FirstCall("mkostemp", [&] {
     Site().Run(SiteCommand::kAddFolder);
     headless->UserEndLabelEdit(Tree(), "Probe");
     headless->DeliverAll();
-    const auto& calls = probe.log();
-    save_call =
-        static_cast<int>(std::find(calls.begin(), calls.end(), "mkostemp") - calls.begin()) + 1;
-    ASSERT_LE(save_call, static_cast<int>(calls.size()));
-  }
+  });
   ASSERT_TRUE(Exists("Probe/folder.tqinfo"));
   Select("");
   TakeBoxes();
