@@ -230,7 +230,9 @@ bool CSession::Open(const std::string& path, bool load_pages) {
   // Taken before the file is read, so that no other owner changes it after the read.
   fs::OwnerLock lock;
   ErrorRecord read_only;
-  if (load_pages) {
+  // A session opening its own file again keeps the lock it holds.
+  const bool own_lock = lock_.held() && lock_.lock_file() == fs::OwnerLockFile(path);
+  if (load_pages && !own_lock) {
     fs::LockHolder holder;
     switch (fs::OwnerLock::Acquire(path, &lock, &holder)) {
       case fs::OwnerLock::Result::kHeld:
@@ -318,8 +320,8 @@ bool CSession::Open(const std::string& path, bool load_pages) {
     }
   }
   path_ = path;
-  if (load_pages) lock_ = std::move(lock);
-  read_only_reason_ = std::move(read_only);
+  if (load_pages && !own_lock) lock_ = std::move(lock);
+  if (!own_lock) read_only_reason_ = std::move(read_only);
   disk_identity_ = identity;
   kept_ = std::move(read.kept);
   if (SessionView* view = GetView()) view->SetTitle(path);

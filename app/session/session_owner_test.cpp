@@ -50,6 +50,8 @@ TEST_F(OwnerTest, ASecondSessionOfARatingIsReadOnlyAndNeverWritesIt) {
   CSession& first = NewSession();
   ASSERT_TRUE(first.Open(path, true));
   EXPECT_FALSE(first.IsReadOnly());
+  ASSERT_TRUE(first.Open(path, true));  // its own file again: it keeps the lock it holds
+  EXPECT_FALSE(first.IsReadOnly());
   CSession& second = NewSession();
   ASSERT_TRUE(second.Open(path, true));
   ASSERT_TRUE(second.IsReadOnly());

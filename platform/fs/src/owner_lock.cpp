@@ -134,9 +134,12 @@ void OwnerLock::Release() noexcept {
   HeldHere().erase({device_, inode_});
   Sys().close(fd_);
   fd_ = -1;
+  lock_file_.clear();
 }
 
-void OwnerLock::Moved(const std::string& file) { lock_file_ = OwnerLockFile(file); }
+void OwnerLock::Moved(const std::string& file) {
+  if (held()) lock_file_ = OwnerLockFile(file);
+}
 
 OwnerLock::Result OwnerLock::Acquire(const std::string& file, OwnerLock* out, LockHolder* holder) {
   const std::string path = OwnerLockFile(file);

@@ -61,6 +61,8 @@ class OwnerLock {
   void Moved(const std::string& file);
 
   bool held() const { return fd_ >= 0; }
+  // The lock file of the held lock; "" when none is held.
+  const std::string& lock_file() const { return lock_file_; }
 
  private:
   void Release() noexcept;
