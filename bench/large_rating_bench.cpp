@@ -9,11 +9,13 @@
 // grew by across the first iteration (the open: the session it builds; the save: the tree
 // and buffers of one save, freed again after it).
 //
-// Figures (RelWithDebInfo on a shared 8-core machine under load 10 to 12; wall time per
-// iteration; the file is 49 MB, 40,010 elements, 20,000 of them in one storage):
-//   BM_LargeRatingSave   4.1 to 6.5 s   rss_MB 152
-//   BM_LargeRatingOpen   4.7 s          rss_MB 96
-//   BM_LargeStorageOpen  3.5 s
+// Figures (RelWithDebInfo on a shared 8-core machine under load 10 to 17; wall time per
+// iteration, two rounds; the file is 49 MB, 40,010 elements, 20,000 of them in one storage):
+//   BM_LargeRatingSave   4.0 to 6.5 s   rss_MB 152
+//   BM_LargeRatingOpen   3.6 to 4.7 s   rss_MB 96
+//   BM_LargeStorageOpen  2.2 to 3.5 s
+// With libgsf handed the children in their stored order (as before), the same file took
+// 12.5 s to save, 13.9 s to open and 11.6 s to read as a compound file alone.
 // Most of it is libgsf's, whose time grows with the square of a storage's children (see
 // platform/storage/compound_file.h); the setup, 20,000 rows added as sources one by one,
 // takes about a minute of its own.
