@@ -317,12 +317,19 @@ bool CSession::AddSourceWithoutUpdate(const std::string& page_name, const std::s
       }
     }
   }
+  // A source kept unread in the file keeps its name, and a new one follows it too.
+  const std::vector<std::string> kept =
+      kept_.NamesAt({"DataPages", PageName(page.get()), "SourceData"});
+  for (const std::string& kept_name : kept) largest = std::max(largest, LeadingInteger(kept_name));
   // A stored name may begin with any number; the next must still be a 32-bit one.
   const std::int64_t next = largest < kMaxNameNumber ? largest + 1 : kMaxNameNumber + 1;
   const std::string name = ZeroPadded(next, 5);
   ComPtr<IDispatch> taken;
   Check<IAnalysisData>(page->GetSourceSessionByName(name, taken.put()));
-  if (next > kMaxNameNumber || taken) {
+  const bool kept_taken = std::any_of(kept.begin(), kept.end(), [&](const std::string& k) {
+    return text::EqualsIgnoreCase(k, name);
+  });
+  if (next > kMaxNameNumber || taken || kept_taken) {
     SetError("SourceDataNameAlreadyExists", name);
     return false;
   }

@@ -108,11 +108,11 @@ int Application::ImportDelimitedFile(IProgressSink* /*sink*/, const std::string&
     ShowMessage(kError, "Error", "FileMustBeOpen");
     return 0;
   }
-  return ImportDelimitedInto(*session, page, path);
+  return ImportDelimitedInto(*session, page, path, true);
 }
 
 int Application::ImportDelimitedInto(CSession& session, const std::string& page,
-                                     const std::string& path) {
+                                     const std::string& path, bool update) {
   const SessionRef ref = sessions_.RefOf(&session);
   const ComPtr<IParser> parser = Require<IParser>(parser_.get());
   SetImportTarget(Require<ICollection>(settings_.get()).get(), page);
@@ -134,7 +134,7 @@ int Application::ImportDelimitedInto(CSession& session, const std::string& page,
     return 0;
   }
   if (text::EqualsIgnoreCase(page, "InstantaneousQ")) {
-    return AddMeasurementRows(*open, page, path, table.get());
+    return AddMeasurementRows(*open, page, path, table.get(), update);
   }
   const bool has_rows = RowCount(table.get()) > 0;
   if (!open->AddSourceData(page, path, table.get(), nullptr)) {
@@ -143,12 +143,12 @@ int Application::ImportDelimitedInto(CSession& session, const std::string& page,
     ReportImportText(has_rows ? ErrorText(open->GetError()) : GetString("UnableToOpenFile"));
     return 0;
   }
-  UpdateRating(open);
+  if (update) UpdateRating(open);
   return 1;
 }
 
 int Application::AddMeasurementRows(CSession& session, const std::string& page,
-                                    const std::string& path, ISampleTable* table) {
+                                    const std::string& path, ISampleTable* table, bool update) {
   AddDefaultDuration(table);
   const std::vector<ComPtr<ISampleTable>> rows = SplitIntoRows(table);
   if (rows.empty()) {
@@ -168,7 +168,7 @@ int Application::AddMeasurementRows(CSession& session, const std::string& page,
     }
   }
   if (!added) return 0;
-  UpdateRating(&session);
+  if (update) UpdateRating(&session);
   return 1;
 }
 

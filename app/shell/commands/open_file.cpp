@@ -125,6 +125,8 @@ bool Application::OpenFile(const std::string& page_argument, const std::string& 
   }
   const int kind = PageKind(page);
   if (kind == 0) return false;
+  // Nothing is imported into a rating that could not be saved with it.
+  if (RefuseReadOnly(*session)) return true;
 
   const std::vector<FileFilterEntry> filters = OpenFileFilters(file_types_, kind);
   const SessionRef ref = sessions_.RefOf(session);
@@ -171,7 +173,7 @@ bool Application::OpenFile(const std::string& page_argument, const std::string& 
     // 0 nothing added, 1 added, 2 cancelled in the Import Data dialog: only 0 counts.
     ITemplateProcessor* processor = reader ? file_types_.FindProcessor(type) : nullptr;
     const bool failed = reader ? !ReaderImport(session, &progress, page, file, processor, false)
-                               : ImportDelimitedInto(*session, page, file) == 0;
+                               : ImportDelimitedInto(*session, page, file, false) == 0;
     if (failed) ++failures;
     // A file imported with values its reader took as invalid was reported too.
     if (!failed && processor && !processor->GetNotes().empty()) ++noted;
