@@ -9,6 +9,7 @@
 #include <filesystem>
 
 #include "fs/failing_calls.h"
+#include "fs/file_identity.h"
 #include "testing/test_env.h"
 #include "testing/unprivileged.h"
 
@@ -54,6 +55,20 @@ TEST_F(ReplacingWrite, KeepsTheModeOfTheReplacedFile) {
   }
   ::umask(old_mask);
   EXPECT_EQ(Entries(), (std::vector<std::string>{"kept", "new"}));
+}
+
+// A replacement is a new file, even with the same bytes; reading a file changes nothing.
+TEST_F(ReplacingWrite, GivesTheFileANewIdentity) {
+  const std::string path = Put("rating", "same bytes");
+  const auto before = fs::IdentityOf(path);
+  ASSERT_TRUE(before);
+  EXPECT_EQ(testenv::ReadFile(path), "same bytes");
+  EXPECT_EQ(fs::IdentityOf(path), before);
+  ASSERT_TRUE(fs::WriteFileReplacing(path, "same bytes").ok());
+  const auto after = fs::IdentityOf(path);
+  ASSERT_TRUE(after);
+  EXPECT_NE(after, before);
+  EXPECT_EQ(fs::IdentityOf(Path("missing")), std::nullopt);
 }
 
 TEST_F(ReplacingWrite, ReplacesTheFileALinkNamesAndKeepsTheLink) {
