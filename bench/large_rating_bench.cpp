@@ -73,6 +73,28 @@ CSession& LargeSession() {
   return *session;
 }
 
+// The additions alone: `range(0)` one-row tables added to a new session as one import adds
+// them (the page merged once, after the last).
+void BM_AddSources(benchmark::State& state) {
+  std::vector<ComPtr<ISampleTable>> rows;
+  for (int m = 0; m < state.range(0); ++m) rows.push_back(bench::Measurement(m));
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto s = NewSession();
+    state.ResumeTiming();
+    for (const bool added : s->AddSourceTables("InstantaneousQ", "rows.csv", rows)) {
+      if (!added) std::abort();
+    }
+    state.PauseTiming();
+    s.reset();
+    rows.clear();
+    for (int m = 0; m < state.range(0); ++m) rows.push_back(bench::Measurement(m));
+    state.ResumeTiming();
+  }
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_AddSources)->Arg(5000)->Arg(20000)->Unit(benchmark::kMillisecond)->Iterations(1);
+
 const std::string& RatingFile() {
   static const std::string path = [] {
     const std::string p = Folder() + "/rating.tqdata";
