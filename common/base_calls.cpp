@@ -190,6 +190,27 @@ std::span<BYTE> ArrayMask(IDoubleArray* values) {
   return {mask, static_cast<std::size_t>(count)};
 }
 
+ComPtr<IDispatch> NewArrayObject(std::span<const double> values, std::span<const BYTE> mask) {
+  try {
+    return QueryAs<IDispatch>(MakeArray(values, mask).get());
+  } catch (const ComError&) {
+    return nullptr;  // the caller says no array could be made
+  }
+}
+
+bool ArrayContents(IUnknown* object, std::span<const double>* values, std::span<const BYTE>* mask) {
+  const auto array = QueryAs<IDoubleArray>(object);
+  if (!array) return false;
+  try {
+    *values = ArrayData(array.get());
+    *mask = ArrayMask(array.get());
+  } catch (const ComError&) {
+    *values = {};  // an array whose memory cannot be reached shows as empty
+    *mask = {};
+  }
+  return true;
+}
+
 void CopyColumnFormat(ISampleColumn* from, ISampleColumn* to) {
   ComPtr<ICollection> properties, properties_copy;
   Check<ISampleColumn>(from->get_Properties(properties.put()));

@@ -18,7 +18,7 @@
 #include "common/base_calls.h"
 #include "fs/folders.h"
 #include "testing/test_env.h"
-#include "ui/headless.h"
+#include "ui_headless/headless.h"
 #include "ui_testing/scoped_headless.h"
 
 namespace tessaron::testing {

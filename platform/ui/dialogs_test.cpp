@@ -7,8 +7,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "ui/headless.h"
 #include "ui/toolkit.h"
+#include "ui_headless/headless.h"
 #include "ui_testing/scoped_headless.h"
 
 namespace {

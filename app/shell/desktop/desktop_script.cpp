@@ -8,10 +8,10 @@
 #include "base/type_library.h"
 #include "com/error_info.h"
 #include "com/runtime.h"
-#include "page_driving.h"
 #include "shell/desktop/desktop_script.h"
 #include "shell/script/script_command.h"
 #include "text/quoted.h"
+#include "ui_gtk/page_driving.h"
 
 namespace tessaron {
 namespace {
@@ -29,7 +29,7 @@ std::string Absolute(const std::string& path) {
 
 }  // namespace
 
-DesktopScript::DesktopScript(ui::gtk::DesktopToolkit& desktop, std::istream& script,
+DesktopScript::DesktopScript(ui::gtk::Desktop& desktop, std::istream& script,
                              std::ostream& transcript)
     : desktop_(desktop), script_(script), transcript_(transcript) {}
 
@@ -42,7 +42,7 @@ void DesktopScript::PostStep() {
   // One next line at a time, whether it runs after a line or inside the dialog it opened.
   if (step_pending_) return;
   step_pending_ = true;
-  desktop_.Post([this] { Step(); });
+  desktop_.loop().Post([this] { Step(); });
 }
 
 void DesktopScript::Write(const std::string& line) { transcript_ << line << std::endl; }
@@ -125,30 +125,15 @@ void DesktopScript::RunJs(ui::WindowHandle host, const std::string& lead,
     Write(lead + " " + Quoted(script) + " -> no page");
     return;
   }
-  // Once the page has loaded: the script acts on what the user would see. A page the
-  // program showed again while the script ran takes the script again, a few times at most.
-  // The script's end can be reported gone before the new load is: a failure that says its
-  // page went away waits a moment for that load as well.
-  std::string result;
-  for (int attempt = 0; attempt < 4; ++attempt) {
-    // What the program queued first (a page shown again from the loop starts its load here).
-    while (g_main_context_pending(nullptr)) g_main_context_iteration(nullptr, FALSE);
-    ui::gtk::SpinUntil(
-        [page] { return page->loaded() && !webkit_web_view_is_loading(page->view()); });
-    const int load = page->loads_started();
-    result = ui::gtk::RunPageScript(*page, script, 60000);
-    if (result.rfind("script failed", 0) != 0) break;
-    const bool page_went = result.find("no longer reachable") != std::string::npos;
-    if (page_went) ui::gtk::SpinUntil([&] { return page->loads_started() != load; }, 2000);
-    if (page->loads_started() == load && !page_went) break;
-  }
+  // Once the page has loaded: the script acts on what the user would see.
+  const std::string result = ui::gtk::RunPageScriptOnceLoaded(*page, script, 60000);
   Write(lead + " " + Quoted(script) + " -> " + result);
 }
 
 void DesktopScript::ShowPage(ui::WindowHandle host, const std::string& url,
                              std::shared_ptr<ui::ScriptObjects> objects) {
   last_page_host_ = host;
-  desktop_.ShowPage(host, url, std::move(objects));
+  desktop_.pages().ShowPage(host, url, std::move(objects));
 }
 
 bool DesktopScript::RunHtmlDialog(ui::WindowHandle owner, const std::string& caption,
@@ -156,7 +141,7 @@ bool DesktopScript::RunHtmlDialog(ui::WindowHandle owner, const std::string& cap
                                   std::shared_ptr<ui::ScriptObjects> objects) {
   Write("dialog " + Quoted(caption) + " " + url);
   PostStep();  // the next lines act on the dialog
-  const bool accepted = desktop_.RunHtmlDialog(owner, caption, url, std::move(objects));
+  const bool accepted = desktop_.pages().RunHtmlDialog(owner, caption, url, std::move(objects));
   Write(accepted ? "  -> accepted" : "  -> cancelled");
   return accepted;
 }
@@ -167,7 +152,7 @@ int DesktopScript::DoMessageBox(const ui::MessageBoxRequest& request) {
     answer = box_answers_.front();
     box_answers_.pop_front();
   } else {
-    answer = desktop_.ShowMessageBox(request);
+    answer = desktop_.dialogs().ShowMessageBox(request);
   }
   Write("box " + Quoted(request.caption) + " " + Quoted(request.text) + " -> " +
         (answer == ui::kIdYes  ? "yes"
@@ -182,7 +167,7 @@ std::optional<std::vector<std::string>> DesktopScript::DoForm(const ui::FormRequ
     answer = form_answers_.front();
     form_answers_.pop_front();
   } else {
-    answer = desktop_.RunForm(request);
+    answer = desktop_.dialogs().RunForm(request);
   }
   std::string line = "form " + Quoted(request.caption) + " ->";
   if (!answer) line += " cancelled";
@@ -199,7 +184,7 @@ std::optional<ui::FileChoice> DesktopScript::DoFileChooser(const ui::FileChooser
     chooser_answers_.pop_front();
     if (paths) choice = ui::FileChoice{*paths, filter > 0 ? filter : request.filter_index};
   } else {
-    choice = desktop_.ChooseFiles(request);
+    choice = desktop_.dialogs().ChooseFiles(request);
   }
   std::string line = "chooser " + Quoted(request.title) + " ->";
   if (!choice) line += " cancelled";

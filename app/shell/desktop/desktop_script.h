@@ -24,8 +24,8 @@
 #include <string>
 #include <vector>
 
-#include "desktop_toolkit.h"
 #include "shell/script/script_words.h"
+#include "ui_gtk/desktop.h"
 
 namespace tessaron {
 
@@ -33,7 +33,7 @@ class Application;
 
 class DesktopScript final : public ui::Toolkit, ui::PageHosts, public ui::Dialogs {
  public:
-  DesktopScript(ui::gtk::DesktopToolkit& desktop, std::istream& script, std::ostream& transcript);
+  DesktopScript(ui::gtk::Desktop& desktop, std::istream& script, std::ostream& transcript);
 
   // Queues the script's first line for the event loop. Install this toolkit before the
   // program starts.
@@ -61,9 +61,9 @@ class DesktopScript final : public ui::Toolkit, ui::PageHosts, public ui::Dialog
                 std::shared_ptr<ui::ScriptObjects> objects) override;
   bool RunHtmlDialog(ui::WindowHandle owner, const std::string& caption, const std::string& url,
                      std::shared_ptr<ui::ScriptObjects> objects) override;
-  void ObjectsHanded(ui::WindowHandle host) override { desktop_.ObjectsHanded(host); }
+  void ObjectsHanded(ui::WindowHandle host) override { desktop_.pages().ObjectsHanded(host); }
   bool OfferKey(ui::WindowHandle host, const ui::KeyEvent& event) override {
-    return desktop_.OfferKey(host, event);
+    return desktop_.pages().OfferKey(host, event);
   }
 
   void PostStep();
@@ -73,7 +73,7 @@ class DesktopScript final : public ui::Toolkit, ui::PageHosts, public ui::Dialog
   void RunJs(ui::WindowHandle host, const std::string& lead, const std::string& script);
   void Write(const std::string& line);
 
-  ui::gtk::DesktopToolkit& desktop_;
+  ui::gtk::Desktop& desktop_;
   std::istream& script_;
   std::ostream& transcript_;
   Application* app_ = nullptr;

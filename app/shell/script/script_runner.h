@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "shell/script/script_words.h"
-#include "ui/headless.h"
 #include "ui/toolkit.h"
+#include "ui_headless/headless.h"
 
 namespace tessaron {
 

@@ -120,6 +120,11 @@ ComPtr<IDoubleArray> MakeArray(std::size_t count);
 std::span<double> ArrayData(IDoubleArray* values);
 // Its mask bytes, one per value, writable in place (empty for an empty array).
 std::span<BYTE> ArrayMask(IDoubleArray* values);
+// The same as a value handed across a boundary that does not raise (the desktop's pages): a new
+// array of `values` and `mask` (empty: all valid), null when none can be made; and the values
+// and mask of `object`, held by it, false when it is no double array.
+ComPtr<IDispatch> NewArrayObject(std::span<const double> values, std::span<const BYTE> mask);
+bool ArrayContents(IUnknown* object, std::span<const double>* values, std::span<const BYTE>* mask);
 
 // Gives `to` a deep copy of the property collection of `from`, its display unit and its
 // number of decimals.
