@@ -6,7 +6,6 @@
 #include "base/type_library.h"
 #include "com/error_info.h"
 #include "com/runtime.h"
-#include "common/base_calls.h"
 #include "testing/base_objects.h"
 #include "testing/persisted_bytes.h"
 
