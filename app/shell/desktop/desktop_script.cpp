@@ -1,9 +1,5 @@
 #include "shell/application_object.h"
 
-#include <unistd.h>
-
-#include <cstdlib>
-
 #include "base/commander.h"
 #include "base/type_library.h"
 #include "com/error_info.h"
@@ -20,18 +16,16 @@ using text::Quoted;
 
 bool IsWord(const ScriptWord& word, const char* text) { return !word.quoted && word.text == text; }
 
-// An absolute path: a relative one is taken from the working folder.
-std::string Absolute(const std::string& path) {
-  if (!path.empty() && path.front() == '/') return path;
-  char buf[4096];
-  return std::string(::getcwd(buf, sizeof buf) ? buf : ".") + "/" + path;
-}
-
 }  // namespace
 
 DesktopScript::DesktopScript(ui::gtk::Desktop& desktop, std::istream& script,
                              std::ostream& transcript)
-    : desktop_(desktop), script_(script), transcript_(transcript) {}
+    : ui::ToolkitWrapper(desktop),
+      ui::PageHostsWrapper(desktop.pages()),
+      ui::DialogsWrapper(desktop.dialogs()),
+      desktop_(desktop),
+      script_(script),
+      transcript_(transcript) {}
 
 void DesktopScript::Start(Application& app) {
   app_ = &app;
@@ -42,7 +36,7 @@ void DesktopScript::PostStep() {
   // One next line at a time, whether it runs after a line or inside the dialog it opened.
   if (step_pending_) return;
   step_pending_ = true;
-  desktop_.loop().Post([this] { Step(); });
+  loop().Post([this] { Step(); });
 }
 
 void DesktopScript::Write(const std::string& line) { transcript_ << line << std::endl; }
@@ -70,7 +64,7 @@ bool DesktopScript::RunLine(const std::vector<ScriptWord>& words, std::string* e
     return RunScriptCommand(
         app_->GetCommander().get(), words, [this](const std::string& l) { Write(l); }, error);
   }
-  if (IsWord(action, "answer")) return RunAnswer(words, error);
+  if (IsWord(action, "answer")) return answers_.Add(words, error);
   if ((IsWord(action, "page") || IsWord(action, "dialog")) && words.size() == 3 &&
       IsWord(words[1], "js")) {
     const bool dialog = IsWord(action, "dialog");
@@ -78,43 +72,6 @@ bool DesktopScript::RunLine(const std::vector<ScriptWord>& words, std::string* e
     return true;
   }
   *error = "unknown action " + Quoted(action.text);
-  return false;
-}
-
-bool DesktopScript::RunAnswer(const std::vector<ScriptWord>& words, std::string* error) {
-  const std::string kind = words.size() >= 2 ? words[1].text : "";
-  std::vector<std::string> rest;
-  for (std::size_t i = 2; i < words.size(); ++i) rest.push_back(words[i].text);
-  const bool cancel = rest.size() == 1 && IsWord(words[2], "cancel");
-  if (kind == "box" && rest.size() == 1) {
-    const std::string& a = rest[0];
-    const int answer = a == "ok" ? ui::kIdOk : a == "yes" ? ui::kIdYes : a == "no" ? ui::kIdNo : 0;
-    if (answer != 0) {
-      box_answers_.push_back(answer);
-      return true;
-    }
-  } else if (kind == "chooser" && !rest.empty()) {
-    int filter = 0;
-    if (rest.size() >= 3 && IsWord(words[2], "filter")) {
-      filter = std::atoi(rest[1].c_str());
-      rest.erase(rest.begin(), rest.begin() + 2);
-    }
-    if (cancel) {
-      chooser_answers_.push_back({std::nullopt, 0});
-    } else if (filter >= 0) {
-      for (std::string& path : rest) path = Absolute(path);
-      chooser_answers_.push_back({rest, filter});
-    }
-    return true;
-  } else if (kind == "form" && !rest.empty()) {
-    if (cancel) {
-      form_answers_.push_back(std::nullopt);
-    } else {
-      form_answers_.push_back(rest);
-    }
-    return true;
-  }
-  *error = "answer takes box ok|yes|no, chooser PATH...|cancel or form TEXT...|cancel";
   return false;
 }
 
@@ -133,7 +90,7 @@ void DesktopScript::RunJs(ui::WindowHandle host, const std::string& lead,
 void DesktopScript::ShowPage(ui::WindowHandle host, const std::string& url,
                              std::shared_ptr<ui::ScriptObjects> objects) {
   last_page_host_ = host;
-  desktop_.pages().ShowPage(host, url, std::move(objects));
+  PageHostsWrapper::ShowPage(host, url, std::move(objects));
 }
 
 bool DesktopScript::RunHtmlDialog(ui::WindowHandle owner, const std::string& caption,
@@ -141,19 +98,14 @@ bool DesktopScript::RunHtmlDialog(ui::WindowHandle owner, const std::string& cap
                                   std::shared_ptr<ui::ScriptObjects> objects) {
   Write("dialog " + Quoted(caption) + " " + url);
   PostStep();  // the next lines act on the dialog
-  const bool accepted = desktop_.pages().RunHtmlDialog(owner, caption, url, std::move(objects));
+  const bool accepted = PageHostsWrapper::RunHtmlDialog(owner, caption, url, std::move(objects));
   Write(accepted ? "  -> accepted" : "  -> cancelled");
   return accepted;
 }
 
 int DesktopScript::DoMessageBox(const ui::MessageBoxRequest& request) {
-  int answer = 0;
-  if (!box_answers_.empty()) {
-    answer = box_answers_.front();
-    box_answers_.pop_front();
-  } else {
-    answer = desktop_.dialogs().ShowMessageBox(request);
-  }
+  const std::optional<int> given = answers_.NextBox();
+  const int answer = given ? *given : DialogsWrapper::DoMessageBox(request);
   Write("box " + Quoted(request.caption) + " " + Quoted(request.text) + " -> " +
         (answer == ui::kIdYes  ? "yes"
          : answer == ui::kIdNo ? "no"
@@ -162,13 +114,9 @@ int DesktopScript::DoMessageBox(const ui::MessageBoxRequest& request) {
 }
 
 std::optional<std::vector<std::string>> DesktopScript::DoForm(const ui::FormRequest& request) {
-  std::optional<std::vector<std::string>> answer;
-  if (!form_answers_.empty()) {
-    answer = form_answers_.front();
-    form_answers_.pop_front();
-  } else {
-    answer = desktop_.dialogs().RunForm(request);
-  }
+  std::optional<ScriptAnswers::Form> given = answers_.NextForm();
+  std::optional<std::vector<std::string>> answer =
+      given ? std::move(given->texts) : DialogsWrapper::DoForm(request);
   std::string line = "form " + Quoted(request.caption) + " ->";
   if (!answer) line += " cancelled";
   for (const std::string& t : answer ? *answer : std::vector<std::string>{})
@@ -179,12 +127,13 @@ std::optional<std::vector<std::string>> DesktopScript::DoForm(const ui::FormRequ
 
 std::optional<ui::FileChoice> DesktopScript::DoFileChooser(const ui::FileChooserRequest& request) {
   std::optional<ui::FileChoice> choice;
-  if (!chooser_answers_.empty()) {
-    const auto [paths, filter] = chooser_answers_.front();
-    chooser_answers_.pop_front();
-    if (paths) choice = ui::FileChoice{*paths, filter > 0 ? filter : request.filter_index};
+  if (const std::optional<ScriptAnswers::Chooser> given = answers_.NextChooser()) {
+    if (given->paths) {
+      choice =
+          ui::FileChoice{*given->paths, given->filter > 0 ? given->filter : request.filter_index};
+    }
   } else {
-    choice = desktop_.dialogs().ChooseFiles(request);
+    choice = DialogsWrapper::DoFileChooser(request);
   }
   std::string line = "chooser " + Quoted(request.title) + " ->";
   if (!choice) line += " cancelled";
