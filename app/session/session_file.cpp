@@ -7,6 +7,7 @@
 #include "com/runtime.h"
 #include "common/base_calls.h"
 #include "common/storage_persistence.h"
+#include "fs/file_status.h"
 #include "session/local_files.h"
 #include "session/session.h"
 #include "storage/storage.h"
@@ -69,7 +70,7 @@ bool WriteRating(IStorage* root, ICollection* settings, IFlowData* flow_data,
 
 bool CSession::Save(const std::string& path_in) {
   const std::string path = path_in.empty() ? path_ : path_in;
-  const bool existed = PathExists(path);
+  const bool existed = fs::Exists(path);
   ComPtr<IStorage> root;
   // A transacted root reaches the disk only by its Commit, which replaces the old file
   // whole; released uncommitted, it leaves the old file as it was.
@@ -88,7 +89,7 @@ bool CSession::Save(const std::string& path_in) {
   GetErrorInfo();
   if (!written) {
     // Creating the root made an empty file where there was none; it goes again.
-    if (!existed) DeleteRegularFile(path);
+    if (!existed) fs::RemoveRegularFile(path);
     root = nullptr;
     SetError("UnableToSaveFile", path);
     return false;

@@ -7,6 +7,7 @@
 #include "base/progress.h"
 #include "com/error_info.h"
 #include "common/base_calls.h"
+#include "fs/file_status.h"
 #include "session/session.h"
 #include "shell/files.h"
 #include "shell/site_explorer/site_window.h"
