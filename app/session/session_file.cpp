@@ -75,7 +75,7 @@ bool CSession::Save(const std::string& path_in) {
   // A transacted root reaches the disk only by its Commit, which replaces the old file
   // whole; released uncommitted, it leaves the old file as it was.
   if (StgCreateDocfile(path, kCreateMode | STGM_TRANSACTED, root.put()) != S_OK || !root) {
-    GetErrorInfo();
+    DropErrorInfo();
     SetError("UnableToSaveFile", path);
     return false;
   }
@@ -86,7 +86,7 @@ bool CSession::Save(const std::string& path_in) {
   } catch (const std::exception&) {
     written = false;
   }
-  GetErrorInfo();
+  DropErrorInfo();
   if (!written) {
     // Creating the root made an empty file where there was none; it goes again.
     if (!existed) fs::RemoveRegularFile(path);
@@ -108,7 +108,7 @@ struct ReadRating {
 
 ComPtr<ICollection> ReadSettings(IStorage* root) {
   ComPtr<IUnknown> loaded = LoadObjectFromStorage(root, "Settings");
-  GetErrorInfo();
+  DropErrorInfo();
   HandsOff(loaded.get());
   if (auto settings = QueryAs<ICollection>(loaded.get())) return settings;
   return Create<ICollection>(base::kClsidCollection);
@@ -131,7 +131,7 @@ ComPtr<IFlowData> ReadFlowData(IStorage* root, const std::string& unit) {
 bool CSession::Open(const std::string& path, bool load_pages) {
   ComPtr<IStorage> root;
   if (StgOpenStorage(path, kOpenMode, root.put()) != S_OK || !root) {
-    GetErrorInfo();
+    DropErrorInfo();
     SetError("UnableToOpenFile", path);
     return false;
   }
@@ -178,7 +178,7 @@ bool CSession::Open(const std::string& path, bool load_pages) {
       }
     }
   } catch (const std::exception&) {
-    GetErrorInfo();
+    DropErrorInfo();
     SetError("UnableToOpenFile", path);
     return false;
   }
@@ -191,7 +191,7 @@ bool CSession::Open(const std::string& path, bool load_pages) {
     try {
       for (const char* page : {"Stage-Area", "ContinuousQ", "InstantaneousQ"}) UpdatePage(page);
     } catch (const std::exception&) {
-      GetErrorInfo();
+      DropErrorInfo();
       std::swap(settings_, read.settings);
       if (read.flow_data) std::swap(flow_data_, read.flow_data);
       std::swap(pages_, read.pages);

@@ -118,7 +118,9 @@ int Application::ShowMessage(int kind, const std::string& title_key, const std::
 std::string Application::ErrorText(const ErrorRecord& error) const {
   if (const xml::Element root = language_.Root()) {
     if (const xml::Element message = root.FirstChild("Errors").FirstChild(error.key)) {
-      return FillPlaceholders(message.Text(), error.param1, error.param2, error.param3);
+      const std::string text =
+          FillPlaceholders(message.Text(), error.param1, error.param2, error.param3);
+      return error.cause.empty() ? text : text + " (" + error.cause + ")";
     }
   }
   return "Unknown message: " + error.key;

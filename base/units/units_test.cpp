@@ -144,7 +144,7 @@ TEST_F(UnitsTest, ADisplayUnitThatNoLongerConvertsIsDroppedSilently) {
   ASSERT_EQ(bytes.find("ft", at + 1), std::string::npos);
   bytes.replace(at, 2, "kg");
   auto loaded = testenv::Make<IPersistStream>(base::kClsidSampleTable);
-  GetErrorInfo();
+  DropErrorInfo();
   ASSERT_EQ(loaded->Load(testenv::StreamOf(bytes).get()), S_OK);
   EXPECT_FALSE(GetErrorInfo());
   auto level = testenv::Column(loaded.get(), "Level");

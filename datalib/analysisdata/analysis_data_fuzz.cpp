@@ -85,6 +85,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   ComPtr<IStorage> saved;
   CreateMemoryStorage(saved.put());
   page->Save(saved.get(), &ok);
-  GetErrorInfo();
+  DropErrorInfo();
   return 0;
 }

@@ -78,7 +78,7 @@ bool CTFileProcessor::Open(const std::string& path, IProgressSink* progress) noe
     opened_ = ReadLines(file, progress);
     return opened_;
   } catch (...) {  // no memory for a line's tokens
-    SetError("NoValidDataFound");
+    SetCaughtError("NoValidDataFound");
     return false;
   }
 }
@@ -223,7 +223,7 @@ ComPtr<ISampleTable> CTFileProcessor::GetSampleTable(IProgressSink* /*progress*/
     put("DMG", Variant(last.line5[4] * length));
     return table;
   } catch (...) {
-    SetError("NoValidDataFound");
+    SetCaughtError("NoValidDataFound");
     return nullptr;
   }
 }

@@ -30,15 +30,18 @@ std::string TextOf(const Variant& value) {
 void CTqxProcessor::Reset() noexcept {
   opened_ = false;
   root_ = nullptr;
+  reset_failure_.clear();
   try {
     root_ = base_calls::Create<ICollection>(base::kClsidCollection);
   } catch (...) {
-    // No collection class: the next Open fails to load.
+    // No collection class: the next Open fails, for this cause.
+    reset_failure_ = CaughtCause();
   }
 }
 
 bool CTqxProcessor::Open(const std::string& path, IProgressSink* /*progress*/) noexcept {
   Reset();
+  std::string cause = reset_failure_;
   try {
     SetFilePath(path);
     // The collection reads regular files only, within its bound; a FIFO or a device is
@@ -49,8 +52,10 @@ bool CTqxProcessor::Open(const std::string& path, IProgressSink* /*progress*/) n
       return true;
     }
   } catch (...) {
+    cause = CaughtCause();
   }
   SetError("UnableToOpenFile", path);
+  SetErrorCause(std::move(cause));
   return false;
 }
 
@@ -66,6 +71,8 @@ ComPtr<ISampleTable> CTqxProcessor::GetSampleTable(IProgressSink* progress) noex
     if (measurement) return BuildTable(measurement.get(), progress);
   } catch (...) {
     // A failed call into the tree, the structure or the table: no table.
+    SetCaughtError("NoValidDataFound");
+    return nullptr;
   }
   SetError("NoValidDataFound");
   return nullptr;
@@ -114,7 +121,7 @@ ComPtr<ISampleTable> CTqxProcessor::BuildTable(ICollection* measurement, IProgre
       }
       ISampleColumn* column = found->second.get();
       if (!column || FAILED(column->put_Value(r, Peek(row.get(), Variant(j))))) {
-        GetErrorInfo();  // the refusal is answered by this reader's own error
+        DropErrorInfo();  // the refusal is answered by this reader's own error
         SetError("InvalidDataOnLine", std::to_string(r + 1), std::move(name));
         return nullptr;
       }
@@ -143,6 +150,7 @@ ComPtr<ICollection> CTqxProcessor::GetInformation() noexcept {
     }
     return information;
   } catch (...) {
+    SetCaughtError("NoValidDataFound");
     return nullptr;
   }
 }

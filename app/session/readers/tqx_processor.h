@@ -35,7 +35,8 @@ class CTqxProcessor : public ITemplateProcessor {
   ComPtr<ISampleTable> BuildTable(ICollection* measurement, IProgressSink* progress);
 
   ComPtr<ICollection> root_;
-  bool opened_ = false;  // the last Open answered true
+  bool opened_ = false;        // the last Open answered true
+  std::string reset_failure_;  // why the last Reset made no tree; empty when it made one
 };
 
 }  // namespace tessaron

@@ -49,7 +49,7 @@ std::optional<std::string> PageBridge::ClickChart(int handle, const std::vector<
   }
   if (button != 0) return Reply(Variant());             // the charts take left clicks only
   const ComPtr<IControlView> chart = it->second.chart;  // the click may release the handle
-  GetErrorInfo();
+  DropErrorInfo();
   const HRESULT hr = chart->LeftButtonDown(x, y);
   if (FAILED(hr)) {
     *error = ErrorText(hr, "the click failed");
