@@ -2,7 +2,7 @@
 // everything the program keeps for its whole run: the Base services, the TemplateManager and
 // Parser, the program settings, the language document, the file-type table with its two
 // readers, the session list and the main frame. It is the handler of the command router's
-// category "Application" and the session layer's LanguageTexts.
+// category "Application", the session layer's LanguageTexts and its windows' WindowHost.
 //
 // Calling order: construct, Init (or Run, which is Init, the event loop and Shutdown),
 // Shutdown, then release. Everything runs on the user-interface thread.
@@ -46,6 +46,7 @@
 #include "session/session_list.h"
 #include "shell/language_document.h"
 #include "shell/windows/main_frame.h"
+#include "shell/windows/window_host.h"
 #include "tessaron/application.h"
 #include "tessaronlib/parser.h"
 #include "tessaronlib/template_manager.h"
@@ -59,11 +60,8 @@ inline constexpr char kVersionDate[] = "July 25, 2007";
 inline constexpr char kSettingsApp[] = "Tessaron";
 inline constexpr char kSettingsFile[] = "AppSettings.conf";
 
-// Message box kinds of ShowMessage: the section the texts come from and the box's buttons.
-enum MessageKind { kMessage = 0, kWarning = 1, kError = 2 };
-
 class Application final : public DualObject<Application, IApplication, ICommandHandler>,
-                          public LanguageTexts {
+                          public WindowHost {
  public:
   static constexpr char kSource[] = "Tessaron.Application";
 
@@ -87,17 +85,18 @@ class Application final : public DualObject<Application, IApplication, ICommandH
   HRESULT Shutdown();
   // Destroys the frame's window and ends the event loop (exit code 1); the frame calls it
   // when its window is closed.
-  void Quit();
+  void Quit() override;
 
-  ComPtr<ICollection> GetSettings() const { return settings_; }
-  ComPtr<ICommander> GetCommander() const { return commander_; }
+  IApplication* Automation() override { return this; }
+  ComPtr<ICollection> GetSettings() const override { return settings_; }
+  ComPtr<ICommander> GetCommander() const override { return commander_; }
   ComPtr<IFileSelector> GetFileSelector() const { return file_selector_; }
-  ComPtr<IProgressMonitor> GetProgressMonitor() const { return progress_; }
+  ComPtr<IProgressMonitor> GetProgressMonitor() const override { return progress_; }
   ComPtr<IParser> GetParser() const { return parser_; }
-  MainFrame* Frame() const { return frame_.get(); }
+  MainFrame* Frame() const override { return frame_.get(); }
   // The frame's window; kNone without one.
   ui::WindowHandle FrameWindow() const;
-  CSessionList& Sessions() { return sessions_; }
+  CSessionList& Sessions() override { return sessions_; }
   const CFileTypeTable& FileTypes() const { return file_types_; }
 
   // The folders: the program folder (the current directory at Init, ending in '/'), the site
@@ -105,14 +104,14 @@ class Application final : public DualObject<Application, IApplication, ICommandH
   // "Temp/", "Resources/Accelerators/", "Resources/Help/", "Resources/SiteExplorer/" and
   // "Resources/Views/".
   const std::string& GetProgramFolder() const { return program_folder_; }
-  const std::string& GetSitePath() const { return site_folder_; }
+  const std::string& GetSitePath() const override { return site_folder_; }
   std::string GetDataTemplatesFolder() const;
   std::string GetDialogsFolder() const;
-  std::string GetTempFolder() const;
-  std::string GetAcceleratorsFolder() const;
-  std::string GetHelpFolder() const;
-  std::string GetSiteExplorerFolder() const;
-  std::string GetViewsFolder() const;
+  std::string GetTempFolder() const override;
+  std::string GetAcceleratorsFolder() const override;
+  std::string GetHelpFolder() const override;
+  std::string GetSiteExplorerFolder() const override;
+  std::string GetViewsFolder() const override;
 
   // Records the file `name` of the Temp folder as made by the program in this run: Shutdown
   // deletes it when it is then a regular file. False, recording nothing, for a name that is
@@ -155,7 +154,7 @@ class Application final : public DualObject<Application, IApplication, ICommandH
   // no box was shown (a kind outside 0 to 2 with a language loaded).
   int ShowMessage(int kind, const std::string& title_key, const std::string& message_key,
                   const std::string& p1 = {}, const std::string& p2 = {},
-                  const std::string& p3 = {});
+                  const std::string& p3 = {}) override;
   // Rewrites "Language"/"Path" and "Language"/"Choices" (the language files' names).
   void RefreshLanguageList();
   // The command "SelectLanguage": stores and loads the language `name` and shows every
@@ -210,9 +209,9 @@ class Application final : public DualObject<Application, IApplication, ICommandH
   bool SaveFile(const std::string& path);
   // Opens the rating file `path` ("" for the rating selected in the Site Explorer) in a new
   // session window, or brings the window that has it open forward.
-  bool OpenDataSession(const std::string& path);
+  bool OpenDataSession(const std::string& path) override;
   // Closes `session` (null: the active rating) and its window without saving. True.
-  bool CloseSession(CSession* session);
+  bool CloseSession(CSession* session) override;
   // Puts InstantaneousQ source `index` into `group` (both read as integers; a negative one
   // does nothing). Not saved.
   bool GroupInstantaneousQData(const std::string& index, const std::string& group);
