@@ -13,9 +13,10 @@
 // application_commands.cpp (the command table and Execute), application_dispatch.cpp
 // (IApplication's dispatch table and its object getters), and the handlers of the commands
 // in commands/: import_processes.cpp (file imports), session_commands.cpp (the rating as a
-// whole), source_commands.cpp (a page's sources), dialog_commands.cpp (the HTML dialogs),
+// whole), dialog_commands.cpp (the HTML dialogs),
 // image_commands.cpp (site images), open_file.cpp (OpenFile) and geo_commands.cpp (geo
-// files and the stage limits).
+// files and the stage limits). The commands on a page's sources are a group of their own
+// (commands/source_commands.h), which takes what it needs through CommandHost.
 //
 // A handler works on the active rating. Whatever it shows modally may run commands (a
 // dialog's page may close the rating), so it keeps the rating's SessionRef across each
@@ -44,9 +45,9 @@
 #include "session/readers/t_file_processor.h"
 #include "session/readers/tqx_processor.h"
 #include "session/session_list.h"
+#include "shell/commands/command_host.h"
 #include "shell/language_document.h"
 #include "shell/windows/main_frame.h"
-#include "shell/windows/window_host.h"
 #include "tessaron/application.h"
 #include "tessaronlib/parser.h"
 #include "tessaronlib/template_manager.h"
@@ -61,7 +62,7 @@ inline constexpr char kSettingsApp[] = "Tessaron";
 inline constexpr char kSettingsFile[] = "AppSettings.conf";
 
 class Application final : public DualObject<Application, IApplication, ICommandHandler>,
-                          public WindowHost {
+                          public CommandHost {
  public:
   static constexpr char kSource[] = "Tessaron.Application";
 
@@ -199,7 +200,12 @@ class Application final : public DualObject<Application, IApplication, ICommandH
   // ---- The rating as a whole (commands/session_commands.cpp) ----
 
   // The session of the active session window; null when no rating is open.
-  CSession* GetActiveSession() const;
+  CSession* GetActiveSession() const override;
+  // The window that shows `session`; null when none does.
+  SessionWindow* WindowOf(const CSession* session) const override;
+  // Saves `session` to its own file ("UnableToSaveFile" when that fails) and shows its page
+  // again: 1; 0 for null.
+  int UpdateRating(CSession* session) override;
   // Saves the active rating to its own file ("UnableToSaveFile" when that fails) and shows
   // its page again: 1; 0 without an active rating.
   int UpdateAll();
@@ -230,36 +236,17 @@ class Application final : public DualObject<Application, IApplication, ICommandH
   // The current page's Results and sources in the object inspector.
   void ShowAllData();
 
-  // ---- A page's sources (commands/source_commands.cpp) ----
-  // `page` is a page name (ASCII case ignored), `index` a source index read as an integer;
-  // a negative index, a page or source the rating lacks end a command without effect. The
-  // deletions ask first; the text inputs write back the text their dialog holds at the end,
-  // accepted or not; grouping, the Analysis data, transforming and screening save also after
-  // Cancel; the others save what they changed.
-
-  bool DeleteSourceData(const std::string& page, const std::string& index);
-  bool DeleteAllSourceData(const std::string& page);
-  bool RenameSourceData(const std::string& page, const std::string& index);
-  bool EditSourceDataNotes(const std::string& page, const std::string& index);
-  bool EditSourceDataDetails(const std::string& page, const std::string& index);
-  bool UseSourceData(const std::string& page, const std::string& index);
-  bool GroupSourceData(const std::string& page);
-  bool ShowRawAnalysisData();
-  bool TransformSourceData(const std::string& page, const std::string& index,
-                           const std::string& column);
-  bool ScreenSourceData(const std::string& page, const std::string& index,
-                        const std::string& column);
-
   // ---- HTML dialogs (commands/dialog_commands.cpp) ----
 
   // Runs the page `page` of the dialogs folder modally over the frame with `caption`; the
   // page sees `objects` with "Application" and, with a rating open, its "FlowData". True
   // when the page accepted. Raises when no dialog can be made or the page is refused.
-  bool ShowHtmlDialog(const std::string& page, const std::string& caption, IObjectMap* objects);
+  bool ShowHtmlDialog(const std::string& page, const std::string& caption,
+                      IObjectMap* objects) override;
   // "TextInput.htm" on a collection of "Caption", "Label", "Text" and "Multiline": the text
   // the collection holds at the end, accepted or not.
   std::string ShowTextInputDialog(const std::string& caption, const std::string& label,
-                                  const std::string& text, SHORT multiline);
+                                  const std::string& text, SHORT multiline) override;
   bool HelpAbout();
   // Accepted, the geometry (or the equations) becomes the Stage-Area source in use, and the
   // rating is updated, saved and shown.
@@ -338,12 +325,8 @@ class Application final : public DualObject<Application, IApplication, ICommandH
   // Deletes the recorded files of Temp that are regular files.
   void DeleteRecordedTempFiles();
 
-  // The window that shows `session`; null when none does.
-  SessionWindow* WindowOf(const CSession* session) const;
   // The session `ref` names while it is open; null once it was closed.
   CSession* StillOpen(const SessionRef& ref) const { return sessions_.Find(ref); }
-  // What UpdateAll does, for `session` (null: nothing, 0).
-  int UpdateRating(CSession* session);
   // A new Base object map; raises when none can be made.
   static ComPtr<IObjectMap> NewObjectMap();
   // Reports `text` to the progress monitor's error reporter; without one, shows it.
@@ -365,10 +348,6 @@ class Application final : public DualObject<Application, IApplication, ICommandH
   bool ShowStageAreaDialog(const char* page, const char* caption, const char* source);
   // Makes the Stage-Area source `source` the one in use (every other one out of use).
   void UseStageAreaSource(CSession& session, const std::string& source);
-  // TransformSourceData and ScreenSourceData with their two dialog pages.
-  bool ShowSourceColumnDialog(const std::string& page, const std::string& index,
-                              const std::string& column, const char* date_page,
-                              const char* value_page);
   // The image commands' frame: "FileMustBeOpen" without a rating; after a `step` that
   // answers true, the rating saved and shown and the Site Explorer's preview refreshed.
   bool RunImageCommand(const std::function<bool(CSession&)>& step);
