@@ -22,15 +22,7 @@
 
 namespace ui::gtk {
 
-class DesktopToolkit final : public Desktop,
-                             public WindowModel,
-                             public PageHosts,
-                             public Dialogs,
-                             public ProgressWindows,
-                             public EventLoop,
-                             public Launcher,
-                             public Painting,
-                             public Metrics {
+class DesktopToolkit final : public ToolkitParts<Desktop> {
  public:
   explicit DesktopToolkit(DesktopOptions options);
   ~DesktopToolkit() override;
@@ -42,18 +34,6 @@ class DesktopToolkit final : public Desktop,
   WebPage* PageOf(WindowHandle host) override;
   WindowHandle RunningDialog() const override;
   int nesting() const override { return nesting_; }
-
-  // ---- Toolkit ----
-  WindowSystem& windows() override { return *this; }
-  TabStrips& tab_strips() override { return *this; }
-  TreeViews& tree_views() override { return *this; }
-  PageHosts& pages() override { return *this; }
-  Dialogs& dialogs() override { return *this; }
-  ProgressWindows& progress() override { return *this; }
-  EventLoop& loop() override { return *this; }
-  Launcher& launcher() override { return *this; }
-  Painting& painting() override { return *this; }
-  Metrics& metrics() override { return *this; }
 
   // ---- WindowSystem, TabStrips, TreeViews: the window model's, but for these ----
   // Where GTK has put the window.

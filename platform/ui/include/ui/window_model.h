@@ -20,9 +20,7 @@
 #include <vector>
 
 #include "ui/key.h"
-#include "ui/tab_strip.h"
-#include "ui/tree_view.h"
-#include "ui/window.h"
+#include "ui/toolkit.h"
 
 namespace ui {
 
@@ -222,6 +220,35 @@ class WindowModel : public WindowSystem, public TabStrips, public TreeViews {
   WindowHandle active_ = WindowHandle::kNone;
   int wait_depth_ = 0;
   std::function<bool(const KeyEvent&)> key_filter_;
+};
+
+// A toolkit made of the window model and one implementation of each other interface, all in
+// one object: the accessors of `Interface` (Toolkit, or an interface derived from it) answer
+// the object itself.
+template <class Interface>
+class ToolkitParts : public Interface,
+                     public WindowModel,
+                     public PageHosts,
+                     public Dialogs,
+                     public ProgressWindows,
+                     public EventLoop,
+                     public Launcher,
+                     public Painting,
+                     public Metrics {
+ public:
+  WindowSystem& windows() override { return *this; }
+  TabStrips& tab_strips() override { return *this; }
+  TreeViews& tree_views() override { return *this; }
+  PageHosts& pages() override { return *this; }
+  Dialogs& dialogs() override { return *this; }
+  ProgressWindows& progress() override { return *this; }
+  EventLoop& loop() override { return *this; }
+  Launcher& launcher() override { return *this; }
+  Painting& painting() override { return *this; }
+  Metrics& metrics() override { return *this; }
+
+ protected:
+  ToolkitParts() = default;
 };
 
 }  // namespace ui

@@ -102,15 +102,7 @@ struct ProgressState {
   bool cancel_requested = false;
 };
 
-class Headless final : public Toolkit,
-                       public WindowModel,
-                       public PageHosts,
-                       public Dialogs,
-                       public ProgressWindows,
-                       public EventLoop,
-                       public Launcher,
-                       public Painting,
-                       public Metrics {
+class Headless final : public ToolkitParts<Toolkit> {
  public:
   static constexpr Size kScreen{1600, 1200};
   static constexpr Size kMenuBarButton{19, 19};
@@ -197,18 +189,6 @@ class Headless final : public Toolkit,
   void ClearPageLog() { page_log_.clear(); }
   int wait_cursor_depth() const { return wait_depth(); }
   int wait_cursor_shows() const { return wait_shows_; }  // times it came up from none
-
-  // ---- Toolkit ----
-  WindowSystem& windows() override { return *this; }
-  TabStrips& tab_strips() override { return *this; }
-  TreeViews& tree_views() override { return *this; }
-  PageHosts& pages() override { return *this; }
-  Dialogs& dialogs() override { return *this; }
-  ProgressWindows& progress() override { return *this; }
-  EventLoop& loop() override { return *this; }
-  Launcher& launcher() override { return *this; }
-  Painting& painting() override { return *this; }
-  Metrics& metrics() override { return *this; }
 
   // ---- WindowSystem, TabStrips, TreeViews: the window model's, but for these ----
   void SetFocus(WindowHandle w) override;
