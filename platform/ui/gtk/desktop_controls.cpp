@@ -275,8 +275,10 @@ void DesktopToolkit::DoEditLabel(Record& record, TreeItem item) {
   g_object_set(tree.text_cell, "editable", TRUE, nullptr);
   GtkTreePath* path = gtk_tree_model_get_path(GTK_TREE_MODEL(tree.store), &iter);
   gtk_widget_grab_focus(tree.tree);
-  gtk_tree_view_set_cursor(GTK_TREE_VIEW(tree.tree), path,
-                           gtk_tree_view_get_column(GTK_TREE_VIEW(tree.tree), 0), TRUE);
+  // The text cell named: a tree never clicked has no cell with the focus, and no editor opens.
+  gtk_tree_view_set_cursor_on_cell(GTK_TREE_VIEW(tree.tree), path,
+                                   gtk_tree_view_get_column(GTK_TREE_VIEW(tree.tree), 0),
+                                   tree.text_cell, TRUE);
   gtk_tree_path_free(path);
 }
 
