@@ -200,6 +200,7 @@ ComPtr<ISampleTable> CTqxProcessor::GetSampleTable(IProgressSink* progress) noex
       } else {
         const ErrorRecord& e = rows_->error();
         SetError(e.key, e.param1, e.param2, e.param3);
+        SetErrorCause(e.cause);
         return nullptr;
       }
     } else if (ComPtr<ICollection> measurement = opened_ ? FirstMeasurement() : nullptr) {
