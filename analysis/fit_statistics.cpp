@@ -56,7 +56,10 @@ FitStatistics ComputeFitStatistics(RatingMethod method, const RatingData& data,
   s.leverage_factor = std::pow(0.85, s.influential_rows) * std::pow(0.7, s.very_influential_rows);
 
   s.coefficient_std_errors = CoefficientStandardErrors(method, data, s.mse);
-  if (rows >= 1) s.kendall = KendallTau(residuals.first(rows - 1), residuals.subspan(1));
+  if (rows >= 1) {
+    KendallScratch scratch;
+    s.kendall = SerialKendallTau(residuals, scratch);
+  }
   return s;
 }
 
