@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <limits>
 #include <utility>
+#include <vector>
 
 #include "distributions.h"
 
@@ -187,8 +188,7 @@ KendallCounts CountKendall(std::span<const double> x, std::span<const double> y,
   if (!AllFinite(x.first(n)) || !AllFinite(y.first(n))) return CountKendallPairs(x, y);
   // Sorted by x, then y: pairs tied in x, and in both, sit in runs; the y values in that
   // order are then out of order exactly for the discordant pairs.
-  auto& pairs = scratch.pairs;
-  pairs.resize(n);
+  const std::span<std::pair<double, double>> pairs = scratch.pairs.First(n);
   for (std::size_t i = 0; i < n; ++i) pairs[i] = {x[i], y[i]};
   std::sort(pairs.begin(), pairs.end());
   const std::int64_t tied_x = TiedPairs(
@@ -196,11 +196,10 @@ KendallCounts CountKendall(std::span<const double> x, std::span<const double> y,
   const std::int64_t tied_both = TiedPairs(
       pairs.begin(), pairs.end(),
       [](const auto& p, const auto& q) { return p.first == q.first && p.second == q.second; });
-  scratch.merge.resize(2 * n);
-  const std::span<double> ys(scratch.merge.data(), n);
+  const std::span<double> merge = scratch.merge.First(2 * n);
+  const std::span<double> ys = merge.first(n);
   for (std::size_t i = 0; i < n; ++i) ys[i] = pairs[i].second;
-  const std::int64_t discordant =
-      SortCountingInversions(ys, std::span<double>(scratch.merge.data() + n, n));
+  const std::int64_t discordant = SortCountingInversions(ys, merge.subspan(n));
   const std::int64_t tied_y =
       TiedPairs(ys.begin(), ys.end(), [](double p, double q) { return p == q; });
   return FromTies(static_cast<std::int64_t>(n), tied_x, tied_y, tied_both, discordant);
@@ -215,21 +214,16 @@ KendallCounts CountSerialKendall(std::span<const double> series, KendallScratch&
   const std::size_t n = count - 1;
 
   // One sort ranks every value; equal values (the two zeros among them) share a rank.
-  auto& keys = scratch.keys;
-  auto& positions = scratch.positions;
-  keys.resize(2 * count);
-  positions.resize(2 * count);
-  const std::span<std::uint64_t> key(keys.data(), count);
-  const std::span<std::uint32_t> position(positions.data(), count);
+  const std::span<std::uint64_t> keys = scratch.keys.First(2 * count);
+  const std::span<std::uint32_t> positions = scratch.positions.First(2 * count);
+  const std::span<std::uint64_t> key = keys.first(count);
+  const std::span<std::uint32_t> position = positions.first(count);
   for (std::size_t i = 0; i < count; ++i) {
     key[i] = SortKey(series[i]);
     position[i] = static_cast<std::uint32_t>(i);
   }
-  SortByKey(key, position, std::span<std::uint64_t>(keys.data() + count, count),
-            std::span<std::uint32_t>(positions.data() + count, count));
-  auto& ranks = scratch.ranks;
-  ranks.resize(count + 2 * n);
-  std::uint32_t* const rank = ranks.data();
+  SortByKey(key, position, keys.subspan(count), positions.subspan(count));
+  std::uint32_t* const rank = scratch.ranks.First(count + 2 * n).data();
   std::uint32_t r = 0;
   for (std::size_t k = 0; k < count; ++k) {
     if (k > 0 && key[k] != key[k - 1]) ++r;

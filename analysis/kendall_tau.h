@@ -4,7 +4,8 @@
 #include <cstdint>
 #include <span>
 #include <utility>
-#include <vector>
+
+#include "scratch_buffer.h"
 
 namespace statvane {
 
@@ -28,11 +29,11 @@ struct KendallCounts {
 
 // Buffers of the counting, kept by a caller that counts many series of one length.
 struct KendallScratch {
-  std::vector<std::pair<double, double>> pairs;
-  std::vector<double> merge;
-  std::vector<std::uint64_t> keys;       // a series' values as sort keys, and their buffer
-  std::vector<std::uint32_t> positions;  // the values' positions in key order, and a buffer
-  std::vector<std::uint32_t> ranks;      // each value's rank, then 2 n ranks of pairs
+  ScratchBuffer<std::pair<double, double>> pairs;
+  ScratchBuffer<double> merge;
+  ScratchBuffer<std::uint64_t> keys;       // a series' values as sort keys, and their buffer
+  ScratchBuffer<std::uint32_t> positions;  // the values' positions in key order, and a buffer
+  ScratchBuffer<std::uint32_t> ranks;      // each value's rank, then 2 n ranks of pairs
 };
 
 // The counts by sorting: O(n log n) for n = min(x.size(), y.size()) pairs. Pairs are judged
