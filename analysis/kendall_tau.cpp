@@ -72,14 +72,24 @@ std::uint64_t SortKey(double v) {
   return bits & kSign ? ~bits : bits | kSign;
 }
 
-// Sorts `keys` ascending and `positions` with them, by least significant digit first
-// through the buffers of the same sizes; a pass whose digit every key shares is left out.
+// Sorts `keys` ascending and answers in `positions` where each key stood before, through
+// the buffers of the same sizes: by comparison for a few keys, else by least significant
+// digit first, a pass whose digit every key shares left out.
 void SortByKey(std::span<std::uint64_t> keys, std::span<std::uint32_t> positions,
                std::span<std::uint64_t> key_buffer, std::span<std::uint32_t> position_buffer) {
   constexpr int kBits = 11, kPasses = 6;  // 66 bits
   constexpr std::size_t kBuckets = std::size_t{1} << kBits;
+  constexpr std::size_t kFewKeys = 512;  // below this the digit counts cost more than a sort
   const std::size_t n = keys.size();
+  for (std::size_t i = 0; i < n; ++i) positions[i] = static_cast<std::uint32_t>(i);
   if (n < 2) return;
+  if (n < kFewKeys) {
+    std::copy(keys.begin(), keys.end(), key_buffer.begin());
+    std::sort(positions.begin(), positions.end(),
+              [&](std::uint32_t a, std::uint32_t b) { return key_buffer[a] < key_buffer[b]; });
+    for (std::size_t k = 0; k < n; ++k) keys[k] = key_buffer[positions[k]];
+    return;
+  }
   std::vector<std::uint32_t> counts(kPasses * kBuckets, 0);
   for (std::uint64_t key : keys) {
     for (int p = 0; p < kPasses; ++p)
@@ -218,10 +228,7 @@ KendallCounts CountSerialKendall(std::span<const double> series, KendallScratch&
   const std::span<std::uint32_t> positions = scratch.positions.First(2 * count);
   const std::span<std::uint64_t> key = keys.first(count);
   const std::span<std::uint32_t> position = positions.first(count);
-  for (std::size_t i = 0; i < count; ++i) {
-    key[i] = SortKey(series[i]);
-    position[i] = static_cast<std::uint32_t>(i);
-  }
+  for (std::size_t i = 0; i < count; ++i) key[i] = SortKey(series[i]);
   SortByKey(key, position, keys.subspan(count), positions.subspan(count));
   std::uint32_t* const rank = scratch.ranks.First(count + 2 * n).data();
   std::uint32_t r = 0;

@@ -110,14 +110,15 @@ TEST(KendallTauTest, SortedCountEqualsThePairwiseCount) {
 
 TEST(KendallTauTest, SerialCountEqualsThePairwiseCountOfNeighbours) {
   // Each value against the next: from few levels (ties in x, in y and in both), from many,
-  // and from values that share their sign and exponent (sort passes with one digit).
+  // and from values that share their sign and exponent (sort passes with one digit); short
+  // series are sorted by comparison, long ones by digits.
   std::mt19937 rng(20240612);
   KendallScratch scratch;
   auto neighbours = [](std::span<const double> v) {
     const std::size_t pairs = v.empty() ? 0 : v.size() - 1;
     return CountKendallPairs(v.first(pairs), v.subspan(v.size() - pairs));
   };
-  for (int n : {0, 1, 2, 3, 5, 8, 17, 64, 200, 513}) {
+  for (int n : {0, 1, 2, 3, 5, 8, 17, 64, 200, 511, 512, 2000}) {
     for (int levels : {1, 2, 5, 40, 1 << 30}) {
       std::uniform_int_distribution<int> level(0, levels - 1);
       std::vector<double> v(n), narrow(n);
