@@ -133,8 +133,9 @@ void DesktopScript::RunJs(ui::WindowHandle host, const std::string& lead,
   for (int attempt = 0; attempt < 4; ++attempt) {
     // What the program queued first (a page shown again from the loop starts its load here).
     while (g_main_context_pending(nullptr)) g_main_context_iteration(nullptr, FALSE);
+    // As long as the script may take: a loaded machine starts web processes slowly.
     ui::gtk::SpinUntil(
-        [page] { return page->loaded() && !webkit_web_view_is_loading(page->view()); });
+        [page] { return page->loaded() && !webkit_web_view_is_loading(page->view()); }, 60000);
     const int load = page->loads_started();
     result = ui::gtk::RunPageScript(*page, script, 60000);
     if (result.rfind("script failed", 0) != 0) break;

@@ -31,6 +31,9 @@ std::string IconName(int resource_id) {
   }
 }
 
+// The tree's point of an event at (x, y).
+TreePoint PointOf(double x, double y) { return {static_cast<int>(x), static_cast<int>(y)}; }
+
 }  // namespace
 
 GdkPixbuf* DesktopToolkit::Image(const std::vector<std::string>& images, int index, int size) {
@@ -307,7 +310,7 @@ WindowHandle DesktopToolkit::CreateTreeView(WindowHandle parent, const Rect& rec
                           auto* t = static_cast<Target*>(d);
                           Win* tree = t->toolkit->Find(t->tree, Role::kTreeView);
                           if (!tree || e->type != GDK_BUTTON_PRESS || e->button != 1) return FALSE;
-                          tree->press = TreePoint(static_cast<int>(e->x), static_cast<int>(e->y));
+                          tree->press = PointOf(e->x, e->y);
                           tree->dragged = t->toolkit->HitTest(t->tree, tree->press);
                           return FALSE;  // the tree selects the item as usual
                         }),
@@ -318,7 +321,7 @@ WindowHandle DesktopToolkit::CreateTreeView(WindowHandle parent, const Rect& rec
         auto* t = static_cast<Target*>(d);
         Win* tree = t->toolkit->Find(t->tree, Role::kTreeView);
         if (!tree) return FALSE;
-        const auto at = TreePoint(static_cast<int>(e->x), static_cast<int>(e->y));
+        const auto at = PointOf(e->x, e->y);
         if (tree->dragging) {
           if (tree->tree_listener) tree->tree_listener->OnDragMove(t->tree, at);
           return TRUE;
@@ -348,8 +351,7 @@ WindowHandle DesktopToolkit::CreateTreeView(WindowHandle parent, const Rect& rec
                           tree->dragging = false;
                           gtk_grab_remove(w);
                           if (tree->tree_listener) {
-                            tree->tree_listener->OnDragEnd(
-                                t->tree, TreePoint(static_cast<int>(e->x), static_cast<int>(e->y)));
+                            tree->tree_listener->OnDragEnd(t->tree, PointOf(e->x, e->y));
                           }
                           t->toolkit->ArmIdle();
                           return TRUE;

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "testing/deadline.h"
 #include "testing/test_env.h"
 #include "ui/resource_url.h"
 
@@ -20,6 +21,14 @@ std::string PageWithBridge(const std::string& body) {
   return "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><script "
          "src=\"../bridge.js\"></script></head><body>" +
          body + "</body></html>";
+}
+
+::testing::AssertionResult WaitUntil(const std::function<bool()>& done, const std::string& what) {
+  if (SpinUntil(done, static_cast<int>(testenv::Deadline().count()))) {
+    return ::testing::AssertionSuccess();
+  }
+  return ::testing::AssertionFailure() << "waited " << testenv::DeadlineSeconds() << " s for "
+                                       << what << " (TESSARON_DEADLINE_SCALE raises the deadline)";
 }
 
 void DesktopTest::SetUpTestSuite() { ASSERT_TRUE(OpenDisplay()) << "no display"; }
@@ -61,7 +70,8 @@ WindowHandle DesktopTest::ShowPage(const std::string& relative,
   EXPECT_TRUE(path) << relative;
   t.ShowPage(host, FileUrlFromPath(*path), std::move(objects));
   WebPage* page = t.PageOf(host);
-  EXPECT_TRUE(SpinUntil([&] { return page->loads_finished() > 0; })) << "the page did not load";
+  EXPECT_TRUE(
+      WaitUntil([&] { return page->loads_finished() > 0; }, "the page " + relative + " to load"));
   return host;
 }
 
@@ -72,7 +82,11 @@ std::string DesktopTest::Run(WindowHandle host, const std::string& body) {
 }
 
 std::string DesktopTest::Run(WebPage& page, const std::string& body) {
-  return RunPageScript(page, body);
+  const std::string result =
+      RunPageScript(page, body, static_cast<int>(testenv::Deadline().count()));
+  if (result != "timed out") return result;
+  return "timed out: waited " + std::to_string(testenv::DeadlineSeconds()) +
+         " s for the page's script to answer";
 }
 
 }  // namespace ui::gtk::testing
