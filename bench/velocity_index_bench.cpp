@@ -6,11 +6,12 @@
 //
 // Notes (RelWithDebInfo, 8 cores; medians of default runs, wall time):
 //   Compute, rounds one after another (one processor): 40 rows ~22 ms, 200 ~84 ms, 1,000
-//   ~305 ms, 5,000 ~1,660 ms (a quiet machine). The rounds and the full-data fit side by side,
-//   with the same results, measured in interleaved rounds while other builds kept the machine
-//   at a load of about 48 (so several times a quiet machine's figures): on 8 processors,
-//   on 2 and on 1, 40 rows 104 / 127 / 238 ms, 200 rows 284 / 445 / 1,017 ms, 1,000 rows
-//   961 / 1,465 / 3,623 ms, 5,000 rows 4,135 / 7,572 / 17,936 ms.
+//   ~305 ms, 5,000 ~1,660 ms (a quiet machine). Measured in interleaved rounds while other
+//   builds kept the machine at a load of 40 to 48 (so several times a quiet machine's
+//   figures), the rounds one after another against side by side, with the same results: on 8
+//   processors 40 rows 122 / 84 ms, 200 rows 671 / 214 ms, 1,000 rows 2,214 / 657 ms, 5,000
+//   rows 10,024 / 2,964 ms (3.4x); on 2 processors 40 rows 200 / 87 ms, 5,000 rows 8,424 /
+//   4,949 ms.
 //   At 5,000 rows a Compute is bound by the solver. By profile: lmdif and its helpers with
 //   the residual functions ~95.5 % (a fit of the four models takes ~52 ms on the table and
 //   ~70 ms on a resample, whose repeated rows make the solves longer); the 84 Kendall's tau
