@@ -116,11 +116,12 @@ const Page = (() => {
     return out;
   }
 
-  // The value at `key`, or `fallback` when there is none (nothing is added).
+  // The value at `key`, or `fallback` when there is none (nothing is added): one call, a
+  // missing item reading as empty.
   async function value(collection, key, fallback) {
     if (!collection) return fallback;
-    const exists = await collection.call("Exists", key);
-    return exists ? collection.call("Item", key) : fallback;
+    const v = await collection.call("Item", key);
+    return v === null ? fallback : v;
   }
 
   // The child at `key`, or null.
@@ -129,12 +130,10 @@ const Page = (() => {
     return (await collection.call("IsCollection", key)) ? collection.call("Child", key) : null;
   }
 
-  // Writes the value of the name `key`. The bridge's put takes one value and no key, so the
-  // item is replaced by removing it and adding it again (it moves to the end; collections
-  // are read by name).
+  // Writes the value of the name `key`: the first value of that name in place, else a new
+  // value at the end.
   async function setValue(collection, key, v) {
-    if (await collection.call("Exists", key)) await collection.call("Remove", key);
-    await collection.call("Add", key, v);
+    await collection.put("Item", key, v);
   }
 
   // The "Parameters" entries of an information summary: [{key, name, column, text}].

@@ -35,8 +35,8 @@
 #include "shell/commands/measurement_rows.h"
 #include "tessaronlib/type_library.h"
 #include "text/number.h"
-#include "ui/headless.h"
 #include "ui/toolkit.h"
+#include "ui_headless/headless.h"
 
 namespace {
 

@@ -2,6 +2,8 @@
 // whole column (as the data pages do), and an 800 × 600 cross-section chart served as PNG by
 // the scheme's handler, drawn again (after a Redraw) and from its cache while clean. Needs a
 // display: run it under scripts/xvfb-test; without one it says so and measures nothing.
+#include "ui_gtk/desktop.h"
+
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -15,17 +17,16 @@
 #include "base/base_classes.h"
 #include "com/runtime.h"
 #include "common/base_calls.h"
-#include "desktop_toolkit.h"
-#include "page_driving.h"
 #include "tessaronlib/cross_section_window.h"
 #include "tessaronlib/tessaronlib_classes.h"
 #include "tessaronlib/type_library.h"
 #include "ui/resource_url.h"
+#include "ui_gtk/page_driving.h"
+#include "web_page.h"
 
 namespace {
 
 namespace stdfs = std::filesystem;
-using ui::gtk::DesktopToolkit;
 using ui::gtk::WebPage;
 
 constexpr LONG kRows = 5000;
@@ -73,17 +74,19 @@ struct Desktop {
     chart->put_FlowData(flow.get());
     objects->objects["Chart"] = chart;
 
-    toolkit = std::make_unique<DesktopToolkit>(ui::gtk::DesktopOptions{});
+    ui::gtk::DesktopOptions options;
+    options.arrays = {base_calls::NewArrayObject, base_calls::ArrayContents};
+    toolkit = ui::gtk::MakeDesktop(std::move(options));
     ui::Install(toolkit.get());
-    frame = toolkit->CreateWindow(
+    frame = toolkit->windows().CreateWindow(
         {ui::WindowKind::kFrame, ui::WindowHandle::kNone, "Bench", {0, 0, 800, 600}, true},
         nullptr);
-    host =
-        toolkit->CreateWindow({ui::WindowKind::kChild, frame, "", {0, 0, 800, 600}, true}, nullptr);
-    toolkit->ShowPage(host, ui::FileUrlFromPath((root / "Resources/Views/Bench.htm").string()),
-                      objects);
+    host = toolkit->windows().CreateWindow(
+        {ui::WindowKind::kChild, frame, "", {0, 0, 800, 600}, true}, nullptr);
+    toolkit->pages().ShowPage(
+        host, ui::FileUrlFromPath((root / "Resources/Views/Bench.htm").string()), objects);
     page = toolkit->PageOf(host);
-    ui::gtk::SpinUntil([&] { return page->loads_finished() > 0; });
+    ui::gtk::WaitUntilLoaded(*page);
   }
   ~Desktop() {
     ui::Install(nullptr);
@@ -94,7 +97,7 @@ struct Desktop {
 
   stdfs::path root;
   std::shared_ptr<Named> objects = std::make_shared<Named>();
-  std::unique_ptr<DesktopToolkit> toolkit;
+  std::unique_ptr<ui::gtk::Desktop> toolkit;
   ui::WindowHandle frame = ui::WindowHandle::kNone, host = ui::WindowHandle::kNone;
   WebPage* page = nullptr;
 };

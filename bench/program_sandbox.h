@@ -11,8 +11,8 @@
 #include <fstream>
 #include <string>
 
-#include "ui/headless.h"
 #include "ui/toolkit.h"
+#include "ui_headless/headless.h"
 
 namespace bench {
 

@@ -30,8 +30,8 @@
 #include "com/runtime.h"
 #include "program_sandbox.h"
 #include "shell/command_table.h"
-#include "ui/headless.h"
 #include "ui/toolkit.h"
+#include "ui_headless/headless.h"
 
 namespace {
 

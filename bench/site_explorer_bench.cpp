@@ -17,6 +17,7 @@
 
 #include "program_sandbox.h"
 #include "shell/site_explorer/site_window.h"
+#include "shell/windows/null_frame.h"
 #include "ui/toolkit.h"
 
 namespace {
@@ -31,42 +32,22 @@ bench::ProgramSandbox& TheSandbox() {
 }
 
 // A frame that is only the Site Explorer, with no session windows.
-class ExplorerFrame final : public tessaron::MainFrame, tessaron::SessionWindowContainer {
+class ExplorerFrame final : public tessaron::NullFrame {
  public:
   ExplorerFrame(Application& app, std::string root) : root_(std::move(root)) {
     site_.Initialize(app);
   }
-  ~ExplorerFrame() override {
-    if (ui::Windows().IsWindow(window_)) ui::Windows().DestroyWindow(window_);
-  }
-  void LoadAccelerators() override {}
   bool Create() override {
-    window_ = ui::Windows().CreateWindow(
-        {ui::WindowKind::kFrame, ui::WindowHandle::kNone, "", {0, 0, 800, 600}, true}, nullptr);
+    if (!NullFrame::Create()) return false;
     site_.SetRootFolder(root_);
-    return site_.Create(window_, {0, 0, 190, 600}) != ui::WindowHandle::kNone;
+    return site_.Create(Window(), {0, 0, 190, 600}) != ui::WindowHandle::kNone;
   }
-  ui::WindowHandle Window() const override { return window_; }
-  void ShowPage(const std::string&) override {}
-  void UpdateLayout() override {}
-  void RefreshUi() override {}
-  bool PreTranslateKey(const ui::KeyEvent&) override { return false; }
-  void ShowTutorial() override {}
-  void HideTutorial() override {}
-  SessionWindowContainer& Container() override { return *this; }
   tessaron::SiteExplorer& Explorer() override { return site_; }
   CSiteWindow& Site() { return site_; }
-
-  tessaron::SessionWindow* ActiveSessionWindow() const override { return nullptr; }
-  std::vector<tessaron::SessionWindow*> Windows() const override { return {}; }
-  tessaron::SessionWindow* OpenSession(bool, const std::string&, bool) override { return nullptr; }
-  void ActivateByPath(const std::string&) override {}
-  void RemoveWindow(tessaron::SessionWindow*) override {}
 
  private:
   std::string root_;
   CSiteWindow site_;
-  ui::WindowHandle window_ = ui::WindowHandle::kNone;
 };
 
 // A started Application whose frame shows the site at `root`.

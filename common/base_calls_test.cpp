@@ -116,7 +116,7 @@ TEST(ComBoundaryTest, WhatIsRaisedBecomesTheMembersAnswerWithErrorInformation) {
       {[]() -> HRESULT { throw std::runtime_error("broken"); }, E_FAIL, "broken"},
   };
   for (const Case& c : cases) {
-    GetErrorInfo();
+    DropErrorInfo();
     EXPECT_EQ(ComBoundary(ISampleTable::kIid, "Test.Object", c.body), c.hr);
     const auto info = GetErrorInfo();
     if (c.description.empty()) {

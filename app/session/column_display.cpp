@@ -37,12 +37,12 @@ void ApplyColumnDisplaySettings(ICollection* settings, ISampleColumn* column) {
   LONG decimals = 0;
   if (VariantToLong(Get(settings, "Decimals", Variant(LONG{3})), &decimals) == S_OK &&
       decimals >= 0 && decimals <= 30 && FAILED(format->put_Decimals(decimals))) {
-    GetErrorInfo();
+    DropErrorInfo();
   }
   std::string unit;
   if (VariantToString(Get(settings, "DisplayUnit", Variant("")), &unit) == S_OK && !unit.empty() &&
       FAILED(format->put_DisplayUnitName(unit))) {
-    GetErrorInfo();
+    DropErrorInfo();
   }
 }
 

@@ -1,13 +1,13 @@
 #include "session/local_files.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <vector>
 
 #include "fs/file_read.h"
+#include "fs/file_status.h"
 
 namespace tessaron {
 namespace {
@@ -45,21 +45,10 @@ CopyResult CopyToNewFile(const std::string& source, const std::string& target) {
   }
   if (::close(fd) != 0) ok = false;
   if (!ok) {
-    ::unlink(target.c_str());
+    fs::RemoveRegularFile(target);
     return CopyResult::kFailed;
   }
   return CopyResult::kCopied;
-}
-
-bool PathExists(const std::string& path) {
-  struct stat st;
-  return !path.empty() && ::lstat(path.c_str(), &st) == 0;
-}
-
-bool DeleteRegularFile(const std::string& path) {
-  struct stat st;
-  if (path.empty() || ::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
-  return ::unlink(path.c_str()) == 0;
 }
 
 }  // namespace tessaron

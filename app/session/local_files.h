@@ -1,6 +1,5 @@
-// The file operations of a session that platform/fs does not offer: an exclusive copy of a
-// regular file (site images), an existence test and the deletion of a regular file. Paths are
-// used as given.
+// The file operation of a session that platform/fs does not offer: an exclusive copy of a
+// regular file (site images). Paths are used as given.
 #pragma once
 
 #include <string>
@@ -17,12 +16,5 @@ enum class CopyResult {
 // created exclusively (an existing entry, a link too, is never opened) with the default
 // permissions of a new file, so that a read-only source gives a writable copy.
 CopyResult CopyToNewFile(const std::string& source, const std::string& target);
-
-// True when an entry called `path` exists (a dangling symbolic link too).
-bool PathExists(const std::string& path);
-
-// Deletes `path` when it is a regular file itself; a link, folder or anything else is
-// refused. True when it was deleted.
-bool DeleteRegularFile(const std::string& path);
 
 }  // namespace tessaron

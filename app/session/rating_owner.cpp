@@ -1,9 +1,8 @@
 #include "session/rating_owner.h"
 
-#include <sys/stat.h>
-
 #include <vector>
 
+#include "fs/file_status.h"
 #include "fs/folder_tree.h"
 
 namespace tessaron {
@@ -27,8 +26,7 @@ std::optional<RatingOpenElsewhere> FindRatingOpenElsewhere(const std::string& fo
     // Taken from the back: the first in name order goes next.
     for (auto it = subfolders.rbegin(); it != subfolders.rend(); ++it) {
       const std::string path = at + "/" + it->name;
-      struct stat st {};
-      if (::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) pending.push_back(path);
+      if (fs::FolderExists(path, fs::Links::kNotFollowed)) pending.push_back(path);
     }
   }
   return std::nullopt;

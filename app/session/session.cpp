@@ -32,7 +32,7 @@ CSession::~CSession() {
   try {
     StoreColumnDisplaySettings();
   } catch (const std::exception&) {
-    GetErrorInfo();
+    DropErrorInfo();
   }
   Close();
 }

@@ -18,7 +18,7 @@ double MetresTo(const std::string& unit) {
   try {
     return ConversionInto(metre.get(), unit).scale;
   } catch (const ComError&) {
-    GetErrorInfo();
+    DropErrorInfo();
     return 1.0;
   }
 }

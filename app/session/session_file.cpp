@@ -7,7 +7,7 @@
 #include "com/runtime.h"
 #include "common/base_calls.h"
 #include "common/storage_persistence.h"
-#include "fs/folder_tree.h"
+#include "fs/file_status.h"
 #include "session/local_files.h"
 #include "session/rating_owner.h"
 #include "session/session.h"
@@ -141,13 +141,13 @@ bool CSession::Save(const std::string& path_in, bool replace_changed) {
       return false;
     }
   }
-  const bool existed = PathExists(path);
+  const bool existed = fs::Exists(path);
   ComPtr<IStorage> root;
   // A transacted root reaches the disk only by its Commit, which replaces the old file
   // whole; released uncommitted, it leaves the old file as it was.
   const HRESULT created = StgCreateDocfile(path, kCreateMode | STGM_TRANSACTED, root.put());
   if (created != S_OK || !root) {
-    GetErrorInfo();
+    DropErrorInfo();
     SetError(SaveErrorKey(created), path);
     return false;
   }
@@ -162,11 +162,11 @@ bool CSession::Save(const std::string& path_in, bool replace_changed) {
   } catch (const std::exception&) {
     hr = E_FAIL;
   }
-  GetErrorInfo();
+  DropErrorInfo();
   if (hr != S_OK) {
     // Creating the root made an empty file where there was none; it goes again.
     root = nullptr;
-    if (!existed) DeleteRegularFile(path);
+    if (!existed) fs::RemoveRegularFile(path);
     SetError(SaveErrorKey(hr), path);
     return false;
   }
@@ -188,7 +188,7 @@ struct ReadRating {
 // The session settings; empty ones, keeping what is stored, when they cannot be read.
 ComPtr<ICollection> ReadSettings(IStorage* root, KeptParts* kept) {
   ComPtr<IUnknown> loaded = LoadObjectFromStorage(root, "Settings");
-  GetErrorInfo();
+  DropErrorInfo();
   HandsOff(loaded.get());
   if (auto settings = QueryAs<ICollection>(loaded.get())) return settings;
   if (HasElement(root, "Settings")) kept->Keep(root, {}, "Settings");
@@ -248,7 +248,7 @@ bool CSession::Open(const std::string& path, bool load_pages) {
   }
   ComPtr<IStorage> root;
   if (StgOpenStorage(path, kOpenMode, root.put()) != S_OK || !root) {
-    GetErrorInfo();
+    DropErrorInfo();
     SetError("UnableToOpenFile", path);
     return false;
   }
@@ -298,7 +298,7 @@ bool CSession::Open(const std::string& path, bool load_pages) {
       }
     }
   } catch (const std::exception&) {
-    GetErrorInfo();
+    DropErrorInfo();
     SetError("UnableToOpenFile", path);
     return false;
   }
@@ -311,7 +311,7 @@ bool CSession::Open(const std::string& path, bool load_pages) {
     try {
       for (const char* page : {"Stage-Area", "ContinuousQ", "InstantaneousQ"}) UpdatePage(page);
     } catch (const std::exception&) {
-      GetErrorInfo();
+      DropErrorInfo();
       std::swap(settings_, read.settings);
       if (read.flow_data) std::swap(flow_data_, read.flow_data);
       std::swap(pages_, read.pages);

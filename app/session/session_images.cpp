@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "common/base_calls.h"
+#include "fs/file_status.h"
 #include "fs/folders.h"
 #include "session/local_files.h"
 #include "session/session.h"
@@ -49,7 +50,7 @@ bool CSession::MakeUniqueFileName(const std::string& folder, std::string& file_n
   const auto parts = SplitExtension(file_name);
   for (std::int64_t n = 0;; ++n) {
     const std::string candidate = Numbered(parts, n);
-    if (!PathExists(folder + candidate)) {
+    if (!fs::Exists(folder + candidate)) {
       file_name = candidate;
       return true;
     }
@@ -107,7 +108,7 @@ bool CSession::DeleteImage(int index) {
   // Only a file of the rating folder itself, and never the rating file.
   const std::string path = folder + file_name;
   if (!fs::IsPlainName(file_name) || text::EqualsIgnoreCase(file_name, FileNamePart(path_)) ||
-      !DeleteRegularFile(path)) {
+      !fs::RemoveRegularFile(path)) {
     SetError("UnableToDeleteFile", path);
     return false;
   }

@@ -260,7 +260,7 @@ std::vector<bool> CSession::AddSourceTables(const std::string& page_name,
   // be read) the page is updated after each addition, as AddSourceData does.
   LONG highest = std::numeric_limits<LONG>::max();
   if (FAILED(page->get_HighestGroupNumber(&highest))) {
-    GetErrorInfo();
+    DropErrorInfo();
     highest = std::numeric_limits<LONG>::max();
   }
   KnownSources known;

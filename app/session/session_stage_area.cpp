@@ -50,7 +50,7 @@ ComPtr<ISampleTable> StageAreaTable(IFlowData* flow_data,
   ComPtr<IDispatch> table;
   const HRESULT hr = (flow_data->*member)(table.put());
   if (hr == E_OUTOFMEMORY) {
-    GetErrorInfo();
+    DropErrorInfo();
     return nullptr;
   }
   Check<IFlowData>(hr);

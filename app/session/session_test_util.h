@@ -23,12 +23,12 @@ using namespace base_calls;
 // Tables of plain values and the pages' sources, as the pages' own tests build and read
 // them.
 using tessaronlib::testing::Col;
-using tessaronlib::testing::ResultsOf;
-using tessaronlib::testing::SourceInfo;
-using tessaronlib::testing::SourceNames;
-using tessaronlib::testing::SourceSession;
 using tessaronlib::testing::Table;
-using tessaronlib::testing::Values;
+using testenv::ResultsOf;
+using testenv::SourceInfo;
+using testenv::SourceNames;
+using testenv::SourceSession;
+using testenv::Values;
 
 // A series of `rows` rows a quarter of an hour apart from `start` (days): "Time", "Stage"
 // (m) and "VelocityX" (m/s).

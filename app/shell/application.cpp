@@ -14,6 +14,7 @@
 #include "com/error_info.h"
 #include "com/runtime.h"
 #include "common/base_calls.h"
+#include "fs/file_status.h"
 #include "fs/folders.h"
 #include "shell/windows/main_frame_window.h"
 #include "tessaronlib/type_library.h"
@@ -169,8 +170,7 @@ void Application::DeleteRecordedTempFiles() {
   for (const std::string& name : temp_files_) {
     // Only what is still a regular file: never a link's target, never a folder.
     const std::string path = GetTempFolder() + name;
-    struct stat st {};
-    if (::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) ::unlink(path.c_str());
+    fs::RemoveRegularFile(path);
   }
   temp_files_.clear();
 }

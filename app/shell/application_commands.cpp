@@ -10,6 +10,7 @@
 #include "com/error_info.h"
 #include "common/base_calls.h"
 #include "shell/command_table.h"
+#include "shell/commands/source_commands.h"
 #include "ui/message_box.h"
 #include "ui/toolkit.h"
 
@@ -40,23 +41,23 @@ constexpr Command kCommands[] = {
     {"ClearInstantaneousQData", 7, nullptr},
     {"DeleteSourceData", 8,
      [](Application& a, const CommandParameters& p, VARIANT_BOOL*) {
-       a.DeleteSourceData(p.p0, p.p1);
+       SourceCommands(a).Delete(p.p0, p.p1);
      }},
     {"DeleteAllSourceData", 9,
      [](Application& a, const CommandParameters& p, VARIANT_BOOL*) {
-       a.DeleteAllSourceData(p.p0);
+       SourceCommands(a).DeleteAll(p.p0);
      }},
     {"RenameSourceData", 10,
      [](Application& a, const CommandParameters& p, VARIANT_BOOL*) {
-       a.RenameSourceData(p.p0, p.p1);
+       SourceCommands(a).Rename(p.p0, p.p1);
      }},
     {"EditSourceDataNotes", 11,
      [](Application& a, const CommandParameters& p, VARIANT_BOOL*) {
-       a.EditSourceDataNotes(p.p0, p.p1);
+       SourceCommands(a).EditNotes(p.p0, p.p1);
      }},
     {"EditSourceDataDetails", 12,
      [](Application& a, const CommandParameters& p, VARIANT_BOOL*) {
-       a.EditSourceDataDetails(p.p0, p.p1);
+       SourceCommands(a).EditDetails(p.p0, p.p1);
      }},
     {"LoadImage", 13,
      [](Application& a, const CommandParameters& p, VARIANT_BOOL*) { a.LoadImage(p.p0); }},
@@ -68,7 +69,7 @@ constexpr Command kCommands[] = {
      [](Application& a, const CommandParameters& p, VARIANT_BOOL*) { a.MakeImagePrimary(p.p0); }},
     {"UseSourceData", 17,
      [](Application& a, const CommandParameters& p, VARIANT_BOOL*) {
-       a.UseSourceData(p.p0, p.p1);
+       SourceCommands(a).Use(p.p0, p.p1);
      }},
     {"GroupInstantaneousQData", 18,
      [](Application& a, const CommandParameters& p, VARIANT_BOOL*) {
@@ -85,7 +86,9 @@ constexpr Command kCommands[] = {
     {"ExportGeoFile", 23,
      [](Application& a, const CommandParameters& p, VARIANT_BOOL*) { a.ExportGeoFile(p.p0); }},
     {"GroupSourceData", 24,
-     [](Application& a, const CommandParameters& p, VARIANT_BOOL*) { a.GroupSourceData(p.p0); }},
+     [](Application& a, const CommandParameters& p, VARIANT_BOOL*) {
+       SourceCommands(a).Group(p.p0);
+     }},
     {"ResetGeometry", 25,
      [](Application& a, const CommandParameters&, VARIANT_BOOL*) { a.ResetGeometry(); }},
     {"ResetEquations", 26,
@@ -97,16 +100,18 @@ constexpr Command kCommands[] = {
     {"ShowAnalysisMethod", 32, NoOperation},
     {"ShowAnalysisReport", 33, NoOperation},
     {"ShowRawAnalysisData", 34,
-     [](Application& a, const CommandParameters&, VARIANT_BOOL*) { a.ShowRawAnalysisData(); }},
+     [](Application& a, const CommandParameters&, VARIANT_BOOL*) {
+       SourceCommands(a).ShowRawAnalysisData();
+     }},
     {"EditSiteInformation", 35,
      [](Application& a, const CommandParameters&, VARIANT_BOOL*) { a.EditSiteInformation(); }},
     {"TransformSourceData", 36,
      [](Application& a, const CommandParameters& p, VARIANT_BOOL*) {
-       a.TransformSourceData(p.p0, p.p1, p.p2);
+       SourceCommands(a).Transform(p.p0, p.p1, p.p2);
      }},
     {"ScreenSourceData", 37,
      [](Application& a, const CommandParameters& p, VARIANT_BOOL*) {
-       a.ScreenSourceData(p.p0, p.p1, p.p2);
+       SourceCommands(a).Screen(p.p0, p.p1, p.p2);
      }},
     {"SelectPage", 38,
      [](Application& a, const CommandParameters& p, VARIANT_BOOL*) { a.SelectPage(p.p0); }},

@@ -3,12 +3,12 @@
 #include "shell/application_object.h"
 
 #include <dirent.h>
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <string_view>
 
 #include "common/base_calls.h"
+#include "fs/file_status.h"
 #include "fs/folders.h"
 #include "shell/files.h"
 #include "shell/settings_values.h"
@@ -26,11 +26,6 @@ constexpr std::string_view kExtension = ".xml";
 // A language is named by a file name without its extension: one plain name, no "..".
 bool IsLanguageName(const std::string& name) {
   return fs::IsPlainName(name) && name.find("..") == std::string::npos;
-}
-
-bool IsRegularFile(const std::string& path) {
-  struct stat st {};
-  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 // The names of the folder's entries in byte order.
@@ -79,10 +74,10 @@ std::optional<std::string> Application::LanguageFile(const std::string& name) co
   const std::string folder = GetSharedLanguageFolder();
   if (folder.empty()) return std::nullopt;
   const std::string exact = folder + name + std::string(kExtension);
-  if (IsRegularFile(exact)) return exact;
+  if (fs::IsRegularFile(exact)) return exact;
   // The language list takes any case of the extension, so a language it lists loads.
   for (const std::string& entry : EntryNames(folder)) {
-    if (LanguageOf(entry) == name && IsRegularFile(folder + entry)) return folder + entry;
+    if (LanguageOf(entry) == name && fs::IsRegularFile(folder + entry)) return folder + entry;
   }
   return exact;
 }
@@ -123,7 +118,9 @@ int Application::ShowMessage(int kind, const std::string& title_key, const std::
 std::string Application::ErrorText(const ErrorRecord& error) const {
   if (const xml::Element root = language_.Root()) {
     if (const xml::Element message = root.FirstChild("Errors").FirstChild(error.key)) {
-      return FillPlaceholders(message.Text(), error.param1, error.param2, error.param3);
+      const std::string text =
+          FillPlaceholders(message.Text(), error.param1, error.param2, error.param3);
+      return error.cause.empty() ? text : text + " (" + error.cause + ")";
     }
   }
   return "Unknown message: " + error.key;
@@ -140,7 +137,7 @@ void Application::RefreshLanguageList() {
   for (const std::string& entry :
        folder.empty() ? std::vector<std::string>() : EntryNames(folder)) {
     const std::string name = LanguageOf(entry);
-    if (name.empty() || !IsRegularFile(folder + entry)) continue;
+    if (name.empty() || !fs::IsRegularFile(folder + entry)) continue;
     if (std::find(listed.begin(), listed.end(), name) != listed.end()) continue;
     listed.push_back(name);
     base_calls::Append(choices.get(), Variant(name));

@@ -125,6 +125,14 @@ TEST_F(LanguageTest, ShowMessageByLanguageAndKind) {
   EXPECT_EQ(app->ShowMessage(kWarning, "DeleteData", "QuestionDeleteThisData"), ui::kIdNo);
 }
 
+TEST_F(LanguageTest, AnErrorRecordReadsAsItsMessageFollowedByItsCause) {
+  ASSERT_TRUE(app->Init());
+  app->LoadLanguage(LanguageFolder() + "English.xml");
+  EXPECT_EQ(app->ErrorText({"FileMustBeOpen", "", "", ""}), "Open a rating first.");
+  EXPECT_EQ(app->ErrorText({"FileMustBeOpen", "", "", "", "out of memory"}),
+            "Open a rating first. (out of memory)");
+}
+
 TEST_F(LanguageTest, ChoicesAreTheFolderXmlFilesInByteOrder) {
   stdfs::rename(LanguageFolder() + "Francais.xml", LanguageFolder() + "Francais.XML");
   for (const char* name : {"notes.txt", ".xml", "a..b.xml", "Zulu.xml.bak", "back\\slash.xml"}) {

@@ -2,7 +2,7 @@
 // everything the program keeps for its whole run: the Base services, the TemplateManager and
 // Parser, the program settings, the language document, the file-type table with its two
 // readers, the session list and the main frame. It is the handler of the command router's
-// category "Application" and the session layer's LanguageTexts.
+// category "Application", the session layer's LanguageTexts and its windows' WindowHost.
 //
 // Calling order: construct, Init (or Run, which is Init, the event loop and Shutdown),
 // Shutdown, then release. Everything runs on the user-interface thread.
@@ -13,9 +13,10 @@
 // application_commands.cpp (the command table and Execute), application_dispatch.cpp
 // (IApplication's dispatch table and its object getters), and the handlers of the commands
 // in commands/: import_processes.cpp (file imports), session_commands.cpp (the rating as a
-// whole), source_commands.cpp (a page's sources), dialog_commands.cpp (the HTML dialogs),
+// whole), dialog_commands.cpp (the HTML dialogs),
 // image_commands.cpp (site images), open_file.cpp (OpenFile) and geo_commands.cpp (geo
-// files and the stage limits).
+// files and the stage limits). The commands on a page's sources are a group of their own
+// (commands/source_commands.h), which takes what it needs through CommandHost.
 //
 // A handler works on the active rating. Whatever it shows modally may run commands (a
 // dialog's page may close the rating), so it keeps the rating's SessionRef across each
@@ -44,6 +45,7 @@
 #include "session/readers/t_file_processor.h"
 #include "session/readers/tqx_processor.h"
 #include "session/session_list.h"
+#include "shell/commands/command_host.h"
 #include "shell/language_document.h"
 #include "shell/windows/main_frame.h"
 #include "tessaron/application.h"
@@ -59,11 +61,8 @@ inline constexpr char kVersionDate[] = "July 25, 2007";
 inline constexpr char kSettingsApp[] = "Tessaron";
 inline constexpr char kSettingsFile[] = "AppSettings.conf";
 
-// Message box kinds of ShowMessage: the section the texts come from and the box's buttons.
-enum MessageKind { kMessage = 0, kWarning = 1, kError = 2 };
-
 class Application final : public DualObject<Application, IApplication, ICommandHandler>,
-                          public LanguageTexts {
+                          public CommandHost {
  public:
   static constexpr char kSource[] = "Tessaron.Application";
 
@@ -87,17 +86,18 @@ class Application final : public DualObject<Application, IApplication, ICommandH
   HRESULT Shutdown();
   // Destroys the frame's window and ends the event loop (exit code 1); the frame calls it
   // when its window is closed.
-  void Quit();
+  void Quit() override;
 
-  ComPtr<ICollection> GetSettings() const { return settings_; }
-  ComPtr<ICommander> GetCommander() const { return commander_; }
+  IApplication* Automation() override { return this; }
+  ComPtr<ICollection> GetSettings() const override { return settings_; }
+  ComPtr<ICommander> GetCommander() const override { return commander_; }
   ComPtr<IFileSelector> GetFileSelector() const { return file_selector_; }
-  ComPtr<IProgressMonitor> GetProgressMonitor() const { return progress_; }
+  ComPtr<IProgressMonitor> GetProgressMonitor() const override { return progress_; }
   ComPtr<IParser> GetParser() const { return parser_; }
-  MainFrame* Frame() const { return frame_.get(); }
+  MainFrame* Frame() const override { return frame_.get(); }
   // The frame's window; kNone without one.
   ui::WindowHandle FrameWindow() const;
-  CSessionList& Sessions() { return sessions_; }
+  CSessionList& Sessions() override { return sessions_; }
   const CFileTypeTable& FileTypes() const { return file_types_; }
 
   // The folders: the program folder (the current directory at Init, ending in '/'), the site
@@ -105,14 +105,14 @@ class Application final : public DualObject<Application, IApplication, ICommandH
   // "Temp/", "Resources/Accelerators/", "Resources/Help/", "Resources/SiteExplorer/" and
   // "Resources/Views/".
   const std::string& GetProgramFolder() const { return program_folder_; }
-  const std::string& GetSitePath() const { return site_folder_; }
+  const std::string& GetSitePath() const override { return site_folder_; }
   std::string GetDataTemplatesFolder() const;
   std::string GetDialogsFolder() const;
-  std::string GetTempFolder() const;
-  std::string GetAcceleratorsFolder() const;
-  std::string GetHelpFolder() const;
-  std::string GetSiteExplorerFolder() const;
-  std::string GetViewsFolder() const;
+  std::string GetTempFolder() const override;
+  std::string GetAcceleratorsFolder() const override;
+  std::string GetHelpFolder() const override;
+  std::string GetSiteExplorerFolder() const override;
+  std::string GetViewsFolder() const override;
 
   // Records the file `name` of the Temp folder as made by the program in this run: Shutdown
   // deletes it when it is then a regular file. False, recording nothing, for a name that is
@@ -155,7 +155,7 @@ class Application final : public DualObject<Application, IApplication, ICommandH
   // no box was shown (a kind outside 0 to 2 with a language loaded).
   int ShowMessage(int kind, const std::string& title_key, const std::string& message_key,
                   const std::string& p1 = {}, const std::string& p2 = {},
-                  const std::string& p3 = {});
+                  const std::string& p3 = {}) override;
   // Rewrites "Language"/"Path" and "Language"/"Choices" (the language files' names).
   void RefreshLanguageList();
   // The command "SelectLanguage": stores and loads the language `name` and shows every
@@ -200,7 +200,12 @@ class Application final : public DualObject<Application, IApplication, ICommandH
   // ---- The rating as a whole (commands/session_commands.cpp) ----
 
   // The session of the active session window; null when no rating is open.
-  CSession* GetActiveSession() const;
+  CSession* GetActiveSession() const override;
+  // The window that shows `session`; null when none does.
+  SessionWindow* WindowOf(const CSession* session) const override;
+  // Saves `session` to its own file (a failure shows one box saying why) and shows its page
+  // again: 1; 0 for null.
+  int UpdateRating(CSession* session) override;
   // Saves the active rating to its own file ("UnableToSaveFile" when that fails) and shows
   // its page again: 1; 0 without an active rating.
   int UpdateAll();
@@ -210,9 +215,9 @@ class Application final : public DualObject<Application, IApplication, ICommandH
   bool SaveFile(const std::string& path);
   // Opens the rating file `path` ("" for the rating selected in the Site Explorer) in a new
   // session window, or brings the window that has it open forward.
-  bool OpenDataSession(const std::string& path);
+  bool OpenDataSession(const std::string& path) override;
   // Closes `session` (null: the active rating) and its window without saving. True.
-  bool CloseSession(CSession* session);
+  bool CloseSession(CSession* session) override;
   // Puts InstantaneousQ source `index` into `group` (both read as integers; a negative one
   // does nothing). Not saved.
   bool GroupInstantaneousQData(const std::string& index, const std::string& group);
@@ -231,36 +236,17 @@ class Application final : public DualObject<Application, IApplication, ICommandH
   // The current page's Results and sources in the object inspector.
   void ShowAllData();
 
-  // ---- A page's sources (commands/source_commands.cpp) ----
-  // `page` is a page name (ASCII case ignored), `index` a source index read as an integer;
-  // a negative index, a page or source the rating lacks end a command without effect. The
-  // deletions ask first; the text inputs write back the text their dialog holds at the end,
-  // accepted or not; grouping, the Analysis data, transforming and screening save also after
-  // Cancel; the others save what they changed.
-
-  bool DeleteSourceData(const std::string& page, const std::string& index);
-  bool DeleteAllSourceData(const std::string& page);
-  bool RenameSourceData(const std::string& page, const std::string& index);
-  bool EditSourceDataNotes(const std::string& page, const std::string& index);
-  bool EditSourceDataDetails(const std::string& page, const std::string& index);
-  bool UseSourceData(const std::string& page, const std::string& index);
-  bool GroupSourceData(const std::string& page);
-  bool ShowRawAnalysisData();
-  bool TransformSourceData(const std::string& page, const std::string& index,
-                           const std::string& column);
-  bool ScreenSourceData(const std::string& page, const std::string& index,
-                        const std::string& column);
-
   // ---- HTML dialogs (commands/dialog_commands.cpp) ----
 
   // Runs the page `page` of the dialogs folder modally over the frame with `caption`; the
   // page sees `objects` with "Application" and, with a rating open, its "FlowData". True
   // when the page accepted. Raises when no dialog can be made or the page is refused.
-  bool ShowHtmlDialog(const std::string& page, const std::string& caption, IObjectMap* objects);
+  bool ShowHtmlDialog(const std::string& page, const std::string& caption,
+                      IObjectMap* objects) override;
   // "TextInput.htm" on a collection of "Caption", "Label", "Text" and "Multiline": the text
   // the collection holds at the end, accepted or not.
   std::string ShowTextInputDialog(const std::string& caption, const std::string& label,
-                                  const std::string& text, SHORT multiline);
+                                  const std::string& text, SHORT multiline) override;
   bool HelpAbout();
   // Accepted, the geometry (or the equations) becomes the Stage-Area source in use, and the
   // rating is updated, saved and shown.
@@ -339,12 +325,8 @@ class Application final : public DualObject<Application, IApplication, ICommandH
   // Deletes the recorded files of Temp that are regular files.
   void DeleteRecordedTempFiles();
 
-  // The window that shows `session`; null when none does.
-  SessionWindow* WindowOf(const CSession* session) const;
   // The session `ref` names while it is open; null once it was closed.
   CSession* StillOpen(const SessionRef& ref) const { return sessions_.Find(ref); }
-  // What UpdateAll does, for `session` (null: nothing, 0).
-  int UpdateRating(CSession* session);
   // Saves `session` to `path` ("" its own file); a failure shows one box saying why. A file
   // changed on disk since the session read it is replaced only when the user says yes.
   bool SaveRating(CSession& session, const std::string& path);
@@ -374,10 +356,6 @@ class Application final : public DualObject<Application, IApplication, ICommandH
   bool ShowStageAreaDialog(const char* page, const char* caption, const char* source);
   // Makes the Stage-Area source `source` the one in use (every other one out of use).
   void UseStageAreaSource(CSession& session, const std::string& source);
-  // TransformSourceData and ScreenSourceData with their two dialog pages.
-  bool ShowSourceColumnDialog(const std::string& page, const std::string& index,
-                              const std::string& column, const char* date_page,
-                              const char* value_page);
   // The image commands' frame: "FileMustBeOpen" without a rating; after a `step` that
   // answers true, the rating saved and shown and the Site Explorer's preview refreshed.
   bool RunImageCommand(const std::function<bool(CSession&)>& step);

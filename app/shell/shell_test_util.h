@@ -17,8 +17,10 @@
 #include "com/runtime.h"
 #include "common/base_calls.h"
 #include "fs/folders.h"
+#include "session/session.h"
+#include "shell/windows/null_frame.h"
 #include "testing/test_env.h"
-#include "ui/headless.h"
+#include "ui_headless/headless.h"
 #include "ui_testing/scoped_headless.h"
 
 namespace tessaron::testing {
@@ -127,46 +129,19 @@ struct FrameLog {
   std::function<void()> on_tutorial;  // what ShowTutorial does
 };
 
-class FakeFrame final : public MainFrame, SessionWindowContainer, SiteExplorer {
+class FakeFrame final : public NullFrame {
  public:
   explicit FakeFrame(FrameLog& log) : log_(log) {}
-  ~FakeFrame() override {
-    if (ui::Windows().IsWindow(window_)) ui::Windows().DestroyWindow(window_);
-  }
-  void LoadAccelerators() override {}
-  bool Create() override {
-    if (!log_.create) return false;
-    window_ = ui::Windows().CreateWindow(
-        {ui::WindowKind::kFrame, ui::WindowHandle::kNone, "", {0, 0, 800, 600}, true}, nullptr);
-    return true;
-  }
-  ui::WindowHandle Window() const override { return window_; }
+  bool Create() override { return log_.create && NullFrame::Create(); }
   void ShowPage(const std::string&) override { ++log_.start_pages; }
-  void UpdateLayout() override {}
   void RefreshUi() override { ++log_.refreshes; }
-  bool PreTranslateKey(const ui::KeyEvent&) override { return false; }
   void ShowTutorial() override {
     if (log_.on_tutorial) log_.on_tutorial();
   }
-  void HideTutorial() override {}
-  SessionWindowContainer& Container() override { return *this; }
-  SiteExplorer& Explorer() override { return *this; }
-
-  SessionWindow* ActiveSessionWindow() const override { return nullptr; }
-  std::vector<SessionWindow*> Windows() const override { return {}; }
-  SessionWindow* OpenSession(bool, const std::string&, bool) override { return nullptr; }
-  void ActivateByPath(const std::string&) override {}
-  void RemoveWindow(SessionWindow*) override {}
-
-  void SetRootFolder(const std::string&) override {}
   void ReloadTree() override { ++log_.tree_reloads; }
-  std::optional<SiteItem> SelectedItem() const override { return std::nullopt; }
-  void RefreshRatingPreview() override {}
-  void Run(SiteCommand) override {}
 
  private:
   FrameLog& log_;
-  ui::WindowHandle window_ = ui::WindowHandle::kNone;
 };
 
 // An Application in the test's program folder under a headless toolkit that answers every
@@ -191,6 +166,20 @@ struct ShellFixture : ::testing::Test {
     return app->Init();
   }
   ICollection* Settings() { return app->GetSettings().get(); }
+  // A new rating file written by the session code as `file` in `folder` (made when missing);
+  // answers the file's path.
+  std::string NewRatingIn(const std::string& folder, const std::string& file = "rating.tqdata") {
+    stdfs::create_directories(folder);
+    CSession* s = app->Sessions().CreateSession(nullptr, "", nullptr);
+    const std::string path = folder + "/" + file;
+    EXPECT_TRUE(s->Save(path));
+    app->Sessions().RemoveSession(s);
+    return path;
+  }
+  // A rating folder `name` under the test's "Sites" holding a new rating file; its path.
+  std::string NewRating(const std::string& name) {
+    return NewRatingIn(testenv::Root() + "/Sites/" + name);
+  }
   // The settings value at `path` ("Language/Current"), read without storing anything.
   Variant SettingAt(const std::string& path) {
     ComPtr<ICollection> c = app->GetSettings();

@@ -58,7 +58,7 @@ TEST_F(CommanderTest, UnknownAndRemovedCommandsAreRefusedWithAReason) {
   EXPECT_EQ(commander_->UnregisterCategory("EXPLORER"), S_OK);
   EXPECT_EQ(commander_->UnregisterCategory("Explorer"), S_FALSE);
   for (const char* gone : {"SiteWindowRefresh", "UpdateAll", "NoSuchCommand", ""}) {
-    GetErrorInfo();
+    DropErrorInfo();
     EXPECT_EQ(commander_->Execute(gone, nullptr, nullptr), DISP_E_UNKNOWNNAME) << gone;
     const auto info = GetErrorInfo();
     ASSERT_TRUE(info) << gone;
@@ -91,7 +91,7 @@ TEST_F(CommanderTest, ScriptsGetAClearErrorForWrongParameters) {
   };
   for (const Case& c : cases) {
     std::vector<Variant> args = c.args;
-    GetErrorInfo();
+    DropErrorInfo();
     EXPECT_EQ(InvokeByName(dispatch.get(), "Execute", DISPATCH_METHOD, args, nullptr), c.hr)
         << c.what;
     EXPECT_TRUE(GetErrorInfo()) << c.what;

@@ -127,7 +127,7 @@ class AcceleratorTable : public DualObject<AcceleratorTable, IAcceleratorTable> 
     const ComPtr<IAcceleratorTable> self(this);
     const std::string command = it->second;
     if (commander->Execute(command, nullptr, nullptr) == DISP_E_UNKNOWNNAME) {
-      GetErrorInfo();  // a key bound to no command passes on, no error
+      DropErrorInfo();  // a key bound to no command passes on, no error
       return S_FALSE;
     }
     return S_OK;

@@ -8,7 +8,6 @@
 
 #include "base/data_session.h"
 #include "base/type_library.h"
-#include "common/base_calls.h"
 #include "storage/storage.h"
 #include "testing/base_objects.h"
 #include "testing/persisted_bytes.h"

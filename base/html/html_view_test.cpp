@@ -98,7 +98,7 @@ TEST_F(HtmlViewTest, NavigationTakesOnlyFilesInsideResources) {
         Url("Link/page.htm"), Url("Views"),
         std::string("http://example.invalid/Resources/Views/Start.htm"), std::string("about:blank"),
         std::string("Resources/Views/Start.htm")}) {
-    GetErrorInfo();
+    DropErrorInfo();
     EXPECT_EQ(view_->Navigate(url), E_INVALIDARG) << url;
     EXPECT_TRUE(GetErrorInfo()) << url;
     EXPECT_EQ(Location(view_.get()), shown) << url;  // nothing else shown

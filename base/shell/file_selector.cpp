@@ -1,9 +1,8 @@
 // Base::FileSelector: open and save dialogs over the active window.
 #include "base/file_selector.h"
 
-#include <sys/stat.h>
-
 #include "com/object.h"
+#include "fs/file_status.h"
 #include "shell/shell_classes.h"
 #include "ui/toolkit.h"
 
@@ -13,8 +12,7 @@ namespace {
 // A folder to start in, or a file whose folder to start in with its name proposed.
 void StartAt(const std::string& initial_path, ui::FileChooserRequest* request) {
   if (initial_path.empty()) return;
-  struct stat st {};
-  if (::stat(initial_path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+  if (fs::FolderExists(initial_path)) {
     request->initial_folder = initial_path;
     return;
   }

@@ -6,7 +6,6 @@
 #include "base/type_library.h"
 #include "com/error_info.h"
 #include "com/runtime.h"
-#include "common/base_calls.h"
 #include "testing/base_objects.h"
 #include "testing/persisted_bytes.h"
 
@@ -145,7 +144,7 @@ TEST_F(UnitsTest, ADisplayUnitThatNoLongerConvertsIsDroppedSilently) {
   ASSERT_EQ(bytes.find("ft", at + 1), std::string::npos);
   bytes.replace(at, 2, "kg");
   auto loaded = testenv::Make<IPersistStream>(base::kClsidSampleTable);
-  GetErrorInfo();
+  DropErrorInfo();
   ASSERT_EQ(loaded->Load(testenv::StreamOf(bytes).get()), S_OK);
   EXPECT_FALSE(GetErrorInfo());
   auto level = testenv::Column(loaded.get(), "Level");

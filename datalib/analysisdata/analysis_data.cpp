@@ -363,7 +363,7 @@ void ApplyColumnSettings(ICollection* child, ISampleColumn* column) {
   if (SUCCEEDED(VariantToString(Get(child, "DisplayUnit", Variant("")), &unit)) && !unit.empty()) {
     const HRESULT hr = format->put_DisplayUnitName(unit);
     if (hr == E_INVALIDARG) {
-      GetErrorInfo();  // a unit the column does not convert into: the display unit stays
+      DropErrorInfo();  // a unit the column does not convert into: the display unit stays
     } else {
       Check<IColumnFormat>(hr);
     }

@@ -29,7 +29,7 @@ HRESULT AnalysisData::Save(IStorage* storage, VARIANT_BOOL* result) {
   ComPtr<IStorage> source_data;
   if (!storage || storage->CreateStorage(kSourceData, kCreateMode, source_data.put()) != S_OK ||
       !source_data) {
-    GetErrorInfo();
+    DropErrorInfo();
     if (sources_.empty()) return S_OK;  // nothing to write, and nothing written
     return ReportError(IAnalysisData::kIid, "\"SourceData\" cannot be created", E_POINTER,
                        kAnalysisDataSource);
@@ -42,12 +42,12 @@ HRESULT AnalysisData::Save(IStorage* storage, VARIANT_BOOL* result) {
     if (!names.insert(text::ToLowerAscii(source.name)).second) all = false;
     ComPtr<IStorage> element;
     if (source_data->CreateStorage(source.name, kCreateMode, element.put()) != S_OK || !element) {
-      GetErrorInfo();
+      DropErrorInfo();
       all = false;
       continue;
     }
     if (SaveObjectToStorage(source.session.get(), element.get(), kDataSession) != S_OK) {
-      GetErrorInfo();
+      DropErrorInfo();
       all = false;
     }
     HandsOff(source.session.get());
@@ -65,7 +65,7 @@ HRESULT AnalysisData::Load(IStorage* storage, VARIANT_BOOL* result) {
   std::vector<STATSTG> elements;
   if (storage->OpenStorage(kSourceData, kReadMode, source_data.put()) != S_OK || !source_data ||
       FAILED(source_data->EnumElements(&elements))) {
-    GetErrorInfo();
+    DropErrorInfo();
     return S_OK;
   }
   return Boundary([&] {
@@ -82,7 +82,7 @@ HRESULT AnalysisData::Load(IStorage* storage, VARIANT_BOOL* result) {
         HandsOff(loaded.get());
       }
       if (!session) {
-        GetErrorInfo();
+        DropErrorInfo();
         all = false;
         continue;
       }

@@ -1,5 +1,6 @@
 // Helpers shared by AnalysisData's tests: pages created through the registry, sources built
-// from columns of plain values, and whole columns read back. Base calls that fail raise,
+// from columns of plain values, and whole columns read back (the page readers:
+// testing/analysis_pages.h). Base calls that fail raise,
 // which fails the test.
 #pragma once
 
@@ -16,10 +17,13 @@
 #include "common/base_calls.h"
 #include "tessaronlib/analysis_data.h"
 #include "tessaronlib/type_library.h"
+#include "testing/analysis_pages.h"
+#include "testing/base_objects.h"
 
 namespace tessaronlib::testing {
 
 using namespace base_calls;
+using namespace testenv;
 
 inline ComPtr<IAnalysisData> NewPage() {
   auto page = CreateComObject<IAnalysisData>(kClsidAnalysisData);
@@ -57,54 +61,12 @@ inline ComPtr<IDataSession> Session(ISampleTable* working, ISampleTable* raw = n
 
 inline ComPtr<IDispatch> AsDispatch(IUnknown* object) { return QueryAs<IDispatch>(object); }
 
-inline ComPtr<ICollection> InfoOf(IDataSession* session) {
-  ComPtr<ICollection> info;
-  Check<IDataSession>(session->get_Info(info.put()));
-  return info;
-}
-
-inline ComPtr<IDataSession> SourceSession(IAnalysisData* page, LONG index) {
-  ComPtr<IDispatch> session;
-  EXPECT_EQ(page->GetSourceSessionByIndex(index, session.put()), S_OK);
-  return QueryAs<IDataSession>(session.get());
-}
-
-inline ComPtr<ICollection> SourceInfo(IAnalysisData* page, LONG index) {
-  return InfoOf(SourceSession(page, index).get());
-}
-
-inline ComPtr<IDataSession> ResultsOf(IAnalysisData* page) {
-  ComPtr<IDispatch> results;
-  EXPECT_EQ(page->get_Results(results.put()), S_OK);
-  return QueryAs<IDataSession>(results.get());
-}
-
-inline ComPtr<ICollection> SettingsOf(IAnalysisData* page) {
-  ComPtr<IDispatch> settings;
-  EXPECT_EQ(page->get_Settings(settings.put()), S_OK);
-  return QueryAs<ICollection>(settings.get());
-}
-
-inline std::vector<std::string> SourceNames(IAnalysisData* page) {
-  LONG n = 0;
-  page->get_SourceCount(&n);
-  std::vector<std::string> names(static_cast<std::size_t>(n));
-  for (LONG i = 0; i < n; ++i) page->get_SourceName(i, &names[i]);
-  return names;
-}
-
 // Adds a source of one working table whose "Group" is `group`.
 inline void AddSource(IAnalysisData* page, const std::string& name, ISampleTable* table,
                       LONG group) {
   auto session = Session(table);
   Put(InfoOf(session.get()).get(), "Group", Variant(group));
   ASSERT_EQ(page->AddSource(name, AsDispatch(session.get()).get()), S_OK);
-}
-
-inline std::vector<double> Values(ISampleTable* table, const std::string& column,
-                                  const std::string& unit = "") {
-  const ColumnData d = ReadColumn(RequireColumn(table, column).get(), unit);
-  return {d.values.begin(), d.values.end()};
 }
 
 inline std::vector<BYTE> Mask(ISampleTable* table, const std::string& column) {

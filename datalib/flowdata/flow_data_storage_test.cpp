@@ -352,7 +352,7 @@ TEST(FlowDataStorageTest, IrregularSampleTable) {
   EXPECT_EQ(ErrorKey(fd.get()), "NoSamplesFound");
   EXPECT_EQ(Take(fd.get()), before);
   // What is no table fails the call, with error information for FlowData.
-  GetErrorInfo();
+  DropErrorInfo();
   EXPECT_EQ(fd->PutIrregularSampleTable(NewCollection().get(), &ok), E_NOINTERFACE);
   const auto info = GetErrorInfo();
   ASSERT_TRUE(info);

@@ -8,6 +8,7 @@
 #include "base/type_library.h"
 #include "com/error_info.h"
 #include "common/base_calls.h"
+#include "fs/file_status.h"
 #include "text/ascii.h"
 #include "textimport/template_folder.h"
 
@@ -35,8 +36,7 @@ ComPtr<ICollection> NoneTemplate() {
 // Creates `folder` (one level). False when it is not there afterwards as a folder.
 bool MakeFolder(const std::string& folder) {
   if (::mkdir(folder.c_str(), 0777) == 0) return true;
-  struct stat st {};
-  return errno == EEXIST && ::stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+  return errno == EEXIST && fs::FolderExists(folder);
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 // What every toolkit's boxes, forms and file choosers share.
 #include "ui/dialogs.h"
 
-#include <sys/stat.h>
+#include "fs/file_status.h"
 
 namespace ui {
 namespace {
@@ -9,11 +9,6 @@ namespace {
 std::string FileNameOf(const std::string& path) {
   const auto slash = path.rfind('/');
   return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-bool Exists(const std::string& path) {
-  struct stat st {};
-  return ::lstat(path.c_str(), &st) == 0;
 }
 
 }  // namespace
@@ -48,7 +43,7 @@ std::optional<FileChoice> Dialogs::ChooseFiles(FileChooserRequest request) {
     if (!request.default_extension.empty() && name.find('.') == std::string::npos) {
       path += "." + request.default_extension;
     }
-    if (Exists(path)) {
+    if (fs::Exists(path)) {
       MessageBoxRequest ask{request.owner,
                             FileNameOf(path) + " already exists.\nDo you want to replace it?",
                             request.title, MessageButtons::kYesNo, MessageIcon::kWarning};

@@ -7,8 +7,9 @@
 #include <filesystem>
 #include <fstream>
 
-#include "ui/headless.h"
 #include "ui/toolkit.h"
+#include "ui/toolkit_wrapper.h"
+#include "ui_headless/headless.h"
 #include "ui_testing/scoped_headless.h"
 
 namespace {
@@ -217,6 +218,43 @@ TEST_F(FileChooserTest, SavingAddsTheDefaultExtensionAndAsksBeforeReplacing) {
       EXPECT_EQ(choice, std::nullopt) << c.typed;
     }
   }
+}
+
+// A decorator that watches the boxes passes the chooser on to the toolkit it wraps: the rules
+// run once, so a file chosen to be replaced is asked about once, and through the decorator.
+class WatchingBoxes final : public ui::ToolkitWrapper, public ui::DialogsWrapper {
+ public:
+  explicit WatchingBoxes(ui::Toolkit& target)
+      : ui::ToolkitWrapper(target), ui::DialogsWrapper(target.dialogs()) {}
+  ui::Dialogs& dialogs() override { return *this; }
+  int boxes_seen = 0;
+
+ protected:
+  int DoMessageBox(const ui::MessageBoxRequest& request) override {
+    ++boxes_seen;
+    return DialogsWrapper::DoMessageBox(request);
+  }
+};
+
+TEST_F(FileChooserTest, AWrapperRunsTheRulesOnceAndSeesTheQuestion) {
+  const std::string old = (std::filesystem::current_path() / "old.geo").string();
+  std::ofstream(old) << "x";
+  int questions = 0;
+  headless_->responder().file_chooser = [&](const ui::FileChooserRequest&) {
+    return ui::FileChoice{{old}, 0};
+  };
+  headless_->responder().message_box = [&](const ui::MessageBoxRequest&) {
+    ++questions;
+    return ui::kIdYes;
+  };
+  WatchingBoxes watching(*headless_);
+  ui::FileChooserRequest request;
+  request.mode = ui::ChooserMode::kSave;
+  const auto choice = watching.dialogs().ChooseFiles(request);
+  ASSERT_TRUE(choice);
+  EXPECT_EQ(choice->paths, std::vector<std::string>{old});
+  EXPECT_EQ(questions, 1);
+  EXPECT_EQ(watching.boxes_seen, 1);
 }
 
 }  // namespace

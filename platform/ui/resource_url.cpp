@@ -1,6 +1,5 @@
 #include "ui/resource_url.h"
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <climits>
@@ -8,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "fs/file_status.h"
 #include "text/ascii.h"
 
 namespace ui {
@@ -32,11 +32,6 @@ std::optional<std::string> RealPath(const std::string& path) {
                                                        &std::free);
   if (!resolved) return std::nullopt;
   return std::string(resolved.get());
-}
-
-bool IsFolder(const std::string& path) {
-  struct stat st {};
-  return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 // The path's parts with "." and ".." applied as a URL applies them (".." at the top stays
@@ -64,8 +59,7 @@ std::optional<std::string> FollowLinks(const std::vector<std::string>& parts) {
   bool missing = false;
   for (const std::string& part : parts) {
     const std::string candidate = current + "/" + part;
-    struct stat st {};
-    if (missing || ::lstat(candidate.c_str(), &st) != 0) {
+    if (missing || !fs::Exists(candidate)) {
       missing = true;  // nothing below a missing part exists to be a link
       current = candidate;
       continue;
@@ -127,7 +121,7 @@ std::optional<std::string> ResourcesFolder() {
   std::unique_ptr<char, decltype(&std::free)> cwd(::getcwd(nullptr, 0), &std::free);
   if (!cwd) return std::nullopt;
   const auto folder = RealPath(std::string(cwd.get()) + "/Resources");
-  if (!folder || !IsFolder(*folder)) return std::nullopt;
+  if (!folder || !fs::FolderExists(*folder)) return std::nullopt;
   return folder;
 }
 
@@ -139,7 +133,7 @@ std::optional<std::string> ResolveResourceUrl(std::string_view url) {
   const auto resolved = FollowLinks(LexicalParts(*path));
   if (!resolved || resolved->size() <= resources->size() + 1 ||
       resolved->compare(0, resources->size(), *resources) != 0 ||
-      (*resolved)[resources->size()] != '/' || IsFolder(*resolved)) {
+      (*resolved)[resources->size()] != '/' || fs::FolderExists(*resolved)) {
     return std::nullopt;
   }
   return resolved;

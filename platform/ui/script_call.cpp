@@ -28,7 +28,7 @@ HRESULT CallScriptObject(ScriptObjects& objects, std::string_view object, std::s
     return Fail(DISP_E_UNKNOWNNAME, "the script object \"" + std::string(object) +
                                         "\" has no member \"" + std::string(member) + "\"");
   }
-  GetErrorInfo();  // what an earlier call left must not pass for this call's reason
+  DropErrorInfo();  // what an earlier call left must not pass for this call's reason
   const HRESULT hr = target->Invoke(id, flags, args, result);
   if (SUCCEEDED(hr)) return hr;
   if (auto info = GetErrorInfo()) {

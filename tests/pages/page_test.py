@@ -53,7 +53,8 @@ def item(collection, *path):
 
 def put(collection, path, value):
     """Writes the value at a path of names in a dumped collection as the pages do: children
-    made when missing, the value removed and added again at the end."""
+    made when missing, the first value of the name replaced in place, else one added at the
+    end."""
     *parents, name = path
     for parent in parents:
         found = [v for k, v in collection["items"] if k == parent]
@@ -61,7 +62,11 @@ def put(collection, path, value):
             found = [{"$type": "Collection", "items": []}]
             collection["items"].append([parent, found[0]])
         collection = found[0]
-    collection["items"] = [e for e in collection["items"] if e[0] != name] + [[name, value]]
+    for entry in collection["items"]:
+        if entry[0] == name and not (isinstance(entry[1], dict) and "$type" in entry[1]):
+            entry[1] = value
+            return
+    collection["items"].append([name, value])
 
 
 class DialogTest(PageCase):

@@ -84,6 +84,19 @@
       Remove: (c, k) => { const i = collectionFind(c, k); if (i >= 0) c.items.splice(i, 1); return null; },
       Clear: (c) => { c.items.length = 0; return null; },
       Clone: (c) => copy(c),
+      $put: {
+        // By name the first value of that name in place, else a new value; by index the item.
+        Item: (c, k, v) => {
+          if (typeof k === "number") {
+            if (k < 0 || k >= c.items.length) throw new Error("no item " + k);
+            c.items[k][1] = v;
+            return;
+          }
+          const i = c.items.findIndex((it) => same(it[0], k) && !isObject(it[1]));
+          if (i >= 0 && k !== "") c.items[i][1] = v;
+          else c.items.push([k, v]);
+        },
+      },
     },
     Table: {
       Name: (t) => t.name || "",

@@ -102,7 +102,7 @@ bool CTFileProcessor::Open(const std::string& path, IProgressSink* progress) noe
     opened_ = ReadLines(file, progress);
     return opened_;
   } catch (...) {  // no memory for a line's tokens
-    SetError("NoValidDataFound");
+    SetCaughtError("NoValidDataFound");
     return false;
   }
 }
@@ -261,7 +261,7 @@ ComPtr<ISampleTable> CTFileProcessor::GetSampleTable(IProgressSink* /*progress*/
     SetNotes(std::move(notes));
     return table;
   } catch (...) {
-    SetError("NoValidDataFound");
+    SetCaughtError("NoValidDataFound");
     return nullptr;
   }
 }

@@ -7,4 +7,8 @@ void ITemplateProcessor::SetError(std::string key, std::string param1, std::stri
   error_ = ErrorRecord{std::move(key), std::move(param1), std::move(param2), std::move(param3)};
 }
 
+void ITemplateProcessor::SetCaughtError(std::string key, std::string param1) {
+  error_ = ErrorRecord{std::move(key), std::move(param1), {}, {}, CaughtCause()};
+}
+
 }  // namespace tessaron

@@ -36,7 +36,8 @@ class ITemplateProcessor {
   // A new table from what the last Open read; null, with the last error set, unless that
   // Open answered true and its data make a table. `progress` may be null.
   virtual ComPtr<ISampleTable> GetSampleTable(IProgressSink* progress) noexcept = 0;
-  // A new information collection of the file read; null when the file has none.
+  // A new information collection of the file read; null when the file has none, or, with
+  // the last error saying why, when it cannot be copied.
   virtual ComPtr<ICollection> GetInformation() noexcept = 0;
 
   // The path given to the last Open that got as far as the file (each reader says when).
@@ -45,6 +46,9 @@ class ITemplateProcessor {
   // Replaces the last error.
   void SetError(std::string key, std::string param1 = {}, std::string param2 = {},
                 std::string param3 = {});
+  // Within a catch block: replaces the last error by `key`, with what the exception said as
+  // its cause.
+  void SetCaughtError(std::string key, std::string param1 = {});
   // The values of the file that the last table built took as invalid, one record each (a
   // message key and its parameters, as an error's): the import reports them with the data.
   // Empty for a table without any.
@@ -52,6 +56,8 @@ class ITemplateProcessor {
 
  protected:
   void SetFilePath(std::string path) { file_path_ = std::move(path); }
+  // Gives the last error `cause` (what a failure beneath it said).
+  void SetErrorCause(std::string cause) { error_.cause = std::move(cause); }
   void SetNotes(std::vector<ErrorRecord> notes) { notes_ = std::move(notes); }
 
  private:

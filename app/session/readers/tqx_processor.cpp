@@ -62,7 +62,7 @@ bool FillRow(ISampleTable* table, ICollection* row, LONG r,
     }
     ISampleColumn* column = found->second.get();
     if (!column || FAILED(column->put_Value(r, Peek(row, Variant(j))))) {
-      GetErrorInfo();  // the refusal is answered by the reader's own error
+      DropErrorInfo();  // the refusal is answered by the reader's own error
       *bad = std::move(name);
       return false;
     }
@@ -103,7 +103,7 @@ class CTqxProcessor::RowSink final : public ICollectionItemSink {
         percent_.ReportPart(std::int64_t{index} + 1, count);
       }
     } catch (...) {
-      Fail({"NoValidDataFound", "", "", ""});
+      Fail({"NoValidDataFound", "", "", "", CaughtCause()});
     }
     return S_OK;
   }
@@ -143,15 +143,18 @@ void CTqxProcessor::Reset() noexcept {
   opened_ = false;
   rows_.reset();
   root_ = nullptr;
+  reset_failure_.clear();
   try {
     root_ = base_calls::Create<ICollection>(base::kClsidCollection);
   } catch (...) {
-    // No collection class: the next Open fails to load.
+    // No collection class: the next Open fails, for this cause.
+    reset_failure_ = CaughtCause();
   }
 }
 
 bool CTqxProcessor::Open(const std::string& path, IProgressSink* progress) noexcept {
   Reset();
+  std::string cause = reset_failure_;
   try {
     SetFilePath(path);
     // The collection reads regular files only, within its bound; a FIFO or a device is
@@ -172,9 +175,11 @@ bool CTqxProcessor::Open(const std::string& path, IProgressSink* progress) noexc
       return true;
     }
   } catch (...) {
+    cause = CaughtCause();
   }
   rows_.reset();
   SetError("UnableToOpenFile", path);
+  SetErrorCause(std::move(cause));
   return false;
 }
 
@@ -195,6 +200,7 @@ ComPtr<ISampleTable> CTqxProcessor::GetSampleTable(IProgressSink* progress) noex
       } else {
         const ErrorRecord& e = rows_->error();
         SetError(e.key, e.param1, e.param2, e.param3);
+        SetErrorCause(e.cause);
         return nullptr;
       }
     } else if (ComPtr<ICollection> measurement = opened_ ? FirstMeasurement() : nullptr) {
@@ -202,6 +208,8 @@ ComPtr<ISampleTable> CTqxProcessor::GetSampleTable(IProgressSink* progress) noex
     }
   } catch (...) {
     // A failed call into the tree, the structure or the table: no table.
+    SetCaughtError("NoValidDataFound");
+    return nullptr;
   }
   SetError("NoValidDataFound");
   return nullptr;
@@ -256,6 +264,7 @@ ComPtr<ICollection> CTqxProcessor::GetInformation() noexcept {
     }
     return information;
   } catch (...) {
+    SetCaughtError("NoValidDataFound");
     return nullptr;
   }
 }

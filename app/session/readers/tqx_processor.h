@@ -48,6 +48,7 @@ class CTqxProcessor : public ITemplateProcessor {
   ComPtr<ICollection> root_;
   std::unique_ptr<RowSink> rows_;  // the rows of the last Open, when they came one by one
   bool opened_ = false;            // the last Open answered true
+  std::string reset_failure_;      // why the last Reset made no tree; empty when it made one
 };
 
 }  // namespace tessaron

@@ -186,7 +186,7 @@ TEST_F(ExchangeFileTest, WrongShapesGiveNoTableAndAnError) {
            {"<collection><collection name=\"SampleTable\"><collection name=\"SampleStructure\">"
             "<collection name=\"Stage\"><value name=\"Type\">TEXT</value></collection>"
             "</collection><collection name=\"Samples\"/></collection></collection>"}),
-       none},
+       {"NoValidDataFound", "", "", "", "unknown column type \"TEXT\""}},
       {"a row that is a value", Exchange({Measurement(Row(1, "1") + "<value>2</value>")}), none},
       {"a row item that names no column",
        Exchange({Measurement(
@@ -221,6 +221,7 @@ TEST_F(ExchangeFileTest, TableTooLargeForOneCallIsRefused) {
   RecordingSink sink;
   EXPECT_FALSE(reader.GetSampleTable(&sink));
   EXPECT_EQ(reader.GetError().key, "NoValidDataFound");
+  EXPECT_EQ(reader.GetError().cause, "too many rows for one table call");  // the refusal's own
   EXPECT_TRUE(sink.values.empty());
 }
 

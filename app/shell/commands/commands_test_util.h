@@ -21,12 +21,19 @@
 #include "session/session_view.h"
 #include "shell/shell_test_util.h"
 #include "tessaronlib/parser.h"
+#include "testing/analysis_pages.h"
+#include "testing/base_objects.h"
 #include "text/ascii.h"
 #include "text/number.h"
 
 namespace tessaron::testing {
 
 using namespace base_calls;
+using testenv::SourceCount;
+using testenv::SourceInfo;
+using testenv::SourceTable;
+using testenv::UsesSource;
+using testenv::Values;
 
 // What the commands asked of the frame and its windows.
 struct RatingLog {
@@ -61,30 +68,10 @@ class RatingWindow final : public SessionWindow, public SessionView {
   CSession* session_;
 };
 
-class RatingFrame final : public MainFrame, SessionWindowContainer, SiteExplorer {
+class RatingFrame final : public NullFrame {
  public:
   RatingFrame(Application& app, RatingLog& log) : app_(app), log_(log) {}
-  ~RatingFrame() override {
-    windows_.clear();
-    if (ui::Windows().IsWindow(window_)) ui::Windows().DestroyWindow(window_);
-  }
-
-  // ---- MainFrame ----
-  void LoadAccelerators() override {}
-  bool Create() override {
-    window_ = ui::Windows().CreateWindow(
-        {ui::WindowKind::kFrame, ui::WindowHandle::kNone, "", {0, 0, 800, 600}, true}, nullptr);
-    return true;
-  }
-  ui::WindowHandle Window() const override { return window_; }
-  void ShowPage(const std::string&) override {}
-  void UpdateLayout() override {}
-  void RefreshUi() override {}
-  bool PreTranslateKey(const ui::KeyEvent&) override { return false; }
-  void ShowTutorial() override {}
-  void HideTutorial() override {}
-  SessionWindowContainer& Container() override { return *this; }
-  SiteExplorer& Explorer() override { return *this; }
+  ~RatingFrame() override { windows_.clear(); }
 
   // ---- SessionWindowContainer ----
   RatingWindow* ActiveSessionWindow() const override {
@@ -120,15 +107,12 @@ class RatingFrame final : public MainFrame, SessionWindowContainer, SiteExplorer
 
   // ---- SiteExplorer ----
   void SetRootFolder(const std::string& folder) override { log_.roots.push_back(folder); }
-  void ReloadTree() override {}
   std::optional<SiteItem> SelectedItem() const override { return log_.selected_item; }
   void RefreshRatingPreview() override { ++log_.previews; }
-  void Run(SiteCommand) override {}
 
  private:
   Application& app_;
   RatingLog& log_;
-  ui::WindowHandle window_ = ui::WindowHandle::kNone;
   std::vector<std::unique_ptr<RatingWindow>> windows_;
   int active_ = -1;
 };
@@ -220,17 +204,6 @@ struct RatingFixture : ShellFixture {
   RatingWindow* Window() { return Frame().ActiveSessionWindow(); }
   CSession* Session() { return app->GetActiveSession(); }
 
-  // A rating folder `name` under the test's "Sites" with a new rating file written by the
-  // session code; answers the file's path.
-  std::string NewRating(const std::string& name) {
-    const std::string folder = testenv::Root() + "/Sites/" + name;
-    stdfs::create_directories(folder);
-    CSession* s = app->Sessions().CreateSession(nullptr, "", nullptr);
-    const std::string path = folder + "/rating.tqdata";
-    EXPECT_TRUE(s->Save(path));
-    app->Sessions().RemoveSession(s);
-    return path;
-  }
   // Opens a new rating `name` by OpenDataSession; its session, now the active one.
   CSession* OpenNewRating(const std::string& name = "Weir") {
     EXPECT_TRUE(app->OpenDataSession(NewRating(name)));
@@ -275,45 +248,6 @@ inline double Number(const Variant& v) {
   double d = 0;
   EXPECT_EQ(VariantToDouble(v, &d), S_OK);
   return d;
-}
-
-// ---- Pages and sources ----
-
-inline LONG SourceCount(IAnalysisData* page) {
-  LONG count = 0;
-  EXPECT_EQ(page->get_SourceCount(&count), S_OK);
-  return count;
-}
-
-// The working table of source `index`; null when there is none.
-inline ComPtr<ISampleTable> SourceTable(IAnalysisData* page, LONG index) {
-  ComPtr<IDispatch> source;
-  EXPECT_EQ(page->GetSourceSessionByIndex(index, source.put()), S_OK);
-  const auto session = QueryAs<IDataSession>(source.get());
-  return session ? TableAt(session.get(), 0) : nullptr;
-}
-
-// The information collection of source `index`.
-inline ComPtr<ICollection> SourceInfo(IAnalysisData* page, LONG index) {
-  ComPtr<IDispatch> source;
-  EXPECT_EQ(page->GetSourceSessionByIndex(index, source.put()), S_OK);
-  ComPtr<ICollection> info;
-  if (const auto session = QueryAs<IDataSession>(source.get())) session->get_Info(info.put());
-  return info;
-}
-
-// Every value of `column` in its storage unit.
-inline std::vector<double> ColumnValues(ISampleTable* table, const std::string& column) {
-  const ColumnData data = ReadColumn(RequireColumn(table, column).get());
-  return {data.values.begin(), data.values.end()};
-}
-
-inline bool UsesSource(IAnalysisData* page, const std::string& name) {
-  LONG index = -1;
-  EXPECT_EQ(page->SourceIndex(name, &index), S_OK);
-  VARIANT_BOOL use = VARIANT_FALSE;
-  EXPECT_EQ(page->get_UseSource(index, &use), S_OK);
-  return use != VARIANT_FALSE;
 }
 
 // The object `name` a dialog's page sees, as I; null when it has none.

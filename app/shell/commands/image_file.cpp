@@ -1,13 +1,13 @@
 #include "shell/commands/image_file.h"
 
 #include <gdk-pixbuf/gdk-pixbuf.h>
-#include <sys/stat.h>
+
+#include "fs/file_status.h"
 
 namespace tessaron {
 
 bool IsImageFile(const std::string& path) {
-  struct stat st {};
-  if (path.empty() || ::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  if (!fs::IsRegularFile(path)) return false;
   gint width = 0;
   gint height = 0;
   const GdkPixbufFormat* format = gdk_pixbuf_get_file_info(path.c_str(), &width, &height);

@@ -34,8 +34,8 @@ TEST_F(ImportTest, MeasurementRowsBecomeSourcesOfTheirOwnWithADefaultDuration) {
     ASSERT_TRUE(table);
     // The measurement's row, then the closing row the session adds, all invalid.
     ASSERT_EQ(RowCount(table.get()), 2);
-    EXPECT_EQ(ColumnValues(table.get(), "TotalDischarge")[0], 10.0 + i);
-    EXPECT_EQ(ColumnValues(table.get(), "Duration")[0], 60.0);
+    EXPECT_EQ(Values(table.get(), "TotalDischarge")[0], 10.0 + i);
+    EXPECT_EQ(Values(table.get(), "Duration")[0], 60.0);
     EXPECT_EQ(ReadColumn(RequireColumn(table.get(), "TotalDischarge").get()).mask[0] & 1, 1);
     EXPECT_EQ(ReadColumn(RequireColumn(table.get(), "TotalDischarge").get()).mask[1] & 1, 0);
     std::string caption;
@@ -91,7 +91,7 @@ TEST_F(ImportTest, OnlyAStageAreaImportIsSortedByStage) {
   EXPECT_EQ(SortParameter(*app), "Stage");
   const auto stage_page = session->GetPage("Stage-Area");  // after its two generated sources
   const auto sorted = SourceTable(stage_page.get(), SourceCount(stage_page.get()) - 1);
-  const std::vector<double> stages = ColumnValues(sorted.get(), "Stage");
+  const std::vector<double> stages = Values(sorted.get(), "Stage");
   ASSERT_GE(stages.size(), 2u);
   EXPECT_EQ(stages[0], 1.0);
   EXPECT_EQ(stages[1], 2.0);
@@ -110,10 +110,10 @@ TEST_F(ImportTest, OnlyAStageAreaImportIsSortedByStage) {
   EXPECT_EQ(SortParameter(*app), "");
   const auto continuous = SourceTable(session->GetPage("ContinuousQ").get(), 0);
   ASSERT_EQ(RowCount(continuous.get()), 3);  // with the closing row
-  const std::vector<double> stage = ColumnValues(continuous.get(), "Stage");
+  const std::vector<double> stage = Values(continuous.get(), "Stage");
   EXPECT_EQ(stage[0], 1.5);
   EXPECT_EQ(stage[1], 1.2);
-  const std::vector<double> time = ColumnValues(continuous.get(), "Time");
+  const std::vector<double> time = Values(continuous.get(), "Time");
   EXPECT_LT(time[0], time[1]);
   // The table taken, the Parser holds neither the file's text nor its cells.
   ComPtr<IDispatch> columns;
@@ -274,7 +274,7 @@ TEST_F(ImportTest, SectionDataForAPage) {
   ASSERT_TRUE(table);
   EXPECT_EQ(SettingAt("DataImport/ParameterChoices/TargetParameters"), Variant("Geometry"));
   const auto points = QueryAs<ISampleTable>(table.get());
-  EXPECT_EQ(ColumnValues(points.get(), "X"), (std::vector<double>{5, 0}));
+  EXPECT_EQ(Values(points.get(), "X"), (std::vector<double>{5, 0}));
   EXPECT_EQ(Window()->reshows, 1);  // only the Stage-Area import saved; this touches no rating
 
   // Accepted without a field: the Parser's error in a box, null.

@@ -3,11 +3,10 @@
 // filter under one progress window, then the rating saved and shown once.
 #include "shell/application_object.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 
 #include "common/base_calls.h"
+#include "fs/file_status.h"
 #include "session/session.h"
 #include "shell/commands/monitor_progress.h"
 #include "shell/commands/open_file.h"
@@ -30,11 +29,6 @@ int PageKind(const std::string& page) {
   if (text::EqualsIgnoreCase(page, "ContinuousQ")) return 3;
   if (text::EqualsIgnoreCase(page, "InstantaneousQ")) return 4;
   return 0;
-}
-
-bool IsFolder(const std::string& path) {
-  struct stat st {};
-  return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 // The folder of `path` with one trailing '/'.
@@ -76,7 +70,7 @@ std::vector<std::string> SelectFiles(ui::WindowHandle owner, const std::string& 
   request.title = title;
   request.filters = ui::ParseFileFilters(filter);
   request.filter_index = filter_index;
-  request.initial_folder = IsFolder(folder) ? CollapseSeparators(folder) : std::string();
+  request.initial_folder = fs::FolderExists(folder) ? CollapseSeparators(folder) : std::string();
   const auto choice = ui::Dialog().ChooseFiles(request);
   if (!choice) return {};
   filter_index = choice->filter_index;

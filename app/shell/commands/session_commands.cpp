@@ -14,6 +14,7 @@
 #include "base/type_library.h"
 #include "com/runtime.h"
 #include "common/base_calls.h"
+#include "fs/file_status.h"
 #include "session/session.h"
 #include "shell/command_table.h"
 #include "shell/files.h"
@@ -42,21 +43,16 @@ constexpr std::array<unsigned char, 8> kCompoundFileSignature = {0xD0, 0xCF, 0x1
 // a dangling link or any other file is refused, so that a save never replaces what is no
 // rating.
 bool MayBeSavedOver(const std::string& path) {
-  struct stat st {};
-  if (::lstat(path.c_str(), &st) != 0) return errno == ENOENT;
+  if (!fs::Exists(path)) return fs::NothingAt(path);
   const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return false;
   std::array<unsigned char, 8> head{};
+  struct stat st {};
   const bool compound = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
                         ::read(fd, head.data(), head.size()) == static_cast<ssize_t>(head.size()) &&
                         head == kCompoundFileSignature;
   ::close(fd);
   return compound;
-}
-
-bool IsRegularFile(const std::string& path) {
-  struct stat st {};
-  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 }  // namespace
@@ -252,7 +248,7 @@ HRESULT Application::get_ReportUserStage(const std::string& unit, double* out) {
 
 bool Application::ShowHelp() {
   const std::string path = program_folder_ + "QuickStart.pdf";
-  if (!IsRegularFile(path) || !ui::Launch().OpenDocument(path)) {
+  if (!fs::IsRegularFile(path) || !ui::Launch().OpenDocument(path)) {
     ShowMessage(kError, "Error", "UnableToOpenFile", path);
   }
   return true;

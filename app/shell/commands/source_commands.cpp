@@ -1,7 +1,6 @@
-// The commands on one source of a page, or on all of them: delete, rename, notes, details,
-// use, group, transform and screen, and the dialog of the Analysis page's data.
-#include "shell/application_object.h"
+#include "shell/commands/source_commands.h"
 
+#include "base/type_library.h"
 #include "common/base_calls.h"
 #include "session/session.h"
 #include "shell/command_table.h"
@@ -35,25 +34,42 @@ ComPtr<ICollection> SourceInfo(IAnalysisData* page, LONG index) {
 
 }  // namespace
 
-bool Application::DeleteSourceData(const std::string& page, const std::string& index_text) {
-  CSession* session = GetActiveSession();
-  if (!session) return false;
-  const LONG index = ReadIntegerParameter(index_text);
-  if (index < 0) return false;
-  const SessionRef ref = sessions_.RefOf(session);
-  if (ShowMessage(kWarning, "DeleteData", "QuestionDeleteThisData") != ui::kIdYes) return true;
-  session = StillOpen(ref);
-  if (!session || !session->DeleteSource(page, index)) return false;
-  UpdateRating(session);
+std::optional<SourceCommands::Target> SourceCommands::Find(const std::string& page_name,
+                                                           const std::string& index_text,
+                                                           bool needs_page) const {
+  Target target;
+  target.session = host_.GetActiveSession();
+  if (!target.session) return std::nullopt;
+  target.index = ReadIntegerParameter(index_text);
+  if (target.index < 0) return std::nullopt;
+  if (needs_page) {
+    target.page = target.session->GetPage(page_name);
+    if (!target.page) return std::nullopt;
+  }
+  target.ref = host_.Sessions().RefOf(target.session);
+  return target;
+}
+
+bool SourceCommands::Delete(const std::string& page, const std::string& index) {
+  const std::optional<Target> t = Find(page, index, false);
+  if (!t) return false;
+  if (host_.ShowMessage(kWarning, "DeleteData", "QuestionDeleteThisData") != ui::kIdYes) {
+    return true;
+  }
+  CSession* session = StillOpen(*t);
+  if (!session || !session->DeleteSource(page, t->index)) return false;
+  host_.UpdateRating(session);
   return true;
 }
 
-bool Application::DeleteAllSourceData(const std::string& page_name) {
-  CSession* session = GetActiveSession();
+bool SourceCommands::DeleteAll(const std::string& page_name) {
+  CSession* session = host_.GetActiveSession();
   if (!session) return false;
-  const SessionRef ref = sessions_.RefOf(session);
-  if (ShowMessage(kWarning, "DeleteData", "QuestionDeleteAllData") != ui::kIdYes) return true;
-  session = StillOpen(ref);
+  const SessionRef ref = host_.Sessions().RefOf(session);
+  if (host_.ShowMessage(kWarning, "DeleteData", "QuestionDeleteAllData") != ui::kIdYes) {
+    return true;
+  }
+  session = host_.Sessions().Find(ref);
   const ComPtr<IAnalysisData> page = session ? session->GetPage(page_name) : nullptr;
   if (!page) return false;
   LONG count = 0;
@@ -63,90 +79,72 @@ bool Application::DeleteAllSourceData(const std::string& page_name) {
     Check<IAnalysisData>(page->DeleteSourceByIndex(0, &deleted));
   }
   session->UpdatePage(page_name);
-  UpdateRating(session);
+  host_.UpdateRating(session);
   return true;
 }
 
-bool Application::RenameSourceData(const std::string& page_name, const std::string& index_text) {
-  CSession* session = GetActiveSession();
-  if (!session) return false;
-  const LONG index = ReadIntegerParameter(index_text);
-  if (index < 0) return false;
-  const ComPtr<IAnalysisData> page = session->GetPage(page_name);
-  if (!page) return false;
-  const SessionRef ref = sessions_.RefOf(session);
+bool SourceCommands::Rename(const std::string& page, const std::string& index) {
+  const std::optional<Target> t = Find(page, index);
+  if (!t) return false;
   std::string caption;
-  Check<IAnalysisData>(page->get_SourceCaption(index, &caption));
-  const std::string text =
-      ShowTextInputDialog(GetString("RenameSourceData"), GetString("SourceDataName"), caption, 0);
-  session = StillOpen(ref);
+  Check<IAnalysisData>(t->page->get_SourceCaption(t->index, &caption));
+  const std::string text = host_.ShowTextInputDialog(host_.GetString("RenameSourceData"),
+                                                     host_.GetString("SourceDataName"), caption, 0);
+  CSession* session = StillOpen(*t);
   if (!session) return true;
-  Check<IAnalysisData>(page->put_SourceCaption(index, text));
-  UpdateRating(session);
+  Check<IAnalysisData>(t->page->put_SourceCaption(t->index, text));
+  host_.UpdateRating(session);
   return true;
 }
 
-bool Application::EditSourceDataNotes(const std::string& page_name, const std::string& index_text) {
-  CSession* session = GetActiveSession();
-  if (!session) return false;
-  const LONG index = ReadIntegerParameter(index_text);
-  if (index < 0) return false;
-  const ComPtr<IAnalysisData> page = session->GetPage(page_name);
-  if (!page) return false;
-  const ComPtr<ICollection> info = SourceInfo(page.get(), index);
+bool SourceCommands::EditNotes(const std::string& page, const std::string& index) {
+  const std::optional<Target> t = Find(page, index);
+  if (!t) return false;
+  const ComPtr<ICollection> info = SourceInfo(t->page.get(), t->index);
   if (!info) return false;
-  const SessionRef ref = sessions_.RefOf(session);
-  const std::string text = ShowTextInputDialog(GetString("EditNotes"), GetString("Notes"),
-                                               ReadText(info.get(), "Notes", ""), 1);
-  session = StillOpen(ref);
+  const std::string text = host_.ShowTextInputDialog(
+      host_.GetString("EditNotes"), host_.GetString("Notes"), ReadText(info.get(), "Notes", ""), 1);
+  CSession* session = StillOpen(*t);
   if (!session) return true;
   Put(info.get(), "Notes", Variant(text));
-  UpdateRating(session);
+  host_.UpdateRating(session);
   return true;
 }
 
-bool Application::EditSourceDataDetails(const std::string& page_name,
-                                        const std::string& index_text) {
-  CSession* session = GetActiveSession();
-  if (!session) return false;
-  const LONG index = ReadIntegerParameter(index_text);
-  if (index < 0) return false;
-  const ComPtr<IAnalysisData> page = session->GetPage(page_name);
-  if (!page) return false;
-  const bool continuous = Is(page_name, "ContinuousQ");
-  if (!continuous && !Is(page_name, "InstantaneousQ")) return true;
-  const ComPtr<ICollection> info = SourceInfo(page.get(), index);
+bool SourceCommands::EditDetails(const std::string& page, const std::string& index) {
+  const std::optional<Target> t = Find(page, index);
+  if (!t) return false;
+  const bool continuous = Is(page, "ContinuousQ");
+  if (!continuous && !Is(page, "InstantaneousQ")) return true;
+  const ComPtr<ICollection> info = SourceInfo(t->page.get(), t->index);
   if (!info) return false;
-  const SessionRef ref = sessions_.RefOf(session);
-  const ComPtr<IObjectMap> map = NewObjectMap();
+  const auto map = Create<IObjectMap>(base::kClsidObjectMap);
   Check<IObjectMap>(map->Add("Collection", info.As<IDispatch>().get()));
-  const bool accepted = ShowHtmlDialog(
+  const bool accepted = host_.ShowHtmlDialog(
       continuous ? "ConstQMeasurementInfo.htm" : "InstQMeasurementInfo.htm", "", map.get());
-  session = StillOpen(ref);
+  CSession* session = StillOpen(*t);
   if (!accepted || !session) return true;
-  if (continuous) session->UpdatePage(page_name);
-  UpdateRating(session);
+  if (continuous) session->UpdatePage(page);
+  host_.UpdateRating(session);
   return true;
 }
 
-bool Application::UseSourceData(const std::string& page, const std::string& index_text) {
-  CSession* session = GetActiveSession();
-  if (!session) return false;
-  const LONG index = ReadIntegerParameter(index_text);
-  if (index < 0 || !session->ToggleUseSource(page, index)) return false;
-  UpdateRating(session);
+bool SourceCommands::Use(const std::string& page, const std::string& index) {
+  const std::optional<Target> t = Find(page, index, false);
+  if (!t || !t->session->ToggleUseSource(page, t->index)) return false;
+  host_.UpdateRating(t->session);
   return true;
 }
 
-bool Application::GroupSourceData(const std::string& page_in) {
-  CSession* session = GetActiveSession();
+bool SourceCommands::Group(const std::string& page_in) {
+  CSession* session = host_.GetActiveSession();
   if (!session) {
-    ShowMessage(kError, "Error", "FileMustBeOpen");
+    host_.ShowMessage(kError, "Error", "FileMustBeOpen");
     return false;
   }
   std::string page = page_in;
   if (page.empty()) {
-    const SessionWindow* window = WindowOf(session);
+    const SessionWindow* window = host_.WindowOf(session);
     page = window ? window->CurrentPageName() : "";
   }
   if (!Is(page, "Stage-Area") && !Is(page, "ContinuousQ") && !Is(page, "InstantaneousQ")) {
@@ -154,64 +152,59 @@ bool Application::GroupSourceData(const std::string& page_in) {
   }
   const ComPtr<ICollection> groups = session->BuildGroupsCollection(page);
   if (!groups) return false;
-  const SessionRef ref = sessions_.RefOf(session);
-  const ComPtr<IObjectMap> map = NewObjectMap();
+  const SessionRef ref = host_.Sessions().RefOf(session);
+  const auto map = Create<IObjectMap>(base::kClsidObjectMap);
   Check<IObjectMap>(map->Add("Collection", groups.As<IDispatch>().get()));
   Check<IObjectMap>(
       map->Add("InstantaneousQ", session->GetPage("InstantaneousQ").As<IDispatch>().get()));
-  ShowHtmlDialog("GroupData.htm", "Group Data", map.get());  // saved whatever it answers
-  UpdateRating(StillOpen(ref));
+  host_.ShowHtmlDialog("GroupData.htm", "Group Data", map.get());  // saved whatever it answers
+  host_.UpdateRating(host_.Sessions().Find(ref));
   return true;
 }
 
-bool Application::ShowRawAnalysisData() {
-  CSession* session = GetActiveSession();
+bool SourceCommands::ShowRawAnalysisData() {
+  CSession* session = host_.GetActiveSession();
   if (!session) return false;
-  const SessionRef ref = sessions_.RefOf(session);
-  const ComPtr<IObjectMap> map = NewObjectMap();
+  const SessionRef ref = host_.Sessions().RefOf(session);
+  const auto map = Create<IObjectMap>(base::kClsidObjectMap);
   Check<IObjectMap>(map->Add("Analysis", session->GetPage("Analysis").As<IDispatch>().get()));
-  ShowHtmlDialog("AnalysisData.htm", "Analysis Data", map.get());  // saved whatever it answers
-  UpdateRating(StillOpen(ref));
+  host_.ShowHtmlDialog("AnalysisData.htm", "Analysis Data",
+                       map.get());  // saved whatever it answers
+  host_.UpdateRating(host_.Sessions().Find(ref));
   return true;
 }
 
-bool Application::TransformSourceData(const std::string& page, const std::string& index,
-                                      const std::string& column) {
-  return ShowSourceColumnDialog(page, index, column, "TransformDate.htm", "TransformValue.htm");
+bool SourceCommands::Transform(const std::string& page, const std::string& index,
+                               const std::string& column) {
+  return ShowColumnDialog(page, index, column, "TransformDate.htm", "TransformValue.htm");
 }
 
-bool Application::ScreenSourceData(const std::string& page, const std::string& index,
-                                   const std::string& column) {
-  return ShowSourceColumnDialog(page, index, column, "ScreenDate.htm", "ScreenValue.htm");
+bool SourceCommands::Screen(const std::string& page, const std::string& index,
+                            const std::string& column) {
+  return ShowColumnDialog(page, index, column, "ScreenDate.htm", "ScreenValue.htm");
 }
 
-bool Application::ShowSourceColumnDialog(const std::string& page_name,
-                                         const std::string& index_text,
-                                         const std::string& column_name, const char* date_page,
-                                         const char* value_page) {
-  CSession* session = GetActiveSession();
-  if (!session) return false;
-  const LONG index = ReadIntegerParameter(index_text);
-  if (index < 0) return false;
-  const ComPtr<IAnalysisData> page = session->GetPage(page_name);
-  if (!page) return false;
-  const ComPtr<IDataSession> source = SourceSession(page.get(), index);
+bool SourceCommands::ShowColumnDialog(const std::string& page, const std::string& index,
+                                      const std::string& column_name, const char* date_page,
+                                      const char* value_page) {
+  const std::optional<Target> t = Find(page, index);
+  if (!t) return false;
+  const ComPtr<IDataSession> source = SourceSession(t->page.get(), t->index);
   const ComPtr<ISampleTable> table = source ? TableAt(source.get(), 0) : nullptr;
   const ComPtr<ISampleColumn> column = table ? FindColumn(table.get(), column_name) : nullptr;
   if (!column) return false;
-  const SessionRef ref = sessions_.RefOf(session);
-  const ComPtr<IObjectMap> map = NewObjectMap();
+  const auto map = Create<IObjectMap>(base::kClsidObjectMap);
   Check<IObjectMap>(map->Add("SourceDataSession", source.As<IDispatch>().get()));
   Check<IObjectMap>(map->Add("Column", column.As<IDispatch>().get()));
   const bool date = Is(column_name, "Time") || Is(column_name, "Duration");
-  const bool accepted = ShowHtmlDialog(date ? date_page : value_page, "", map.get());
-  session = StillOpen(ref);
+  const bool accepted = host_.ShowHtmlDialog(date ? date_page : value_page, "", map.get());
+  CSession* session = StillOpen(*t);
   if (!session) return true;
   if (accepted) {
-    Check<IAnalysisData>(page->ProcessSourceData(index));
-    session->UpdatePage(page_name);
+    Check<IAnalysisData>(t->page->ProcessSourceData(t->index));
+    session->UpdatePage(page);
   }
-  UpdateRating(session);  // saved also when cancelled
+  host_.UpdateRating(session);  // saved also when cancelled
   return true;
 }
 

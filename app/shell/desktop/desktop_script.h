@@ -17,39 +17,32 @@
 // Values and quoting as in the headless script (docs/headless.md).
 #pragma once
 
-#include <deque>
 #include <istream>
 #include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
 
-#include "desktop_toolkit.h"
+#include "shell/script/script_answers.h"
 #include "shell/script/script_words.h"
+#include "ui/toolkit_wrapper.h"
+#include "ui_gtk/desktop.h"
 
 namespace tessaron {
 
 class Application;
 
-class DesktopScript final : public ui::Toolkit, ui::PageHosts, public ui::Dialogs {
+class DesktopScript final : public ui::ToolkitWrapper, ui::PageHostsWrapper, ui::DialogsWrapper {
  public:
-  DesktopScript(ui::gtk::DesktopToolkit& desktop, std::istream& script, std::ostream& transcript);
+  DesktopScript(ui::gtk::Desktop& desktop, std::istream& script, std::ostream& transcript);
 
   // Queues the script's first line for the event loop. Install this toolkit before the
   // program starts.
   void Start(Application& app);
 
   // ---- ui::Toolkit: the desktop's, with the pages watched and the answers queued ----
-  ui::WindowSystem& windows() override { return desktop_.windows(); }
-  ui::TabStrips& tab_strips() override { return desktop_.tab_strips(); }
-  ui::TreeViews& tree_views() override { return desktop_.tree_views(); }
   ui::PageHosts& pages() override { return *this; }
   ui::Dialogs& dialogs() override { return *this; }
-  ui::ProgressWindows& progress() override { return desktop_.progress(); }
-  ui::EventLoop& loop() override { return desktop_.loop(); }
-  ui::Launcher& launcher() override { return desktop_.launcher(); }
-  ui::Painting& painting() override { return desktop_.painting(); }
-  ui::Metrics& metrics() override { return desktop_.metrics(); }
 
  protected:
   int DoMessageBox(const ui::MessageBoxRequest& request) override;
@@ -61,29 +54,21 @@ class DesktopScript final : public ui::Toolkit, ui::PageHosts, public ui::Dialog
                 std::shared_ptr<ui::ScriptObjects> objects) override;
   bool RunHtmlDialog(ui::WindowHandle owner, const std::string& caption, const std::string& url,
                      std::shared_ptr<ui::ScriptObjects> objects) override;
-  void ObjectsHanded(ui::WindowHandle host) override { desktop_.ObjectsHanded(host); }
-  bool OfferKey(ui::WindowHandle host, const ui::KeyEvent& event) override {
-    return desktop_.OfferKey(host, event);
-  }
 
   void PostStep();
   void Step();
   bool RunLine(const std::vector<ScriptWord>& words, std::string* error);
-  bool RunAnswer(const std::vector<ScriptWord>& words, std::string* error);
   void RunJs(ui::WindowHandle host, const std::string& lead, const std::string& script);
   void Write(const std::string& line);
 
-  ui::gtk::DesktopToolkit& desktop_;
+  ui::gtk::Desktop& desktop_;
   std::istream& script_;
   std::ostream& transcript_;
   Application* app_ = nullptr;
   int line_number_ = 0;
   bool step_pending_ = false;
   ui::WindowHandle last_page_host_ = ui::WindowHandle::kNone;
-  std::deque<int> box_answers_;
-  // The paths (none: cancel) and the 1-based filter (0: the one the chooser shows).
-  std::deque<std::pair<std::optional<std::vector<std::string>>, int>> chooser_answers_;
-  std::deque<std::optional<std::vector<std::string>>> form_answers_;
+  ScriptAnswers answers_;
 };
 
 }  // namespace tessaron

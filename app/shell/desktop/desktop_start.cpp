@@ -70,6 +70,7 @@ ui::gtk::DesktopOptions PageOptions(Application& app) {
       {"Base.StringStorage", tessaronlib::kClsidStringStorage},
   };
   options.events = {{ICrossSectionWindowEvents::kIid, {{1, "OnMClick"}}}};
+  options.arrays = {base_calls::NewArrayObject, base_calls::ArrayContents};
   options.site_image = [&app](ui::ScriptObjects* objects, int index) {
     return SiteImagePath(app, objects, index);
   };
@@ -83,13 +84,14 @@ int RunDesktop(std::istream* script, std::ostream& transcript) {
   int exit_code = 0;
   {
     const ComPtr<Application> app(new Application);
-    ui::gtk::DesktopToolkit desktop(PageOptions(*app));
+    const std::unique_ptr<ui::gtk::Desktop> desktop = ui::gtk::MakeDesktop(PageOptions(*app));
     std::optional<DesktopScript> runner;
     if (script) {
-      runner.emplace(desktop, *script, transcript);
+      runner.emplace(*desktop, *script, transcript);
       runner->Start(*app);
     }
-    ui::Toolkit* previous = ui::Install(runner ? static_cast<ui::Toolkit*>(&*runner) : &desktop);
+    ui::Toolkit* previous =
+        ui::Install(runner ? static_cast<ui::Toolkit*>(&*runner) : desktop.get());
     try {
       app->Run();
     } catch (const ComError& e) {

@@ -1,6 +1,8 @@
 // The desktop under a decimal-comma locale (the test runs with LC_ALL=de_DE.UTF-8): once the
 // display is open, numbers still use '.', in our code, in the C library and in the Stage
 // Limits form, which shows and reads its limits as the user types them.
+#include <gtk/gtk.h>
+
 #include <algorithm>
 #include <clocale>
 #include <cstdio>
@@ -8,9 +10,9 @@
 #include <string>
 
 #include "com/runtime.h"
-#include "desktop_test_util.h"
 #include "shell/commands/stage_limits_dialog.h"
 #include "tessaronlib/type_library.h"
+#include "ui_gtk_testing/desktop_test_util.h"
 
 namespace tessaron {
 namespace {
@@ -66,7 +68,7 @@ TEST_F(DesktopStartTest, TheStageLimitsFormShowsAndReadsDecimalPoints) {
   ASSERT_EQ(flow_data->put_MinStage(101.25), S_OK);
   ASSERT_EQ(flow_data->put_MaxStage(104), S_OK);
   std::vector<std::string> shown;
-  toolkit().Post([&] {
+  toolkit().loop().Post([&] {
     GtkDialog* form = nullptr;
     EXPECT_TRUE(WaitUntil([&] { return (form = DialogTitled("Stage Limits")) != nullptr; },
                           "the Stage Limits form"));

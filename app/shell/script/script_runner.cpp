@@ -1,7 +1,5 @@
 #include "shell/application_object.h"
 
-#include <filesystem>
-
 #include "base/collection.h"
 #include "base/commander.h"
 #include "base/type_library.h"
@@ -46,13 +44,6 @@ std::string Joined(const std::vector<std::string>& texts) {
   return line;
 }
 
-// A chooser's path as the user gives it: absolute, from the current folder.
-std::string Absolute(const std::string& path) {
-  std::error_code ec;
-  const auto absolute = std::filesystem::absolute(path, ec);
-  return ec ? path : absolute.lexically_normal().string();
-}
-
 bool IsWord(const ScriptWord& word, const char* text) { return !word.quoted && word.text == text; }
 
 bool IsPageAction(const std::vector<ScriptWord>& words) {
@@ -63,7 +54,10 @@ bool IsPageAction(const std::vector<ScriptWord>& words) {
 }  // namespace
 
 ScriptRunner::ScriptRunner(std::istream& script, std::ostream& transcript)
-    : script_(script), transcript_(transcript) {
+    : ui::ToolkitWrapper(headless_),
+      ui::PageHostsWrapper(headless_),
+      script_(script),
+      transcript_(transcript) {
   SetUpResponder();
   headless_.SetUnansweredHandler([this](const std::string& what) { Write("unanswered " + what); });
 }
@@ -91,9 +85,8 @@ void ScriptRunner::SetUpResponder() {
     const int fallback = yes_no ? ui::kIdNo : ui::kIdOk;
     std::string note = " (default)";
     int answer = fallback;
-    if (!box_answers_.empty()) {
-      answer = box_answers_.front();
-      box_answers_.pop_front();
+    if (const std::optional<int> given = answers_.NextBox()) {
+      answer = *given;
       const bool offered = yes_no ? answer != ui::kIdOk : answer == ui::kIdOk;
       note = offered ? "" : " (default: the box has no " + AnswerName(answer) + ")";
       if (!offered) answer = fallback;
@@ -110,30 +103,28 @@ void ScriptRunner::SetUpResponder() {
                        : request.mode == ui::ChooserMode::kOpenSeveral ? "open several"
                                                                        : "open";
     const std::string line = std::string("chooser ") + mode + " " + Quoted(request.title) + " ->";
-    if (chooser_answers_.empty()) {
+    const std::optional<ScriptAnswers::Chooser> answer = answers_.NextChooser();
+    if (!answer) {
       Write(line + " cancelled (default)");
       return std::nullopt;
     }
-    const ChooserAnswer answer = std::move(chooser_answers_.front());
-    chooser_answers_.pop_front();
-    if (!answer.paths) {
+    if (!answer->paths) {
       Write(line + " cancelled");
       return std::nullopt;
     }
-    Write(line + (answer.filter > 0 ? " filter " + std::to_string(answer.filter) : "") +
-          Joined(*answer.paths));
-    return ui::FileChoice{*answer.paths, answer.filter};
+    Write(line + (answer->filter > 0 ? " filter " + std::to_string(answer->filter) : "") +
+          Joined(*answer->paths));
+    return ui::FileChoice{*answer->paths, answer->filter};
   };
   r.form = [this](const ui::FormRequest& request) -> std::optional<std::vector<std::string>> {
     const std::string line = "form " + Quoted(request.caption) + " ->";
-    if (form_answers_.empty()) {
+    std::optional<ScriptAnswers::Form> answer = answers_.NextForm();
+    if (!answer) {
       Write(line + " cancelled (default)");
       return std::nullopt;
     }
-    auto answer = std::move(form_answers_.front());
-    form_answers_.pop_front();
-    Write(line + (answer ? Joined(*answer) : " cancelled"));
-    return answer;
+    Write(line + (answer->texts ? Joined(*answer->texts) : " cancelled"));
+    return std::move(answer->texts);
   };
   r.html_dialog = [this](const ui::HtmlDialogRequest& request, ui::PageScript& page) {
     Write("dialog " + Quoted(request.caption) + " " + request.url);
@@ -188,13 +179,7 @@ void ScriptRunner::ShowPage(ui::WindowHandle host, const std::string& url,
                             std::shared_ptr<ui::ScriptObjects> objects) {
   Write("navigate " + url);
   last_page_host_ = host;
-  headless_.ShowPage(host, url, std::move(objects));
-}
-
-bool ScriptRunner::RunHtmlDialog(ui::WindowHandle owner, const std::string& caption,
-                                 const std::string& url,
-                                 std::shared_ptr<ui::ScriptObjects> objects) {
-  return headless_.RunHtmlDialog(owner, caption, url, std::move(objects));
+  PageHostsWrapper::ShowPage(host, url, std::move(objects));
 }
 
 std::optional<std::vector<ScriptWord>> ScriptRunner::NextLine() {
@@ -228,7 +213,7 @@ void ScriptRunner::Step() {
 bool ScriptRunner::RunLine(const std::vector<ScriptWord>& words, std::string* error) {
   const ScriptWord& action = words[0];
   if (IsWord(action, "command")) return RunCommand(words, error);
-  if (IsWord(action, "answer")) return RunAnswer(words, error);
+  if (IsWord(action, "answer")) return answers_.Add(words, error);
   if (IsWord(action, "dialog")) {
     if (words.size() != 1) {
       *error = "dialog stands alone on its line";
@@ -259,44 +244,6 @@ bool ScriptRunner::RunLine(const std::vector<ScriptWord>& words, std::string* er
 bool ScriptRunner::RunCommand(const std::vector<ScriptWord>& words, std::string* error) {
   return RunScriptCommand(
       app_->GetCommander().get(), words, [this](const std::string& l) { Write(l); }, error);
-}
-
-bool ScriptRunner::RunAnswer(const std::vector<ScriptWord>& words, std::string* error) {
-  const std::string kind = words.size() >= 2 ? words[1].text : "";
-  std::vector<std::string> rest;
-  for (std::size_t i = 2; i < words.size(); ++i) rest.push_back(words[i].text);
-  const bool cancel = words.size() == 3 && IsWord(words[2], "cancel");
-  if (kind == "box" && rest.size() == 1) {
-    const std::string& a = rest[0];
-    const int answer = a == "ok" ? ui::kIdOk : a == "yes" ? ui::kIdYes : a == "no" ? ui::kIdNo : 0;
-    if (answer != 0) {
-      box_answers_.push_back(answer);
-      return true;
-    }
-  } else if (kind == "chooser" && !rest.empty()) {
-    if (cancel) {
-      chooser_answers_.push_back({std::nullopt, 0});
-      return true;
-    }
-    int filter = 0;
-    if (rest.size() >= 3 && IsWord(words[2], "filter")) {
-      const Variant n = ScriptValue(words[3]);
-      if (n.vt() != VT_I4 || n.lVal() < 1) {
-        *error = "answer chooser filter takes a filter number from 1";
-        return false;
-      }
-      filter = n.lVal();
-      rest.erase(rest.begin(), rest.begin() + 2);
-    }
-    for (std::string& path : rest) path = Absolute(path);
-    chooser_answers_.push_back({std::move(rest), filter});
-    return true;
-  } else if (kind == "form" && !rest.empty()) {
-    form_answers_.emplace_back(cancel ? std::nullopt : std::optional(std::move(rest)));
-    return true;
-  }
-  *error = "answer takes box ok|yes|no, chooser [filter N] PATH...|cancel or form TEXT...|cancel";
-  return false;
 }
 
 bool ScriptRunner::ReadDialog(std::string* error) {

@@ -1,11 +1,10 @@
 #include "shell/site_explorer/info_file.h"
 
-#include <unistd.h>
-
 #include "base/type_library.h"
 #include "com/runtime.h"
 #include "common/base_calls.h"
 #include "common/storage_persistence.h"
+#include "fs/file_status.h"
 #include "storage/storage.h"
 
 namespace tessaron {
@@ -13,7 +12,7 @@ namespace tessaron {
 CInfoFile::CInfoFile() : settings_(CreateComObject<ICollection>(base::kClsidCollection)) {}
 
 bool CInfoFile::SaveAs(const std::string& path) {
-  const bool existed = ::access(path.c_str(), F_OK) == 0;
+  const bool existed = fs::Exists(path);
   ComPtr<IStorage> storage;
   // Transacted, so that a storage released uncommitted writes nothing.
   const HRESULT created = StgCreateDocfile(
@@ -26,7 +25,7 @@ bool CInfoFile::SaveAs(const std::string& path) {
   // the whole new one.
   const auto drop_new_file = [&] {
     storage = nullptr;
-    if (!existed) ::unlink(path.c_str());
+    if (!existed) fs::RemoveRegularFile(path);
   };
   try {
     if (settings_) SaveObjectToStorage(settings_.get(), storage.get(), "Settings");

@@ -11,7 +11,7 @@
 #include "common/base_calls.h"
 #include "fs/failing_calls.h"
 #include "testing/test_env.h"
-#include "ui/headless.h"
+#include "ui_headless/headless.h"
 #include "ui_testing/scoped_headless.h"
 
 namespace tessaron {

@@ -1,8 +1,7 @@
 // Deleting a folder or rating with everything in it, after asking.
-#include "shell/application_object.h"
-
 #include "fs/folder_tree.h"
 #include "shell/site_explorer/site_window.h"
+#include "shell/windows/window_host.h"
 #include "ui/message_box.h"
 #include "ui/toolkit.h"
 

@@ -1,6 +1,4 @@
 // The end of a label edit: what the edit mode asks for is done on disk with the typed name.
-#include "shell/application_object.h"
-
 #include <limits.h>
 #include <unistd.h>
 
@@ -12,6 +10,7 @@
 #include "shell/files.h"
 #include "shell/site_explorer/info_file.h"
 #include "shell/site_explorer/site_window.h"
+#include "shell/windows/window_host.h"
 #include "ui/toolkit.h"
 
 namespace tessaron {

@@ -1,20 +1,13 @@
 // The commands that open the label editor: a new folder or rating under a free name, and a
 // rename. The end of the edit does the work on disk (site_label_edit.cpp).
-#include <sys/stat.h>
 
+#include "fs/file_status.h"
 #include "shell/site_explorer/site_window.h"
 #include "ui/toolkit.h"
 
 namespace tessaron {
 
-namespace {
-
-bool EntryExists(const std::string& path) {
-  struct stat st {};
-  return ::lstat(path.c_str(), &st) == 0;
-}
-
-}  // namespace
+namespace {}  // namespace
 
 void CSiteWindow::AddFolder() {
   AddItem("New Folder", kFolderImage, kOpenFolderImage, EditMode::kNewFolder);
@@ -32,7 +25,7 @@ void CSiteWindow::AddItem(const char* base_name, int image, int selected_image, 
   if (KindOf(parent) == SiteItem::Kind::kRating) parent = trees.ItemParent(tree_, parent);
   const std::string folder = FolderPath(parent) + "/";
   std::string name = base_name;
-  for (int n = 1; EntryExists(folder + name); ++n) name = base_name + std::to_string(n);
+  for (int n = 1; fs::Exists(folder + name); ++n) name = base_name + std::to_string(n);
   const ui::TreeItem item = trees.InsertItem(tree_, parent, {name, image, selected_image});
   trees.ExpandItem(tree_, parent);
   trees.SelectItem(tree_, item);

@@ -1,11 +1,10 @@
 // Renames and moves on disk, never replacing anything, with the open ratings inside the
 // folder following it to its new place.
-#include "shell/application_object.h"
-
 #include "fs/folder_tree.h"
 #include "session/rating_owner.h"
 #include "session/session.h"
 #include "shell/site_explorer/site_window.h"
+#include "shell/windows/window_host.h"
 #include "ui/toolkit.h"
 
 namespace tessaron {

@@ -17,13 +17,12 @@
 namespace tessaron::testing {
 
 // A frame of RatingFrame's session windows with a CSiteWindow on its left.
-class SiteFrame final : public MainFrame {
+class SiteFrame final : public NullFrame {
  public:
   SiteFrame(Application& app, RatingLog& log, const std::string& root)
       : ratings_(app, log), root_(root) {
     site_.Initialize(app);
   }
-  void LoadAccelerators() override {}
   bool Create() override {
     if (!ratings_.Create()) return false;
     site_.SetRootFolder(root_);
@@ -34,12 +33,6 @@ class SiteFrame final : public MainFrame {
     return true;
   }
   ui::WindowHandle Window() const override { return ratings_.Window(); }
-  void ShowPage(const std::string&) override {}
-  void UpdateLayout() override {}
-  void RefreshUi() override {}
-  bool PreTranslateKey(const ui::KeyEvent&) override { return false; }
-  void ShowTutorial() override {}
-  void HideTutorial() override {}
   SessionWindowContainer& Container() override { return ratings_.Container(); }
   SiteExplorer& Explorer() override { return site_; }
   CSiteWindow& Site() { return site_; }
@@ -96,13 +89,7 @@ struct SiteFixture : ShellFixture {
   // Writes a new rating file into the folder `relative` of the site (made when missing);
   // answers the file's path.
   std::string MakeRating(const std::string& relative) {
-    const std::string folder = Sites() + "/" + relative;
-    stdfs::create_directories(folder);
-    CSession* s = app->Sessions().CreateSession(nullptr, "", nullptr);
-    const std::string path = folder + "/" + CSiteWindow::kRatingFile;
-    EXPECT_TRUE(s->Save(path));
-    app->Sessions().RemoveSession(s);
-    return path;
+    return NewRatingIn(Sites() + "/" + relative, CSiteWindow::kRatingFile);
   }
   // Opens the rating file `path` in a session window; its session.
   CSession* Open(const std::string& path) {

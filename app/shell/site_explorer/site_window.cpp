@@ -1,4 +1,4 @@
-#include "shell/application_object.h"
+#include "shell/site_explorer/site_window.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -7,9 +7,10 @@
 #include "base/progress.h"
 #include "com/error_info.h"
 #include "common/base_calls.h"
+#include "fs/file_status.h"
 #include "session/session.h"
 #include "shell/files.h"
-#include "shell/site_explorer/site_window.h"
+#include "shell/windows/window_host.h"
 #include "ui/image_list.h"
 #include "ui/toolkit.h"
 
@@ -40,7 +41,7 @@ CSiteWindow::~CSiteWindow() {
   if (ui::Windows().IsWindow(window_)) ui::Windows().DestroyWindow(window_);
 }
 
-void CSiteWindow::Initialize(Application& app) {
+void CSiteWindow::Initialize(WindowHost& app) {
   app_ = &app;
   ComPtr<ICollection> settings = app.GetSettings();
   if (!settings) return;
@@ -201,7 +202,7 @@ void CSiteWindow::ShowPreviewPage(Pane& pane, const std::string& page, ICollecti
   pane.view.Navigate(PageUrl(app_->GetSiteExplorerFolder() + pane.page));
   if (!pane.map) throw ComError(E_POINTER, IObjectMap::kIid, "no object map");
   IObjectMap& map = *pane.map;
-  Check<IObjectMap>(map.Add("Application", static_cast<IApplication*>(app_)));
+  Check<IObjectMap>(map.Add("Application", app_->Automation()));
   Check<IObjectMap>(map.Add("Commander", app_->GetCommander().get()));
   Check<IObjectMap>(map.putref_Item("Collection", collection));
   pane.view.SetScriptObjects(&map);

@@ -34,7 +34,7 @@
 
 namespace tessaron {
 
-class Application;
+class WindowHost;
 
 // Whether `name` can name a folder or rating: one path component the file system takes (not
 // empty, not "." or "..", no '/' or '\', at most NAME_MAX bytes) without control characters.
@@ -83,7 +83,7 @@ class CSiteWindow final : public SitePane, ui::WindowListener, ui::TreeViewListe
 
   // Keeps `app` and takes the settings "View"/"SiteExplorer" (made when missing) with its
   // "ShowPreview" (default -1: open). Before Create.
-  void Initialize(Application& app) override;
+  void Initialize(WindowHost& app) override;
   // Makes the window inside `parent` at `rect`: the three panes' hosts, the tree, the root
   // folder when it is missing ("UnableToCreateFolder" when that fails), then ReloadTree.
   // The window; kNone when none results.
@@ -210,7 +210,7 @@ class CSiteWindow final : public SitePane, ui::WindowListener, ui::TreeViewListe
   void OnDragMove(ui::WindowHandle tree, ui::TreePoint at) override;
   void OnDragEnd(ui::WindowHandle tree, ui::TreePoint at) override;
 
-  Application* app_ = nullptr;
+  WindowHost* app_ = nullptr;
   Pane top_;
   Pane preview_;
   Pane bottom_;

@@ -7,52 +7,32 @@
 #include "shell/site_explorer/site_test_util.h"
 #include "shell/windows/main_frame_window.h"
 #include "ui/resource_url.h"
+#include "ui/toolkit_wrapper.h"
 
 namespace tessaron::testing {
 namespace {
 
 // The headless toolkit, except that the user cancels the scan when it reaches `folder`
 // (the progress window's status names it) and only then.
-class CancelAtFolder final : public ui::Toolkit, public ui::ProgressWindows {
+class CancelAtFolder final : public ui::ToolkitWrapper, public ui::ProgressWindowsWrapper {
  public:
   CancelAtFolder(ui::Headless& headless, std::string folder)
-      : headless_(headless), folder_(std::move(folder)), previous_(ui::Install(this)) {}
+      : ui::ToolkitWrapper(headless),
+        ui::ProgressWindowsWrapper(headless),
+        folder_(std::move(folder)),
+        previous_(ui::Install(this)) {}
   ~CancelAtFolder() override { ui::Install(previous_); }
 
-  ui::WindowSystem& windows() override { return headless_.windows(); }
-  ui::TabStrips& tab_strips() override { return headless_.tab_strips(); }
-  ui::TreeViews& tree_views() override { return headless_.tree_views(); }
-  ui::PageHosts& pages() override { return headless_.pages(); }
-  ui::Dialogs& dialogs() override { return headless_.dialogs(); }
   ui::ProgressWindows& progress() override { return *this; }
-  ui::EventLoop& loop() override { return headless_.loop(); }
-  ui::Launcher& launcher() override { return headless_.launcher(); }
-  ui::Painting& painting() override { return headless_.painting(); }
-  ui::Metrics& metrics() override { return headless_.metrics(); }
-
-  ui::WindowHandle OpenProgress(ui::WindowHandle owner, std::string_view title) override {
-    return headless_.OpenProgress(owner, title);
-  }
-  void SetStep(ui::WindowHandle w, std::string_view text) override { headless_.SetStep(w, text); }
   void SetStatus(ui::WindowHandle w, std::string_view text) override {
     status_ = text;
-    headless_.SetStatus(w, text);
-  }
-  void SetProgress(ui::WindowHandle w, long done, long total) override {
-    headless_.SetProgress(w, done, total);
-  }
-  void AddReport(ui::WindowHandle w, std::string_view text) override {
-    headless_.AddReport(w, text);
-  }
-  void SetFinalText(ui::WindowHandle w, std::string_view text) override {
-    headless_.SetFinalText(w, text);
+    ProgressWindowsWrapper::SetStatus(w, text);
   }
   bool CancelRequested(ui::WindowHandle) const override {
     return status_ == "Loading '" + folder_ + "' ...";
   }
 
  private:
-  ui::Headless& headless_;
   std::string folder_;
   std::string status_;
   ui::Toolkit* previous_;

@@ -1,4 +1,4 @@
-#include "shell/application_object.h"
+#include "shell/windows/main_frame_window.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -6,8 +6,8 @@
 #include "base/type_library.h"
 #include "com/error_info.h"
 #include "com/runtime.h"
-#include "shell/windows/main_frame_window.h"
 #include "shell/windows/window_events.h"
+#include "shell/windows/window_host.h"
 #include "ui/painting.h"
 #include "ui/toolkit.h"
 
@@ -27,15 +27,15 @@ void ShowAtStart(const char* what, Step&& step) {
   }
 }
 
-void AddApplicationObjects(IObjectMap* map, Application& app, ICommander* commander) {
+void AddApplicationObjects(IObjectMap* map, WindowHost& app, ICommander* commander) {
   if (!map) throw ComError(E_POINTER, IObjectMap::kIid, "no object map");
-  Check<IObjectMap>(map->Add("Application", static_cast<IApplication*>(&app)));
+  Check<IObjectMap>(map->Add("Application", app.Automation()));
   Check<IObjectMap>(map->Add("Commander", commander));
 }
 
 }  // namespace
 
-CMainFrame::CMainFrame(Application& app, ICommander* commander, std::unique_ptr<SitePane> site)
+CMainFrame::CMainFrame(WindowHost& app, ICommander* commander, std::unique_ptr<SitePane> site)
     : app_(app),
       commander_(commander),
       start_map_(NewObjectMap()),
@@ -181,7 +181,7 @@ void CMainFrame::OnDestroyed(ui::WindowHandle w) {
   if (w == window_) window_ = start_host_ = ui::WindowHandle::kNone;
 }
 
-std::unique_ptr<MainFrame> MakeMainFrame(Application& app, ICommander* commander) {
+std::unique_ptr<MainFrame> MakeMainFrame(WindowHost& app, ICommander* commander) {
   return std::make_unique<CMainFrame>(app, commander);
 }
 

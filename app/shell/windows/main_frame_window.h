@@ -20,14 +20,16 @@
 
 namespace tessaron {
 
+class WindowHost;
+
 class CMainFrame final : public MainFrame, ui::WindowListener {
  public:
   static constexpr ui::Size kTutorialSize{500, 700};
 
   // Makes the start page's view and map, the user-interface manager (E_POINTER when it cannot
   // be made) initialised with `commander`, its two accelerator tables, and initialises
-  // `site` (the Site Explorer when null) with the Application. Raises the manager's errors.
-  CMainFrame(Application& app, ICommander* commander, std::unique_ptr<SitePane> site = nullptr);
+  // `site` (the Site Explorer when null) with the program. Raises the manager's errors.
+  CMainFrame(WindowHost& app, ICommander* commander, std::unique_ptr<SitePane> site = nullptr);
   ~CMainFrame() override;
 
   // ---- MainFrame ----
@@ -64,7 +66,7 @@ class CMainFrame final : public MainFrame, ui::WindowListener {
   void CreateTutorial();
   LONG ItemCount();
 
-  Application& app_;
+  WindowHost& app_;
   ComPtr<ICommander> commander_;
   ComPtr<IObjectMap> start_map_;
   ComPtr<IUIManager> ui_manager_;
@@ -79,6 +81,6 @@ class CMainFrame final : public MainFrame, ui::WindowListener {
 };
 
 // The MainFrameFactory of the program.
-std::unique_ptr<MainFrame> MakeMainFrame(Application& app, ICommander* commander);
+std::unique_ptr<MainFrame> MakeMainFrame(WindowHost& app, ICommander* commander);
 
 }  // namespace tessaron

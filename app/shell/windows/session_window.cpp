@@ -1,13 +1,13 @@
-#include "shell/application_object.h"
+#include "shell/windows/session_window.h"
 
 #include <algorithm>
 #include <iterator>
 
 #include "com/error_info.h"
 #include "session/session.h"
-#include "shell/windows/session_window.h"
 #include "shell/windows/session_window_container.h"
 #include "shell/windows/window_events.h"
+#include "shell/windows/window_host.h"
 #include "ui/metrics.h"
 #include "ui/toolkit.h"
 
@@ -56,7 +56,7 @@ CSessionWindow::Layout CSessionWindow::ComputeLayout(ui::Size client, ui::Size c
   return l;
 }
 
-CSessionWindow::CSessionWindow(Application& app, CSessionWindowContainer& container)
+CSessionWindow::CSessionWindow(WindowHost& app, CSessionWindowContainer& container)
     : app_(app), container_(container), map_(NewObjectMap()) {}
 
 CSessionWindow::~CSessionWindow() {
@@ -113,7 +113,7 @@ void CSessionWindow::ShowPage(const std::string& name_in) {
   }
   view_.Navigate(PageUrl(app_.GetViewsFolder() + name + ".htm"));
   if (!map_) throw ComError(E_POINTER, IObjectMap::kIid, "no object map");
-  Check<IObjectMap>(map_->Add("Application", static_cast<IApplication*>(&app_)));
+  Check<IObjectMap>(map_->Add("Application", app_.Automation()));
   if (session_) {
     session_->UpdateSessionPath();
     for (const char* page : {"Stage-Area", "ContinuousQ", "InstantaneousQ", "Analysis"}) {

@@ -19,6 +19,7 @@
 namespace tessaron {
 
 class CSessionWindowContainer;
+class WindowHost;
 
 class CSessionWindow final : public SessionWindow,
                              public SessionView,
@@ -42,7 +43,7 @@ class CSessionWindow final : public SessionWindow,
 
   // Makes the view and the object map (each null when it cannot be made); `container`
   // holds the window.
-  CSessionWindow(Application& app, CSessionWindowContainer& container);
+  CSessionWindow(WindowHost& app, CSessionWindowContainer& container);
   ~CSessionWindow() override;
 
   // Makes the window, 800 x 600 at the origin of `parent`, with its host window and its tab
@@ -93,7 +94,7 @@ class CSessionWindow final : public SessionWindow,
   void OnTabSelected(ui::WindowHandle strip, int index) override;
   void OnPaint(ui::WindowHandle w, ui::Canvas& canvas) override;
 
-  Application& app_;
+  WindowHost& app_;
   CSessionWindowContainer& container_;
   PageView view_;
   ComPtr<IObjectMap> map_;

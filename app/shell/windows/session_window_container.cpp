@@ -1,10 +1,10 @@
-#include "shell/application_object.h"
+#include "shell/windows/session_window_container.h"
 
 #include <algorithm>
 
 #include "session/session.h"
-#include "shell/windows/session_window_container.h"
 #include "shell/windows/window_events.h"
+#include "shell/windows/window_host.h"
 #include "ui/image_list.h"
 #include "ui/toolkit.h"
 

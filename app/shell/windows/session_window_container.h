@@ -20,6 +20,8 @@
 
 namespace tessaron {
 
+class WindowHost;
+
 class CSessionWindowContainer final : public SessionWindowContainer,
                                       ui::WindowListener,
                                       ui::TabStripListener,
@@ -48,7 +50,7 @@ class CSessionWindowContainer final : public SessionWindowContainer,
   // Makes the container's window in `parent` at `rect` ("View", hidden until a rating opens)
   // with its tab strip and the tabs' icons. False when the window cannot be made.
   bool Create(ui::WindowHandle parent, const ui::Rect& rect);
-  void SetApplication(Application& app) { app_ = &app; }
+  void SetApplication(WindowHost& app) { app_ = &app; }
   // The frame's start page, which the layout shows while no rating is open.
   void SetStartPage(ui::WindowHandle host) { start_page_ = host; }
 
@@ -90,7 +92,7 @@ class CSessionWindowContainer final : public SessionWindowContainer,
   void OnTabSelected(ui::WindowHandle strip, int index) override;
   void OnPaint(ui::WindowHandle w, ui::Canvas& canvas) override;
 
-  Application* app_ = nullptr;
+  WindowHost* app_ = nullptr;
   ui::WindowHandle window_ = ui::WindowHandle::kNone;
   ui::WindowHandle strip_ = ui::WindowHandle::kNone;
   ui::WindowHandle start_page_ = ui::WindowHandle::kNone;

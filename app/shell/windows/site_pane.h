@@ -11,12 +11,14 @@
 
 namespace tessaron {
 
+class WindowHost;
+
 class SitePane : public SiteExplorer {
  public:
   static constexpr int kWidth = 190;
 
-  // Takes the Application whose settings, texts and commands the pane uses.
-  virtual void Initialize(Application& app) = 0;
+  // Takes the program whose settings, texts and commands the pane uses.
+  virtual void Initialize(WindowHost& app) = 0;
   // Makes the pane's window in `parent` at `rect`; kNone when it cannot be made.
   virtual ui::WindowHandle Create(ui::WindowHandle parent, const ui::Rect& rect) = 0;
   virtual ui::WindowHandle Window() const = 0;

@@ -35,16 +35,6 @@ struct WindowsFixture : ShellFixture {
   CMainFrame& Frame() { return *static_cast<CMainFrame*>(app->Frame()); }
   CSessionWindowContainer& Container() { return Frame().Container(); }
 
-  // A rating folder `name` under the test's "Sites" holding a new rating file; its path.
-  std::string NewRating(const std::string& name) {
-    const std::string folder = testenv::Root() + "/Sites/" + name;
-    stdfs::create_directories(folder);
-    CSession* s = app->Sessions().CreateSession(nullptr, "", nullptr);
-    const std::string path = folder + "/rating.tqdata";
-    EXPECT_TRUE(s->Save(path));
-    app->Sessions().RemoveSession(s);
-    return path;
-  }
   // Opens a new rating `name` as the command does; its window, now the active one.
   CSessionWindow* Open(const std::string& name) {
     EXPECT_TRUE(app->OpenDataSession(NewRating(name)));

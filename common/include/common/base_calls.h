@@ -77,6 +77,9 @@ std::int64_t MaxAddRows(ISampleTable* table);
 // Appends `rows` rows of zeros (valid). Raises E_OUTOFMEMORY, adding nothing, when there are
 // more than MaxAddRows.
 void AddRows(ISampleTable* table, std::int64_t rows);
+// As AddRows, the rows left unset for a caller that writes every column of them whole next
+// (ISampleTable2::AddRowsForOverwrite); a table without that member gets rows of zeros.
+void AddRowsForOverwrite(ISampleTable* table, std::int64_t rows);
 
 LONG RowCount(ISampleTable* table);
 LONG ColumnCount(ISampleTable* table);
@@ -126,10 +129,19 @@ ComPtr<IDoubleArray> MakeArray(std::span<const double> values, std::span<const B
 // A new double array of `count` elements, 0 and valid. Raises E_OUTOFMEMORY beyond the LONG
 // range.
 ComPtr<IDoubleArray> MakeArray(std::size_t count);
+// As MakeArray, the elements left unset for a caller that writes every value and mask byte
+// before the array is read or handed on (IDoubleArray2::SizeForOverwrite); an array without
+// that member gets zeros.
+ComPtr<IDoubleArray> MakeArrayForOverwrite(std::size_t count);
 // The values of an array, writable in place (empty for an empty array).
 std::span<double> ArrayData(IDoubleArray* values);
 // Its mask bytes, one per value, writable in place (empty for an empty array).
 std::span<BYTE> ArrayMask(IDoubleArray* values);
+// The same as a value handed across a boundary that does not raise (the desktop's pages): a new
+// array of `values` and `mask` (empty: all valid), null when none can be made; and the values
+// and mask of `object`, held by it, false when it is no double array.
+ComPtr<IDispatch> NewArrayObject(std::span<const double> values, std::span<const BYTE> mask);
+bool ArrayContents(IUnknown* object, std::span<const double>* values, std::span<const BYTE>* mask);
 
 // Gives `to` a deep copy of the property collection of `from`, its display unit and its
 // number of decimals.

@@ -119,6 +119,8 @@ void SetErrorInfo(ErrorInfo info) { t_error = std::move(info); }
 
 std::optional<ErrorInfo> GetErrorInfo() { return std::exchange(t_error, std::nullopt); }
 
+void DropErrorInfo() { t_error.reset(); }
+
 HRESULT ReportError(const IID& iid, std::string description, HRESULT hr, std::string source) {
   SetErrorInfo(ErrorInfo{iid, std::move(source), std::move(description)});
   return hr;

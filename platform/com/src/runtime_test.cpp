@@ -35,7 +35,7 @@ class RuntimeTest : public ::testing::Test {
   void SetUp() override {
     std::error_code ec;
     std::filesystem::remove(registry::RegistryPath(), ec);
-    GetErrorInfo();
+    DropErrorInfo();
   }
   static void SetServer(const CLSID& clsid, const std::string& path) {
     ASSERT_EQ(registry::SetValue("CLSID\\" + GuidToString(clsid) + "\\InprocServer32", "", path),

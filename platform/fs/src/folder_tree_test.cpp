@@ -9,6 +9,7 @@
 #include <fstream>
 
 #include "fs/failing_calls.h"
+#include "fs/file_status.h"
 #include "system_calls.h"
 #include "testing/test_env.h"
 

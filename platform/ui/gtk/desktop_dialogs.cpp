@@ -135,8 +135,9 @@ std::optional<FileChoice> DesktopToolkit::DoFileChooser(const FileChooserRequest
 // ---- Progress windows ----
 
 WindowHandle DesktopToolkit::OpenProgress(WindowHandle owner, std::string_view title) {
-  Win* win = Add({WindowKind::kTopLevel, owner, std::string(title), {0, 0, 420, 300}, true},
-                 nullptr, Role::kProgress);
+  Win* win = static_cast<Win*>(
+      Add({WindowKind::kTopLevel, owner, std::string(title), {0, 0, 420, 300}, true}, nullptr,
+          Role::kProgress));
   MakeTopLevel(*win);
   GtkWidget* box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 6);
   gtk_container_set_border_width(GTK_CONTAINER(box), 12);
@@ -176,7 +177,7 @@ WindowHandle DesktopToolkit::OpenProgress(WindowHandle owner, std::string_view t
   gtk_box_pack_start(GTK_BOX(box), cancel, FALSE, FALSE, 0);
   gtk_container_add(GTK_CONTAINER(win->top), box);
   gtk_widget_show_all(win->top);
-  active_ = handle;
+  SetActive(handle);
   return handle;
 }
 

@@ -92,11 +92,7 @@ void DesktopToolkit::CloseRequested(WindowHandle w) {
     }
     return;
   }
-  if (win->role == Role::kProgress) {
-    DestroyWindow(w);
-  } else if (win->listener) {
-    win->listener->OnCloseRequest(w);
-  }
+  DeliverClose(w);
   ArmIdle();
 }
 
@@ -123,19 +119,12 @@ gboolean DesktopToolkit::OnKeyEvent(GtkWidget* widget, GdkEventKey* event, gpoin
   GtkWidget* focus = gtk_window_get_focus(GTK_WINDOW(widget));
   key.target = focus ? t->WindowOfWidget(focus) : t->WindowOfWidget(widget);
   // Consumed keys never reach the focused widget (the web view among them).
-  return t->DeliverKey(key) ? TRUE : FALSE;
+  return t->DeliverKeyEvent(key) ? TRUE : FALSE;
 }
 
-bool DesktopToolkit::DeliverKey(const KeyEvent& event) {
+bool DesktopToolkit::DeliverKeyEvent(const KeyEvent& event) {
   ArmIdle();
-  if (key_filter_) {
-    const auto filter = key_filter_;  // the filter may replace itself
-    if (filter(event)) return true;
-  }
-  if (Win* win = Find(event.target); win && win->listener) {
-    win->listener->OnKey(event.target, event);
-  }
-  return false;
+  return DeliverKey(event);
 }
 
 int DesktopToolkit::Run() {
@@ -191,7 +180,7 @@ void DesktopToolkit::StopTimer(TimerId timer) {
 }
 
 void DesktopToolkit::SetKeyFilter(std::function<bool(const KeyEvent&)> filter) {
-  key_filter_ = std::move(filter);
+  FilterKeys(std::move(filter));
 }
 
 void DesktopToolkit::SetIdleHandler(std::function<void()> idle) {

@@ -11,9 +11,10 @@
 #include <fstream>
 #include <sstream>
 
-#include "desktop_test_util.h"
 #include "testing/test_env.h"
 #include "ui/resource_url.h"
+#include "ui_gtk_testing/desktop_test_util.h"
+#include "web_page.h"
 
 namespace ui::gtk::testing {
 namespace {
@@ -64,7 +65,7 @@ TEST_F(DesktopLoopTest, AnHtmlDialogAnswersWhatItsPageAnsweredOrFalseWhenClosed)
     SCOPED_TRACE(c.script);
     const std::string url = DialogUrl("Ask" + std::to_string(n++) + ".htm", c.script);
     if (c.close) {
-      toolkit().Post([this] {
+      toolkit().loop().Post([this] {
         // Once the page is shown, the user closes the dialog.
         EXPECT_TRUE(WaitUntil(
             [this] {
@@ -75,15 +76,16 @@ TEST_F(DesktopLoopTest, AnHtmlDialogAnswersWhatItsPageAnsweredOrFalseWhenClosed)
         toolkit().UserClose(toolkit().RunningDialog());
       });
     }
-    EXPECT_EQ(toolkit().RunHtmlDialog(WindowHandle::kNone, "Ask", url, nullptr), c.accepted);
+    EXPECT_EQ(toolkit().pages().RunHtmlDialog(WindowHandle::kNone, "Ask", url, nullptr),
+              c.accepted);
     EXPECT_EQ(toolkit().RunningDialog(), WindowHandle::kNone);
   }
 }
 
 TEST_F(DesktopLoopTest, AFrameCloseDuringANestedLoopWaitsUntilItReturns) {
   CloseCounter counter;
-  DesktopToolkit& t = toolkit();
-  const WindowHandle frame_window = t.CreateWindow(
+  Desktop& t = toolkit();
+  const WindowHandle frame_window = t.windows().CreateWindow(
       {WindowKind::kFrame, WindowHandle::kNone, "Frame", {0, 0, 400, 300}, true}, &counter);
   const std::string url = DialogUrl("Wait.htm", "");
   const struct {
@@ -91,26 +93,26 @@ TEST_F(DesktopLoopTest, AFrameCloseDuringANestedLoopWaitsUntilItReturns) {
     std::function<void()> run;    // runs the nested loop
     std::function<void()> leave;  // ends it, from inside
   } cases[] = {
-      {"html dialog", [&] { t.RunHtmlDialog(frame_window, "Wait", url, nullptr); },
+      {"html dialog", [&] { t.pages().RunHtmlDialog(frame_window, "Wait", url, nullptr); },
        [&] { t.UserClose(t.RunningDialog()); }},
       {"message box",
        [&] {
-         t.ShowMessageBox(
+         t.dialogs().ShowMessageBox(
              {frame_window, "Sure?", "Box", MessageButtons::kYesNo, MessageIcon::kNone});
        },
        [] { gtk_dialog_response(ShownDialog(), GTK_RESPONSE_NO); }},
       {"form",
        [&] {
-         t.RunForm({frame_window, "Form", {{"A", "1", "m"}}});
+         t.dialogs().RunForm({frame_window, "Form", {{"A", "1", "m"}}});
        },
        [] { gtk_dialog_response(ShownDialog(), GTK_RESPONSE_CANCEL); }},
-      {"pumping", [&] { t.ProcessPending(); }, [] {}},
+      {"pumping", [&] { t.loop().ProcessPending(); }, [] {}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.loop);
     counter.closes = 0;
     int during = -1;
-    t.Post([&] {
+    t.loop().Post([&] {
       EXPECT_GT(t.nesting(), 0);
       t.UserClose(frame_window);
       during = counter.closes;
@@ -124,7 +126,7 @@ TEST_F(DesktopLoopTest, AFrameCloseDuringANestedLoopWaitsUntilItReturns) {
   // Outside any nested loop the request is heard at once.
   t.UserClose(frame_window);
   EXPECT_EQ(counter.closes, 2);
-  t.DestroyWindow(frame_window);
+  t.windows().DestroyWindow(frame_window);
 }
 
 // A web process started for this process, with its age in seconds.

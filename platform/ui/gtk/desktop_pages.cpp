@@ -21,14 +21,14 @@ WindowHandle DesktopToolkit::RunningDialog() const {
 void DesktopToolkit::ShowPage(WindowHandle host, const std::string& url,
                               std::shared_ptr<ScriptObjects> objects) {
   Win* win = Find(host);
-  if (!win || !win->client) return;
+  if (!win || !win->client_area) return;
   if (!win->page) {
     win->page = std::make_unique<WebPage>(*web_, nullptr);
     GtkWidget* view = win->page->widget();
     g_object_set_data(G_OBJECT(view), "tessaron-window", GINT_TO_POINTER(static_cast<int>(host)));
-    gtk_layout_put(GTK_LAYOUT(win->client), view, 0, 0);
-    gtk_widget_set_size_request(view, std::max(win->client_size.width, 1),
-                                std::max(win->client_size.height, 1));
+    gtk_layout_put(GTK_LAYOUT(win->client_area), view, 0, 0);
+    gtk_widget_set_size_request(view, std::max(win->client.width, 1),
+                                std::max(win->client.height, 1));
     gtk_widget_show(view);
   }
   win->page->Load(url, std::move(objects));
@@ -36,8 +36,8 @@ void DesktopToolkit::ShowPage(WindowHandle host, const std::string& url,
 
 bool DesktopToolkit::RunHtmlDialog(WindowHandle owner, const std::string& caption,
                                    const std::string& url, std::shared_ptr<ScriptObjects> objects) {
-  Win* win =
-      Add({WindowKind::kTopLevel, owner, caption, kDialogRect, true}, nullptr, Role::kHtmlDialog);
+  Win* win = static_cast<Win*>(
+      Add({WindowKind::kTopLevel, owner, caption, kDialogRect, true}, nullptr, Role::kHtmlDialog));
   const WindowHandle handle = win->self;
   MakeTopLevel(*win);
   gtk_window_set_modal(GTK_WINDOW(win->top), TRUE);
@@ -52,11 +52,11 @@ bool DesktopToolkit::RunHtmlDialog(WindowHandle owner, const std::string& captio
     if (dialog->dialog_loop) g_main_loop_quit(dialog->dialog_loop);
   });
   GtkWidget* view = win->page->widget();
-  gtk_layout_put(GTK_LAYOUT(win->client), view, 0, 0);
+  gtk_layout_put(GTK_LAYOUT(win->client_area), view, 0, 0);
   gtk_widget_set_size_request(view, kDialogRect.width, kDialogRect.height);
   gtk_widget_show(view);
   gtk_widget_show(win->top);
-  active_ = handle;
+  SetActive(handle);
   win->page->Load(url, std::move(objects));
   dialogs_running_.push_back(handle);
   {

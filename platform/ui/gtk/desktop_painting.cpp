@@ -94,12 +94,12 @@ class CairoCanvas final : public Canvas {
 
 void DesktopToolkit::SetPainter(WindowHandle w, PaintListener* painter) {
   Win* win = Find(w);
-  if (!win || !win->client) return;
+  if (!win || !win->client_area) return;
   if (!win->painter && painter) {
-    g_signal_connect(win->client, "draw", G_CALLBACK(&DesktopToolkit::OnDraw), this);
+    g_signal_connect(win->client_area, "draw", G_CALLBACK(&DesktopToolkit::OnDraw), this);
   }
   win->painter = painter;
-  gtk_widget_queue_draw(win->client);
+  gtk_widget_queue_draw(win->client_area);
 }
 
 gboolean DesktopToolkit::OnDraw(GtkWidget* widget, cairo_t* cr, gpointer self) {
@@ -127,7 +127,8 @@ void DesktopToolkit::Invalidate(WindowHandle w) {
     win->paint_pending = true;
     return;
   }
-  if (GtkWidget* widget = win->client ? win->client : win->outer) gtk_widget_queue_draw(widget);
+  if (GtkWidget* widget = win->client_area ? win->client_area : win->outer)
+    gtk_widget_queue_draw(widget);
 }
 
 void DesktopToolkit::LockUpdates(WindowHandle w) {
@@ -142,11 +143,9 @@ void DesktopToolkit::UnlockUpdates(WindowHandle w) {
 
 // ---- Tab strips: sides and height ----
 
-void DesktopToolkit::SetTabSide(WindowHandle strip, TabSide side) {
-  if (Win* win = Find(strip, Role::kTabStrip)) {
-    gtk_notebook_set_tab_pos(GTK_NOTEBOOK(win->outer),
-                             side == TabSide::kBottom ? GTK_POS_BOTTOM : GTK_POS_TOP);
-  }
+void DesktopToolkit::DoSetTabSide(Record& strip) {
+  gtk_notebook_set_tab_pos(GTK_NOTEBOOK(static_cast<Win&>(strip).outer),
+                           strip.tab_side == TabSide::kBottom ? GTK_POS_BOTTOM : GTK_POS_TOP);
 }
 
 int DesktopToolkit::PreferredHeight(WindowHandle strip) const {

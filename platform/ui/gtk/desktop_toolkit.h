@@ -1,6 +1,7 @@
-// The desktop toolkit's class, shared by its files: windows (desktop_windows.cpp), the event
-// loop and keys (desktop_loop.cpp), tab strips and tree views (desktop_controls.cpp), boxes,
-// forms, choosers and progress windows (desktop_dialogs.cpp), pages (desktop_pages.cpp).
+// The desktop toolkit's class, shared by its files: the window model's windows on GTK
+// (desktop_windows.cpp), the event loop and keys (desktop_loop.cpp), tab strips and tree views
+// (desktop_controls.cpp, the tree's signals in desktop_tree_signals.cpp), boxes, forms,
+// choosers and progress windows (desktop_dialogs.cpp), pages (desktop_pages.cpp).
 #pragma once
 
 #include <gtk/gtk.h>
@@ -11,111 +12,39 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ui/key.h"
+#include "ui/window_model.h"
 #include "ui_gtk/desktop.h"
 #include "web_page.h"
 
 namespace ui::gtk {
 
-class DesktopToolkit final : public Toolkit,
-                             public WindowSystem,
-                             public TabStrips,
-                             public TreeViews,
-                             public PageHosts,
-                             public Dialogs,
-                             public ProgressWindows,
-                             public EventLoop,
-                             public Launcher,
-                             public Painting,
-                             public Metrics {
+class DesktopToolkit final : public ToolkitParts<Desktop> {
  public:
   explicit DesktopToolkit(DesktopOptions options);
   ~DesktopToolkit() override;
   DesktopToolkit(const DesktopToolkit&) = delete;
   DesktopToolkit& operator=(const DesktopToolkit&) = delete;
 
-  // ---- For tests: what the user does and sees ----
-  // The user's close request on a top-level window, as its close box sends it.
-  void UserClose(WindowHandle w);
-  // The web page shown in `host` or in the running HTML dialog `host`; null for none.
-  WebPage* PageOf(WindowHandle host);
-  // The running HTML dialog's window, the innermost first; kNone when none runs.
-  WindowHandle RunningDialog() const;
-  // The GTK window of a frame or top-level window; null otherwise.
-  GtkWindow* GtkWindowOf(WindowHandle w);
-  // How deep nested loops (dialogs, boxes, choosers, forms, event pumping) run now.
-  int nesting() const { return nesting_; }
-  WebSetup& web() { return *web_; }
+  // ---- Desktop ----
+  void UserClose(WindowHandle w) override;
+  WebPage* PageOf(WindowHandle host) override;
+  WindowHandle RunningDialog() const override;
+  int nesting() const override { return nesting_; }
 
-  // ---- Toolkit ----
-  WindowSystem& windows() override { return *this; }
-  TabStrips& tab_strips() override { return *this; }
-  TreeViews& tree_views() override { return *this; }
-  PageHosts& pages() override { return *this; }
-  Dialogs& dialogs() override { return *this; }
-  ProgressWindows& progress() override { return *this; }
-  EventLoop& loop() override { return *this; }
-  Launcher& launcher() override { return *this; }
-  Painting& painting() override { return *this; }
-  Metrics& metrics() override { return *this; }
-
-  // ---- WindowSystem ----
-  WindowHandle CreateWindow(const WindowSpec& desc, WindowListener* listener) override;
-  void DestroyWindow(WindowHandle w) override;
-  bool IsWindow(WindowHandle w) const override;
-  WindowHandle ParentOf(WindowHandle w) const override;
-  WindowHandle OwnerOf(WindowHandle w) const override;
-  void SetText(WindowHandle w, std::string_view text) override;
-  std::string Text(WindowHandle w) const override;
-  void Move(WindowHandle w, const Rect& rect) override;
+  // ---- WindowSystem, TabStrips, TreeViews: the window model's, but for these ----
+  // Where GTK has put the window.
   Rect Bounds(WindowHandle w) const override;
-  Size ClientSize(WindowHandle w) const override;
-  void Show(WindowHandle w, ShowState state) override;
-  bool IsVisible(WindowHandle w) const override;
   void SetFocus(WindowHandle w) override;
   WindowHandle Focus() const override;
-  void Activate(WindowHandle w) override;
-  WindowHandle Active() const override;
-  void PushWaitCursor() override;
-  void PopWaitCursor() override;
-
-  // ---- TabStrips ----
-  WindowHandle CreateTabStrip(WindowHandle parent, const Rect& rect, bool visible,
-                              TabStripListener* listener) override;
-  void SetTabSide(WindowHandle strip, TabSide side) override;
   int PreferredHeight(WindowHandle strip) const override;
-  void SetTabImages(WindowHandle strip, std::vector<std::string> images) override;
-  int TabCount(WindowHandle strip) const override;
-  void AddTab(WindowHandle strip, std::string_view text, int image) override;
-  void RemoveTab(WindowHandle strip, int index) override;
-  void SetTab(WindowHandle strip, int index, std::string_view text, int image) override;
-  std::string TabText(WindowHandle strip, int index) const override;
-  int TabImage(WindowHandle strip, int index) const override;
-  void SelectTab(WindowHandle strip, int index) override;
-  int SelectedTab(WindowHandle strip) const override;
-
-  // ---- TreeViews ----
-  WindowHandle CreateTreeView(WindowHandle parent, const Rect& rect, bool visible,
-                              TreeViewListener* listener) override;
-  void SetTreeImages(WindowHandle tree, std::vector<std::string> images) override;
-  TreeItem InsertItem(WindowHandle tree, TreeItem parent, const TreeItemSpec& desc) override;
-  void RemoveItem(WindowHandle tree, TreeItem item) override;
-  void ClearItems(WindowHandle tree) override;
-  TreeItem ItemParent(WindowHandle tree, TreeItem item) const override;
-  std::vector<TreeItem> ItemChildren(WindowHandle tree, TreeItem item) const override;
-  TreeItemSpec Item(WindowHandle tree, TreeItem item) const override;
-  void SetItemText(WindowHandle tree, TreeItem item, std::string_view text) override;
-  void SelectItem(WindowHandle tree, TreeItem item) override;
-  TreeItem SelectedItem(WindowHandle tree) const override;
   void ExpandItem(WindowHandle tree, TreeItem item) override;
   bool IsExpanded(WindowHandle tree, TreeItem item) const override;
-  void EditLabel(WindowHandle tree, TreeItem item) override;
   void SetRedraw(WindowHandle tree, bool on) override;
   TreeItem HitTest(WindowHandle tree, TreePoint at) const override;
-  void SetDropHighlight(WindowHandle tree, TreeItem item) override;
-  TreeItem DropHighlight(WindowHandle tree) const override;
   void BeginDragImage(WindowHandle tree, TreeItem item, TreePoint at) override;
   void MoveDragImage(WindowHandle tree, TreePoint at) override;
   void ShowDragImage(WindowHandle tree, bool shown) override;
@@ -171,9 +100,8 @@ class DesktopToolkit final : public Toolkit,
   std::optional<FileChoice> DoFileChooser(const FileChooserRequest& request) override;
 
  private:
-  enum class Role { kPlain, kTabStrip, kTreeView, kProgress, kHtmlDialog };
   struct Win;
-  struct TreeNode;
+  class TreeSignals;
 
   // Marks a nested loop for its lifetime: close requests on top-level windows wait until the
   // outermost one has returned, since they would destroy windows under it.
@@ -188,12 +116,38 @@ class DesktopToolkit final : public Toolkit,
     DesktopToolkit& t_;
   };
 
+  // ---- The window model's record and what it shows ----
+  std::unique_ptr<Record> NewWindow() override;
+  // A child needs a parent with a client area to be placed in.
+  bool MayCreate(const WindowSpec& desc, Role role) override;
+  void DoCreateWindow(Record& win) override;
+  void DoCreateTabStrip(Record& strip) override;
+  void DoCreateTreeView(Record& tree) override;
+  void DoDestroy(Record& gone, bool first) override;
+  void DoSetText(Record& win) override;
+  void DoMove(Record& win, bool resized) override;
+  void DoShow(Record& win) override;
+  void DoActivate(Record& win) override;
+  void DoWaitCursor(bool shown) override;
+  void DoSetTabSide(Record& strip) override;
+  void DoSetTabImages(Record& strip) override;
+  void DoAddTab(Record& strip) override;
+  void DoRemoveTab(Record& strip, int index) override;
+  void DoSetTab(Record& strip, int index) override;
+  void DoSelectTab(Record& strip) override;
+  void DoSetTreeImages(Record& tree) override;
+  void DoInsertItem(Record& tree, TreeItem item) override;
+  void DoRemoveItems(Record& tree, const std::vector<TreeItem>& gone) override;
+  void DoClearItems(Record& tree) override;
+  void DoSetItemText(Record& tree, TreeItem item) override;
+  void DoSelectItem(Record& tree, TreeItem item) override;
+  void DoEditLabel(Record& tree, TreeItem item) override;
+  void DoSetDropHighlight(Record& tree) override;
+
   Win* Find(WindowHandle w);
   const Win* Find(WindowHandle w) const;
   Win* Find(WindowHandle w, Role role);
   const Win* Find(WindowHandle w, Role role) const;
-  // A new window record; its widgets are made by the caller. kNone for a child without parent.
-  Win* Add(const WindowSpec& desc, WindowListener* listener, Role role);
   // Makes the GtkWindow of a frame or top-level window and its client layout.
   void MakeTopLevel(Win& win);
   // Puts a child's outer widget into its parent's client area at its rectangle.
@@ -201,20 +155,24 @@ class DesktopToolkit final : public Toolkit,
   GtkWindow* OwnerGtkWindow(WindowHandle owner);
   void CloseRequested(WindowHandle w);
   void RunDeferredCloses();
-  // Delivers a key event: the key filter first, then the focused window's listener. True
-  // when the filter consumed it.
-  bool DeliverKey(const KeyEvent& event);
+  // Delivers a key event through the window model; true when the key filter consumed it.
+  bool DeliverKeyEvent(const KeyEvent& event);
   WindowHandle WindowOfWidget(GtkWidget* widget) const;
-  static WindowHandle HandleOf(const Win* win);
   void ArmIdle();
 
   // Tree views.
-  TreeNode* Node(Win& tree, TreeItem item);
-  const TreeNode* Node(const Win& tree, TreeItem item) const;
+  // Connects the signals of a new tree view's widgets (desktop_tree_signals.cpp).
+  void ConnectTreeSignals(Win& tree);
   bool IterOf(const Win& tree, TreeItem item, GtkTreeIter* iter) const;
   TreeItem ItemAt(const Win& tree, GtkTreeIter* iter) const;
+  // The item whose row the point of the tree's view holds; kNone for none.
+  TreeItem ItemAtPoint(const Win& tree, int x, int y) const;
   GdkPixbuf* Image(const std::vector<std::string>& images, int index, int size);
   void UpdateTabLabel(Win& strip, int index);
+  // A change the program makes to a tab strip or a tree, which GTK must not report as the
+  // user's.
+  template <class Change>
+  void Quietly(Win& win, Change change);
 
   static gboolean OnDelete(GtkWidget* widget, GdkEvent* event, gpointer self);
   static gboolean OnKeyEvent(GtkWidget* widget, GdkEventKey* event, gpointer self);
@@ -225,11 +183,6 @@ class DesktopToolkit final : public Toolkit,
 
   DesktopOptions options_;
   std::unique_ptr<WebSetup> web_;
-  std::map<std::int32_t, std::unique_ptr<Win>> windows_;
-  std::int32_t next_handle_ = 1;
-  bool tearing_down_ = false;
-  WindowHandle active_ = WindowHandle::kNone;
-  int wait_depth_ = 0;
   GdkCursor* wait_cursor_ = nullptr;
 
   GMainLoop* main_loop_ = nullptr;
@@ -240,67 +193,28 @@ class DesktopToolkit final : public Toolkit,
   std::vector<WindowHandle> dialogs_running_;
   std::map<std::int32_t, guint> timers_;
   std::int32_t next_timer_ = 1;
-  std::function<bool(const KeyEvent&)> key_filter_;
   std::function<void()> idle_;
   guint idle_source_ = 0;
 };
 
-}  // namespace ui::gtk
-
-namespace ui::gtk {
-
-struct DesktopToolkit::TreeNode {
-  TreeItem parent = TreeItem::kNone;
-  TreeItemSpec desc;
-  std::vector<TreeItem> children;
-  GtkTreeRowReference* row = nullptr;
-};
-
-struct DesktopToolkit::Win {
-  WindowHandle self = WindowHandle::kNone;
-  WindowKind kind = WindowKind::kChild;
-  Role role = Role::kPlain;
-  WindowHandle parent = WindowHandle::kNone;
-  WindowHandle owner = WindowHandle::kNone;
-  WindowListener* listener = nullptr;
-  std::string text;
-  Rect rect;
-  Size client_size;
-  ShowState show = ShowState::kNormal;
-  GtkWidget* top = nullptr;     // the GtkWindow of a frame or top-level window
-  GtkWidget* client = nullptr;  // the GtkLayout that holds the child windows and the page
-  GtkWidget* outer = nullptr;   // a child's widget in its parent's client area
-  std::vector<WindowHandle> children;
-  std::vector<std::string> images;
+// What the desktop keeps of one window beyond the window model's record: its widgets.
+struct DesktopToolkit::Win final : WindowModel::Record {
+  GtkWidget* top = nullptr;          // the GtkWindow of a frame or top-level window
+  GtkWidget* client_area = nullptr;  // the GtkLayout that holds the child windows and the page
+  GtkWidget* outer = nullptr;        // a child's widget in its parent's client area
   PaintListener* painter = nullptr;
   int lock_depth = 0;
   bool paint_pending = false;  // invalidated while locked
-
-  // A tab strip.
-  struct Tab {
-    std::string text;
-    int image = 0;
-  };
-  TabStripListener* tab_listener = nullptr;
-  std::vector<Tab> tabs;
-  int selected_tab = -1;
-  bool quiet = false;  // a change the program made, not the user
+  bool quiet = false;          // a change the program makes, not the user
 
   // A tree view.
-  TreeViewListener* tree_listener = nullptr;
   GtkTreeStore* store = nullptr;
   GtkWidget* tree = nullptr;
   GtkCellRenderer* text_cell = nullptr;
-  std::map<std::int32_t, TreeNode> items;
-  std::vector<TreeItem> top_items;
-  TreeItem selected = TreeItem::kNone;
-  TreeItem editing = TreeItem::kNone;
-  TreeItem dragged = TreeItem::kNone;  // pressed on, until a drag begins or the release
+  std::map<std::int32_t, GtkTreeRowReference*> rows;  // each item's row in the store
+  TreeItem pressed = TreeItem::kNone;  // pressed on, until a drag begins or the release
   TreePoint press;
-  bool dragging = false;  // a drag the listener took: the mouse is held
-  TreeItem drop_highlight = TreeItem::kNone;
   GtkWidget* drag_image = nullptr;
-  std::int32_t next_item = 1;
 
   // A page host or an HTML dialog.
   std::unique_ptr<WebPage> page;
@@ -315,5 +229,12 @@ struct DesktopToolkit::Win {
   GtkWidget* final_text = nullptr;
   bool cancel = false;
 };
+
+template <class Change>
+void DesktopToolkit::Quietly(Win& win, Change change) {
+  const bool was = std::exchange(win.quiet, true);
+  change();
+  win.quiet = was;
+}
 
 }  // namespace ui::gtk

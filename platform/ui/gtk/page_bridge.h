@@ -1,7 +1,8 @@
 // The program's side of the bridge of one web page (docs/bridge.md): requests of the page's
 // bridge.js carried out on the page's named objects and on the objects handed out to it, and
-// values converted both ways. A request is outside input: whatever it holds, it is answered
-// with a value or with the text of its failure, and a failure changes nothing.
+// values converted both ways (page_values.h), events passed on and charts drawn. A request is
+// outside input: whatever it holds, it is answered with a value or with the text of its failure,
+// and a failure changes nothing.
 #pragma once
 
 #include <jsc/jsc.h>
@@ -11,6 +12,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "com/com_ptr.h"
@@ -70,16 +73,51 @@ class PageBridge {
     long png_version = -1;
     std::vector<std::pair<ComPtr<IConnectionPoint>, DWORD>> connections;
   };
+  // A request of the page, its arguments converted.
+  struct Request {
+    JSCValue* value = nullptr;  // the request as the page sent it
+    std::string member;
+    std::vector<Variant> args;
+  };
+  // One kind of request ("get", "call", ...): the reply's JSON text, or nullopt with `*error`.
+  using Op = std::optional<std::string> (PageBridge::*)(Request& request, std::string* error);
+  static const std::pair<std::string_view, Op> kOps[];
 
+  // ---- Handles and values (page_bridge.cpp) ----
   // The request's target: the named object or the handle's; null with `*error`.
   ComPtr<IDispatch> Target(JSCValue* request, std::string* name, std::string* error);
   // Converts a page value; false with `*error` for one that cannot go to the program.
   bool FromJs(JSCValue* value, Variant* out, std::string* error);
+  bool ArrayFromJs(JSCValue* value, Variant* out, std::string* error);
   void ToJson(const Variant& value, std::string& out);
-  std::optional<std::string> Create(const std::string& name, std::string* error);
-  std::optional<std::string> Listen(int handle, const std::string& event, std::string* error);
-  void ChartChanged(int handle);
+  // Writes `object` as an array; false when it is none.
+  bool ArrayToJson(IUnknown* object, std::string& out);
   std::string Reply(const Variant& value);
+  static std::string NoObject(const std::string& handle);
+  // The failure's own description, else `fallback` with the HRESULT.
+  static std::string ErrorText(HRESULT hr, const std::string& fallback);
+
+  // ---- The requests (page_bridge_ops.cpp) ----
+  std::optional<std::string> Get(Request& request, std::string* error);
+  std::optional<std::string> Put(Request& request, std::string* error);
+  std::optional<std::string> Call(Request& request, std::string* error);
+  std::optional<std::string> Create(Request& request, std::string* error);
+  std::optional<std::string> Answer(Request& request, std::string* error);
+  std::optional<std::string> On(Request& request, std::string* error);
+  std::optional<std::string> Click(Request& request, std::string* error);
+  // A get, put or call of the request's member on its target.
+  std::optional<std::string> Invoke(Request& request, std::uint16_t flags, std::string* error);
+
+  // ---- Events (page_bridge_events.cpp) ----
+  std::optional<std::string> Listen(int handle, const std::string& event, std::string* error);
+
+  // ---- Charts (page_bridge_charts.cpp) ----
+  // Hears the redraws of the chart of `handle`.
+  void WatchChart(IControlView* chart, int handle);
+  void ChartChanged(int handle);
+  // A left click at x, y (the arguments, with the button) on the chart of `handle`.
+  std::optional<std::string> ClickChart(int handle, const std::vector<Variant>& args,
+                                        std::string* error);
 
   Host host_;
   std::shared_ptr<ScriptObjects> objects_;

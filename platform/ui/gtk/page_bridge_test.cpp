@@ -10,10 +10,12 @@
 
 #include "com/error_info.h"
 #include "com/object.h"
-#include "desktop_test_util.h"
 #include "tessaronlib/cross_section_window.h"
 #include "tessaronlib/type_library.h"
+#include "testing/base_objects.h"
 #include "testing/test_env.h"
+#include "ui_gtk_testing/desktop_test_util.h"
+#include "web_page.h"
 
 namespace ui::gtk::testing {
 namespace {
@@ -81,6 +83,7 @@ class PageBridgeTest : public DesktopTest {
     options.creatable = {{"TessaronApp.CrossSectionWindow", tessaronlib::kClsidCrossSectionWindow},
                          {"Base.StringStorage", tessaronlib::kClsidStringStorage}};
     options.events = {{ICrossSectionWindowEvents::kIid, {{1, "OnMClick"}}}};
+    options.arrays = {base_calls::NewArrayObject, base_calls::ArrayContents};
     WriteWorkFile("Resources/Views/Page.htm", PageWithBridge("<p>page</p>"));
     echo = Echo::Create<IDispatch>();
     named->objects["Echo"] = echo;
@@ -200,7 +203,8 @@ TEST_F(PageBridgeTest, ACallMayShowItsPageAgainOrCloseItsWindow) {
   EXPECT_EQ(Run(host, "return Tessaron.object('Echo').get('Value')"), "7");
 
   Run(host, "Tessaron.object('Echo').call('Close'); return 0");
-  ASSERT_TRUE(WaitUntil([&] { return !toolkit().IsWindow(host); }, "the window to close"));
+  ASSERT_TRUE(
+      WaitUntil([&] { return !toolkit().windows().IsWindow(host); }, "the window to close"));
   const WindowHandle again = Show();
   EXPECT_EQ(Run(again, "return Tessaron.object('Echo').call('Echo', 'still here')"),
             R"("still here")");

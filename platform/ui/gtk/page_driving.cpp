@@ -1,4 +1,6 @@
-#include "page_driving.h"
+#include "ui_gtk/page_driving.h"
+
+#include "web_page.h"
 
 namespace ui::gtk {
 
@@ -22,6 +24,10 @@ bool SpinUntil(const std::function<bool()>& done, int timeout_ms) {
   g_source_remove(tick);
   if (!expired) g_source_remove(timer);
   return done();
+}
+
+bool WaitUntilLoaded(WebPage& page, int timeout_ms) {
+  return SpinUntil([&page] { return page.loaded(); }, timeout_ms);
 }
 
 std::string RunPageScript(WebPage& page, const std::string& body, int timeout_ms) {
@@ -63,6 +69,26 @@ std::string RunPageScript(WebPage& page, const std::string& body, int timeout_ms
   }
   std::string result = std::move(wait->result);
   delete wait;
+  return result;
+}
+
+std::string RunPageScriptOnceLoaded(WebPage& page, const std::string& body, int timeout_ms) {
+  // The script's end can be reported gone before the new load is: a failure that says its
+  // page went away waits a moment for that load as well.
+  std::string result;
+  for (int attempt = 0; attempt < 4; ++attempt) {
+    // What the program queued first (a page shown again from the loop starts its load here).
+    while (g_main_context_pending(nullptr)) g_main_context_iteration(nullptr, FALSE);
+    // As long as the script may take: a loaded machine starts web processes slowly.
+    SpinUntil([&page] { return page.loaded() && !webkit_web_view_is_loading(page.view()); },
+              timeout_ms);
+    const int load = page.loads_started();
+    result = RunPageScript(page, body, timeout_ms);
+    if (result.rfind("script failed", 0) != 0) break;
+    const bool page_went = result.find("no longer reachable") != std::string::npos;
+    if (page_went) SpinUntil([&] { return page.loads_started() != load; }, 2000);
+    if (page.loads_started() == load && !page_went) break;
+  }
   return result;
 }
 

@@ -1,6 +1,5 @@
 #include "web_page.h"
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <charconv>
@@ -8,6 +7,7 @@
 #include <string_view>
 
 #include "fs/file_read.h"
+#include "fs/file_status.h"
 #include "ui/resource_url.h"
 
 namespace ui::gtk {
@@ -193,9 +193,8 @@ void WebSetup::OnSchemeRequest(WebKitURISchemeRequest* request, gpointer data) {
                           ? self->options_.site_image(page->bridge().objects().get(), *index)
                           : std::nullopt;
     // A regular file itself, not a link to one elsewhere.
-    struct stat st {};
     std::string bytes;
-    if (!file || ::lstat(file->c_str(), &st) != 0 || !S_ISREG(st.st_mode) ||
+    if (!file || !fs::IsRegularFile(*file, fs::Links::kNotFollowed) ||
         !fs::ReadFile(*file, kMaxImageBytes, &bytes).ok()) {
       return FinishError(request, "no such site image");
     }

@@ -7,9 +7,10 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include "desktop_test_util.h"
 #include "testing/test_env.h"
 #include "ui/resource_url.h"
+#include "ui_gtk_testing/desktop_test_util.h"
+#include "web_page.h"
 
 namespace ui::gtk::testing {
 namespace {

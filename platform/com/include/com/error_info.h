@@ -19,6 +19,9 @@ struct ErrorInfo {
 void SetErrorInfo(ErrorInfo info);
 // Takes the thread's current error information, leaving none.
 std::optional<ErrorInfo> GetErrorInfo();
+// Drops the thread's current error information on purpose: before a call whose failure must
+// not pass for an earlier one's, or after a failure the caller answers in a way of its own.
+void DropErrorInfo();
 // Sets error information and answers `hr`, for `return ReportError(...)` in a member.
 HRESULT ReportError(const IID& iid, std::string description, HRESULT hr = E_FAIL,
                     std::string source = {});

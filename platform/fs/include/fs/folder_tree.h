@@ -1,6 +1,7 @@
-// Folder operations for a tree of folders the user edits: existence, creation, listing, a
-// rename that never replaces what is there, and the removal of a whole tree that never
-// follows a symbolic link. POSIX calls only: no shell, no pattern, no fixed-size buffer.
+// Folder operations for a tree of folders the user edits (whether one exists: file_status.h):
+// creation, listing, a rename that never replaces what is there, and the removal of a whole
+// tree that never follows a symbolic link. POSIX calls only: no shell, no pattern, no fixed-size
+// buffer.
 #pragma once
 
 #include <sys/types.h>
@@ -23,9 +24,6 @@ struct Subfolder {
   std::string name;
   FolderId id;
 };
-
-// Whether `path` names a folder, a symbolic link to one included.
-bool FolderExists(const std::string& path);
 
 // The identity of the folder `path` names (links followed); nullopt when it names none.
 std::optional<FolderId> FolderIdOf(const std::string& path);

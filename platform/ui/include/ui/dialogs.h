@@ -24,6 +24,8 @@ class Dialogs {
   std::optional<FileChoice> ChooseFiles(FileChooserRequest request);
 
  protected:
+  // A wrapper passes what the user does on to the dialogs it wraps (ui/toolkit_wrapper.h).
+  friend class DialogsWrapper;
   ~Dialogs() = default;
   virtual int DoMessageBox(const MessageBoxRequest& request) = 0;
   virtual std::optional<std::vector<std::string>> DoForm(const FormRequest& request) = 0;

@@ -1,6 +1,6 @@
 // The user-interface toolkit of the process: one implementation of every user-interface
-// interface, chosen at start. The headless implementation (headless.h) serves tests and runs
-// without a display; a desktop implementation lives in a library of its own.
+// interface, chosen at start. The headless implementation (ui_headless/headless.h) serves tests and
+// runs without a display; a desktop implementation lives in a library of its own.
 #pragma once
 
 #include "ui/dialogs.h"
@@ -32,7 +32,7 @@ class Toolkit {
 };
 
 // The installed toolkit; until one is installed, a headless one that answers every box and
-// dialog with its default (headless.h).
+// dialog with its default (ui_headless/headless.h).
 Toolkit& Current();
 // Installs `toolkit` (null: back to the default) and answers the one installed before. The
 // caller keeps it alive while it is installed.

@@ -11,13 +11,17 @@
 // One toolkit per process, on the thread that opened the display.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "com/com_ptr.h"
+#include "com/dispatch.h"
 #include "com/guid.h"
 #include "com/types.h"
 #include "ui/toolkit.h"
@@ -36,11 +40,27 @@ struct EventInterface {
   std::vector<std::pair<DISPID, std::string>> events;  // dispatch id and event name
 };
 
+// Arrays of numbers with their validity, as pages send and receive them ({"$array": [...],
+// "$valid": [...]}), made and read by the program's own array class. Flags are one byte per
+// value, bit 0 set for a valid one.
+struct PageArrays {
+  // A new array of `values` and `valid` (empty: all valid); null when none can be made.
+  std::function<ComPtr<IDispatch>(std::span<const double> values,
+                                  std::span<const std::uint8_t> valid)>
+      make;
+  // The values and flags of `object`, held by it, when it is an array; false otherwise.
+  std::function<bool(IUnknown* object, std::span<const double>* values,
+                     std::span<const std::uint8_t>* valid)>
+      read;
+};
+
 struct DesktopOptions {
   // The web inspector in the pages: off in the program.
   bool developer_extras = false;
   std::vector<CreatableClass> creatable;
   std::vector<EventInterface> events;
+  // Without them, a page's array is refused and a program's array reaches pages as an object.
+  PageArrays arrays;
   // The file of site image `index` for a page with `objects` (null: none); nullopt when there
   // is none. Only a regular image file is served.
   std::function<std::optional<std::string>(ScriptObjects* objects, int index)> site_image;
@@ -51,8 +71,24 @@ struct DesktopOptions {
 // no display.
 bool OpenDisplay();
 
+// A page shown in a web view; driven through ui_gtk/page_driving.h.
+class WebPage;
+
+// The desktop toolkit, with what tests and the script channel do and see as the user would.
+class Desktop : public Toolkit {
+ public:
+  // The user's close request on a top-level window, as its close box sends it.
+  virtual void UserClose(WindowHandle w) = 0;
+  // The web page shown in `host` or in the running HTML dialog `host`; null for none.
+  virtual WebPage* PageOf(WindowHandle host) = 0;
+  // The running HTML dialog's window, the innermost first; kNone when none runs.
+  virtual WindowHandle RunningDialog() const = 0;
+  // How deep nested loops (dialogs, boxes, choosers, forms, event pumping) run now.
+  virtual int nesting() const = 0;
+};
+
 // The desktop toolkit; OpenDisplay must have succeeded. Windows left at its destruction go
 // without telling their listeners.
-std::unique_ptr<Toolkit> MakeDesktop(DesktopOptions options);
+std::unique_ptr<Desktop> MakeDesktop(DesktopOptions options);
 
 }  // namespace ui::gtk

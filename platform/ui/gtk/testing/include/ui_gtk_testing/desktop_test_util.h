@@ -9,8 +9,8 @@
 #include <memory>
 #include <string>
 
-#include "desktop_toolkit.h"
-#include "page_driving.h"
+#include "ui_gtk/desktop.h"
+#include "ui_gtk/page_driving.h"
 
 namespace ui::gtk::testing {
 
@@ -32,7 +32,7 @@ class DesktopTest : public ::testing::Test {
   void TearDown() override;
 
   // The toolkit of the test, made with `options` at the first call.
-  DesktopToolkit& toolkit();
+  Desktop& toolkit();
   DesktopOptions options;
 
   // A frame window with a child window that shows the page `relative` (under Resources)
@@ -47,7 +47,7 @@ class DesktopTest : public ::testing::Test {
   WindowHandle frame = WindowHandle::kNone;
 
  private:
-  std::unique_ptr<DesktopToolkit> toolkit_;
+  std::unique_ptr<Desktop> toolkit_;
 };
 
 }  // namespace ui::gtk::testing

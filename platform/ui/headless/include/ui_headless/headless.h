@@ -1,8 +1,9 @@
-// The headless toolkit: windows are in-memory objects with geometry, text and state; events
-// are queued and delivered on the one thread; every box, chooser, form, HTML dialog and document
-// opened is answered by a responder that the test (or a headless run) sets. What no responder
-// answers, or answers with something the user could not have given, is reported to the unanswered
-// handler and gets its default answer: OK, No, cancelled or false.
+// The headless toolkit: windows are the window model's in-memory records (ui/window_model.h)
+// with geometry, text and state; events are queued and delivered on the one thread; every box,
+// chooser, form, HTML dialog and document opened is answered by a responder that the test (or a
+// headless run) sets. What no responder answers, or answers with something the user could not have
+// given, is reported to the unanswered handler and gets its default answer: OK, No, cancelled or
+// false.
 //
 // A top-level window shown at its creation becomes the active one; when the active window
 // is destroyed its owner, if any, becomes active. Destroying the toolkit destroys the
@@ -29,6 +30,7 @@
 #include "ui/key.h"
 #include "ui/script_call.h"
 #include "ui/toolkit.h"
+#include "ui/window_model.h"
 
 namespace ui {
 
@@ -100,17 +102,7 @@ struct ProgressState {
   bool cancel_requested = false;
 };
 
-class Headless final : public Toolkit,
-                       public WindowSystem,
-                       public TabStrips,
-                       public TreeViews,
-                       public PageHosts,
-                       public Dialogs,
-                       public ProgressWindows,
-                       public EventLoop,
-                       public Launcher,
-                       public Painting,
-                       public Metrics {
+class Headless final : public ToolkitParts<Toolkit> {
  public:
   static constexpr Size kScreen{1600, 1200};
   static constexpr Size kMenuBarButton{19, 19};
@@ -195,76 +187,17 @@ class Headless final : public Toolkit,
   // The pages' navigations and object handings, oldest first.
   const std::vector<PageLogEntry>& PageLog() const { return page_log_; }
   void ClearPageLog() { page_log_.clear(); }
-  int wait_cursor_depth() const { return wait_depth_; }
+  int wait_cursor_depth() const { return wait_depth(); }
   int wait_cursor_shows() const { return wait_shows_; }  // times it came up from none
 
-  // ---- Toolkit ----
-  WindowSystem& windows() override { return *this; }
-  TabStrips& tab_strips() override { return *this; }
-  TreeViews& tree_views() override { return *this; }
-  PageHosts& pages() override { return *this; }
-  Dialogs& dialogs() override { return *this; }
-  ProgressWindows& progress() override { return *this; }
-  EventLoop& loop() override { return *this; }
-  Launcher& launcher() override { return *this; }
-  Painting& painting() override { return *this; }
-  Metrics& metrics() override { return *this; }
-
-  // ---- WindowSystem ----
-  WindowHandle CreateWindow(const WindowSpec& desc, WindowListener* listener) override;
-  void DestroyWindow(WindowHandle w) override;
-  bool IsWindow(WindowHandle w) const override;
-  WindowHandle ParentOf(WindowHandle w) const override;
-  WindowHandle OwnerOf(WindowHandle w) const override;
-  void SetText(WindowHandle w, std::string_view text) override;
-  std::string Text(WindowHandle w) const override;
-  void Move(WindowHandle w, const Rect& rect) override;
-  Rect Bounds(WindowHandle w) const override;
-  Size ClientSize(WindowHandle w) const override;
-  void Show(WindowHandle w, ShowState state) override;
-  bool IsVisible(WindowHandle w) const override;
+  // ---- WindowSystem, TabStrips, TreeViews: the window model's, but for these ----
   void SetFocus(WindowHandle w) override;
   WindowHandle Focus() const override;
-  void Activate(WindowHandle w) override;
-  WindowHandle Active() const override;
-  void PushWaitCursor() override;
-  void PopWaitCursor() override;
-
-  // ---- TabStrips ----
-  WindowHandle CreateTabStrip(WindowHandle parent, const Rect& rect, bool visible,
-                              TabStripListener* listener) override;
-  void SetTabImages(WindowHandle strip, std::vector<std::string> images) override;
-  int TabCount(WindowHandle strip) const override;
-  void AddTab(WindowHandle strip, std::string_view text, int image) override;
-  void RemoveTab(WindowHandle strip, int index) override;
-  void SetTabSide(WindowHandle strip, TabSide side) override;
   int PreferredHeight(WindowHandle strip) const override;
-  void SetTab(WindowHandle strip, int index, std::string_view text, int image) override;
-  std::string TabText(WindowHandle strip, int index) const override;
-  int TabImage(WindowHandle strip, int index) const override;
-  void SelectTab(WindowHandle strip, int index) override;
-  int SelectedTab(WindowHandle strip) const override;
-
-  // ---- TreeViews ----
-  WindowHandle CreateTreeView(WindowHandle parent, const Rect& rect, bool visible,
-                              TreeViewListener* listener) override;
-  void SetTreeImages(WindowHandle tree, std::vector<std::string> images) override;
-  TreeItem InsertItem(WindowHandle tree, TreeItem parent, const TreeItemSpec& desc) override;
-  void RemoveItem(WindowHandle tree, TreeItem item) override;
-  void ClearItems(WindowHandle tree) override;
-  TreeItem ItemParent(WindowHandle tree, TreeItem item) const override;
-  std::vector<TreeItem> ItemChildren(WindowHandle tree, TreeItem item) const override;
-  TreeItemSpec Item(WindowHandle tree, TreeItem item) const override;
-  void SetItemText(WindowHandle tree, TreeItem item, std::string_view text) override;
-  void SelectItem(WindowHandle tree, TreeItem item) override;
-  TreeItem SelectedItem(WindowHandle tree) const override;
   void ExpandItem(WindowHandle tree, TreeItem item) override;
   bool IsExpanded(WindowHandle tree, TreeItem item) const override;
-  void EditLabel(WindowHandle tree, TreeItem item) override;
   void SetRedraw(WindowHandle tree, bool on) override;
   TreeItem HitTest(WindowHandle tree, TreePoint at) const override;
-  void SetDropHighlight(WindowHandle tree, TreeItem item) override;
-  TreeItem DropHighlight(WindowHandle tree) const override;
   void BeginDragImage(WindowHandle tree, TreeItem item, TreePoint at) override;
   void MoveDragImage(WindowHandle tree, TreePoint at) override;
   void ShowDragImage(WindowHandle tree, bool shown) override;
@@ -316,7 +249,6 @@ class Headless final : public Toolkit,
   std::optional<FileChoice> DoFileChooser(const FileChooserRequest& request) override;
 
  private:
-  enum class Role { kPlain, kTabStrip, kTreeView, kProgress, kHtmlDialog };
   struct Window;
   struct Timer {
     int interval_ms;
@@ -324,33 +256,32 @@ class Headless final : public Toolkit,
     std::function<void()> tick;
   };
 
+  // ---- The window model's record and what it shows ----
+  std::unique_ptr<Record> NewWindow() override;
+  bool MayCreate(const WindowSpec& desc, Role role) override;
+  void DoShow(Record& win) override;
+  void DoWaitCursor(bool shown) override;
+  void DoKeyReached(Record& win, const KeyEvent& event) override;
+  void DoRemoveItems(Record& tree, const std::vector<TreeItem>& gone) override;
+  void DoClearItems(Record& tree) override;
+
   Window* Find(WindowHandle w);
   const Window* Find(WindowHandle w) const;
   Window* Find(WindowHandle w, Role role);
   const Window* Find(WindowHandle w, Role role) const;
-  WindowHandle Add(const WindowSpec& desc, WindowListener* listener, Role role);
   void Queue(std::function<void()> event);
   void DeliverOne();
-  void DeliverKey(const KeyEvent& event);
   void Unanswered(const std::string& description);
-  void DeliverDragMove(WindowHandle tree, TreePoint at);
-  void DeliverDragEnd(WindowHandle tree, TreePoint at);
   // The items of a tree shown in rows, top to bottom.
   std::vector<TreeItem> VisibleRows(const Window& tree) const;
 
-  std::map<std::int32_t, std::unique_ptr<Window>> windows_;
-  std::int32_t next_handle_ = 1;
-  bool tearing_down_ = false;
   WindowHandle focus_ = WindowHandle::kNone;
-  WindowHandle active_ = WindowHandle::kNone;
-  int wait_depth_ = 0;
   int wait_shows_ = 0;
 
   std::deque<std::function<void()>> queue_;
   std::map<std::int32_t, Timer> timers_;
   std::int32_t next_timer_ = 1;
   long long now_ms_ = 0;
-  std::function<bool(const KeyEvent&)> key_filter_;
   std::function<void()> idle_;
   bool quit_ = false;
   int exit_code_ = 0;

@@ -1,6 +1,6 @@
 // The headless toolkit: windows with their geometry and lifetime, the event loop, tab strips,
 // tree views and progress windows, driven as a user would.
-#include "ui/headless.h"
+#include "ui_headless/headless.h"
 
 #include <gtest/gtest.h>
 

@@ -130,10 +130,11 @@ std::vector<KeyEvent> Headless::KeysOffered(WindowHandle host) const {
 
 bool Headless::RunHtmlDialog(WindowHandle owner, const std::string& caption, const std::string& url,
                              std::shared_ptr<ScriptObjects> objects) {
-  const WindowHandle dialog =
-      Add({WindowKind::kTopLevel, owner, caption, {0, 0, 0, 0}, true}, nullptr, Role::kHtmlDialog);
-  Find(dialog)->page_url = url;
-  Find(dialog)->page_objects = objects;
+  auto* made = static_cast<Window*>(
+      Add({WindowKind::kTopLevel, owner, caption, {0, 0, 0, 0}, true}, nullptr, Role::kHtmlDialog));
+  const WindowHandle dialog = made->self;
+  made->page_url = url;
+  made->page_objects = objects;
   bool answer = false;
   if (responder_.html_dialog) {
     const HtmlDialogRequest request{OwnerOf(dialog), dialog, caption, url};
@@ -157,7 +158,8 @@ PageScript Headless::Page(WindowHandle host) const {
 
 WindowHandle Headless::OpenProgress(WindowHandle owner, std::string_view title) {
   return Add({WindowKind::kTopLevel, owner, std::string(title), {0, 0, 360, 240}, true}, nullptr,
-             Role::kProgress);
+             Role::kProgress)
+      ->self;
 }
 
 void Headless::SetStep(WindowHandle w, std::string_view text) {

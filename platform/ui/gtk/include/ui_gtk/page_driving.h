@@ -5,7 +5,7 @@
 #include <functional>
 #include <string>
 
-#include "web_page.h"
+#include "ui_gtk/desktop.h"
 
 namespace ui::gtk {
 
@@ -13,8 +13,16 @@ namespace ui::gtk {
 // event and at least every 20 ms; answers `done()`.
 bool SpinUntil(const std::function<bool()>& done, int timeout_ms = 10000);
 
+// Runs the main loop until the load the program started last in `page` has finished; false
+// when `timeout_ms` passed first.
+bool WaitUntilLoaded(WebPage& page, int timeout_ms = 10000);
+
 // Runs `body`, the body of an async JavaScript function, in `page` and answers its result as
 // JSON, "error: " and the message of what it threw, or "timed out".
 std::string RunPageScript(WebPage& page, const std::string& body, int timeout_ms = 10000);
+
+// The same once the page has loaded, as the user would act on what is shown: a page that the
+// program showed again while the script ran takes the script again, a few times at most.
+std::string RunPageScriptOnceLoaded(WebPage& page, const std::string& body, int timeout_ms);
 
 }  // namespace ui::gtk

@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "ui/headless.h"
+#include "ui_headless/headless.h"
 
 namespace ui_testing {
 

@@ -1,4 +1,6 @@
-#include "desktop_test_util.h"
+#include "ui_gtk_testing/desktop_test_util.h"
+
+#include <glib.h>
 
 #include <filesystem>
 #include <fstream>
@@ -48,9 +50,9 @@ void DesktopTest::TearDown() {
   SpinUntil([] { return !g_main_context_pending(nullptr); }, 2000);
 }
 
-DesktopToolkit& DesktopTest::toolkit() {
+Desktop& DesktopTest::toolkit() {
   if (!toolkit_) {
-    toolkit_ = std::make_unique<DesktopToolkit>(options);
+    toolkit_ = MakeDesktop(options);
     Install(toolkit_.get());
   }
   return *toolkit_;
@@ -58,20 +60,21 @@ DesktopToolkit& DesktopTest::toolkit() {
 
 WindowHandle DesktopTest::ShowPage(const std::string& relative,
                                    std::shared_ptr<ScriptObjects> objects) {
-  DesktopToolkit& t = toolkit();
-  if (!t.IsWindow(frame)) {
-    frame = t.CreateWindow(
+  Desktop& t = toolkit();
+  if (!t.windows().IsWindow(frame)) {
+    frame = t.windows().CreateWindow(
         {WindowKind::kFrame, WindowHandle::kNone, "Test", {0, 0, 640, 480}, true}, nullptr);
   }
   const WindowHandle host =
-      t.CreateWindow({WindowKind::kChild, frame, "", {0, 0, 640, 480}, true}, nullptr);
+      t.windows().CreateWindow({WindowKind::kChild, frame, "", {0, 0, 640, 480}, true}, nullptr);
   const auto path = ResolveResourceUrl(
       FileUrlFromPath((stdfs::path(testenv::WorkDir()) / "Resources" / relative).string()));
   EXPECT_TRUE(path) << relative;
-  t.ShowPage(host, FileUrlFromPath(*path), std::move(objects));
+  t.pages().ShowPage(host, FileUrlFromPath(*path), std::move(objects));
   WebPage* page = t.PageOf(host);
-  EXPECT_TRUE(
-      WaitUntil([&] { return page->loads_finished() > 0; }, "the page " + relative + " to load"));
+  EXPECT_TRUE(WaitUntilLoaded(*page, static_cast<int>(testenv::Deadline().count())))
+      << "waited " << testenv::DeadlineSeconds() << " s for the page " << relative
+      << " to load (TESSARON_DEADLINE_SCALE raises the deadline)";
   return host;
 }
 
