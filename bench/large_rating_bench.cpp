@@ -4,6 +4,7 @@
 //   BM_LargeRatingSave   CSession::Save of the whole rating
 //   BM_LargeRatingOpen   a new session opening the file with its pages
 //   BM_LargeStorageOpen  the compound file alone read into its storage tree
+//   BM_AddSources        one-row tables added to a new session as one import adds them
 //
 // Counters: "file_MB" the rating file's size; "rss_MB" what the process's resident memory
 // grew by across the first iteration (the open: the session it builds; the save: the tree
@@ -14,11 +15,15 @@
 //   BM_LargeRatingSave   4.0 to 6.5 s   rss_MB 152
 //   BM_LargeRatingOpen   3.6 to 4.7 s   rss_MB 96
 //   BM_LargeStorageOpen  2.2 to 3.5 s
+//   BM_AddSources/5000   3.6 s wall, 0.78 s CPU   (before the name index and the counted
+//   BM_AddSources/20000   22 s wall, 3.7 s CPU    group: 22 s, 4.1 s CPU and 306 s, 78 s CPU;
+//                                                 under load 35 to 44)
 // With libgsf handed the children in their stored order (as before), the same file took
 // 12.5 s to save, 13.9 s to open and 11.6 s to read as a compound file alone.
 // Most of it is libgsf's, whose time grows with the square of a storage's children (see
-// platform/storage/compound_file.h); the setup, 20,000 rows added as sources one by one,
-// takes about a minute of its own.
+// platform/storage/compound_file.h). Adding the 20,000 rows as sources (BM_AddSources) grows
+// with their number: each addition finds names through the page's index and takes its group
+// from the import's count, where it read every source before.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -72,6 +77,28 @@ CSession& LargeSession() {
   }();
   return *session;
 }
+
+// The additions alone: `range(0)` one-row tables added to a new session as one import adds
+// them (the page merged once, after the last).
+void BM_AddSources(benchmark::State& state) {
+  std::vector<ComPtr<ISampleTable>> rows;
+  for (int m = 0; m < state.range(0); ++m) rows.push_back(bench::Measurement(m));
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto s = NewSession();
+    state.ResumeTiming();
+    for (const bool added : s->AddSourceTables("InstantaneousQ", "rows.csv", rows)) {
+      if (!added) std::abort();
+    }
+    state.PauseTiming();
+    s.reset();
+    rows.clear();
+    for (int m = 0; m < state.range(0); ++m) rows.push_back(bench::Measurement(m));
+    state.ResumeTiming();
+  }
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_AddSources)->Arg(5000)->Arg(20000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 const std::string& RatingFile() {
   static const std::string path = [] {

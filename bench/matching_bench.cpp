@@ -9,18 +9,22 @@
 //                    the timing: clearing, binding each column once, matching, the
 //                    measurements table, both fits with their statistics and prediction
 //                    tables, and the summary
-// bench/matching_peer.py does the run's matching (pandas merge_asof for the bracketing
-// samples, the window means from cumulative sums) and both fits (statsmodels OLS) on the
-// same data, by hand with /usr/bin/python3.
+// Two peers do the run's matching and both fits on the same data, by hand with
+// /usr/bin/python3: bench/matching_tight_peer.py as a numpy programmer would write it for speed
+// (window slices found by searchsorted, np.linalg fits), and bench/matching_peer.py with
+// pandas (merge_asof for the bracketing samples) and statsmodels OLS, which is loose: 25 to 40
+// times the tight peer.
 //
-// Figures (RelWithDebInfo on a shared 8-core machine; medians of three repetitions, wall
-// time per iteration):
-//   BM_MatchSorted        0.36 ms     BM_MatchScan   80 ms (220 times as long)
-//   BM_RunFullAnalysis    2.0 ms      matching_peer.py   26 ms (matching 21 ms, fits 4.7 ms)
-// The run is 13 times as fast as its peer, and fits the same coefficients. Two thirds of it
-// are the copies of the three continuous columns as the run binds them; the matcher's one
-// pass over the times (their order and extent) takes 0.3 ms, the 200 searches under 0.1 ms,
-// the two fits with their statistics and prediction tables about 0.3 ms.
+// Figures (RelWithDebInfo on a shared 8-core machine under load 39 to 44; medians of three
+// interleaved rounds, each the median of its repetitions, wall time per iteration):
+//   BM_MatchSorted         0.36 ms               BM_MatchScan 80 ms (220 times as long)
+//   BM_RunFullAnalysis     1.2 ms (1.1 to 3.1)   binding copies of the columns: 70 ms (49 to 75)
+//   matching_tight_peer.py 8.5 ms (7.8 to 13.5)  matching_peer.py 342 ms (230 to 367)
+// The run takes a seventh of the tight peer's time and fits the same coefficients. It binds
+// the year's continuous columns as views of their stored rows (their unit is the one the
+// matching needs): copying them, as it did, cost 98 % of the run on this machine, where
+// memory touched first is dear. The rest: the matcher's one pass over the times (their order
+// and extent), the 200 searches, the two fits with their statistics and prediction tables.
 #include <benchmark/benchmark.h>
 
 #include <cmath>

@@ -11,6 +11,10 @@ samples before and after mid-time by pandas merge_asof, interpolated when both a
 each within an hour of mid-time; the area by interpolation in the stage-area table. The fits:
 ordinary least squares of mean velocity on index velocity, and on index velocity and index
 velocity times stage, with the statistics and prediction tables the analysis writes (fit()).
+
+This peer is loose: pandas' merge_asof and statsmodels cost most of its time, and
+bench/matching_tight_peer.py does the same run on the same machine in a 25th to a 40th of it
+(medians 342 ms here, 8.5 ms there, under load 39 to 44).
 """
 
 import time

@@ -129,6 +129,50 @@ void BM_Import(benchmark::State& state, const char* sort_by) {
 BENCHMARK_CAPTURE(BM_Import, file_order, "")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Import, sorted_by_stage, "Stage")->Unit(benchmark::kMillisecond);
 
+// A figure of /proc/self/status in bytes ("VmRSS", "VmHWM").
+double StatusBytes(const std::string& key) {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind(key + ":", 0) == 0) return std::stod(line.substr(key.size() + 1)) * 1024.0;
+  }
+  return 0.0;
+}
+
+// The import as the program makes it (Read, Parse, GetSampleTable, then Free), once in a
+// fresh process's heap, with the resident memory it takes beside what there was before:
+// "peak_MB" at the most (the kernel's high-water mark, reset first), "kept_MB" with the
+// table made and the Parser still holding the text and its cells (as it did before Free),
+// "held_MB" after Free; each also over the table's own bytes (9 a value).
+void BM_ImportMemory(benchmark::State& state) {
+  auto parser = NewParser("");
+  double peak = 0, kept = 0, held = 0, table_bytes = 0;
+  for (auto _ : state) {
+    std::ofstream("/proc/self/clear_refs") << "5";  // resets the high-water mark
+    const double before = StatusBytes("VmRSS");
+    Read(parser.get(), state);
+    Parse(parser.get());
+    ComPtr<IDispatch> table;
+    parser->GetSampleTable(VARIANT_TRUE, table.put());
+    kept = StatusBytes("VmRSS") - before;
+    parser->Free();
+    held = StatusBytes("VmRSS") - before;
+    peak = StatusBytes("VmHWM") - before;
+    LONG rows = 0, columns = 0;
+    if (auto t = QueryAs<ISampleTable>(table.get())) t->get_Count(&rows);
+    if (auto c = QueryAs<ISampleColumns>(table.get())) c->get_Count(&columns);
+    table_bytes = 9.0 * rows * columns;
+  }
+  state.counters["table_MB"] = table_bytes / 1e6;
+  state.counters["peak_MB"] = peak / 1e6;
+  state.counters["kept_MB"] = kept / 1e6;
+  state.counters["held_MB"] = held / 1e6;
+  state.counters["peak_per_table"] = peak / table_bytes;
+  state.counters["kept_per_table"] = kept / table_bytes;
+  state.counters["held_per_table"] = held / table_bytes;
+}
+BENCHMARK(BM_ImportMemory)->Unit(benchmark::kMillisecond)->Iterations(1);
+
 void BM_Read(benchmark::State& state) {
   auto parser = NewParser("");
   for (auto _ : state) Read(parser.get(), state);

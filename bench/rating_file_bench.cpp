@@ -12,17 +12,25 @@
 //   BM_PagesLoad        the stored pages alone, each decoded into a new AnalysisData
 //   BM_PagesMerge       the merges of the decoded pages alone
 //
-// Figures (Release on a shared 8-core machine under load 11 to 14; medians of five
-// repetitions, wall time per iteration, three rounds; the file is 33.7 MB):
-//   BM_RatingSave     63 to 83 ms      BM_PlainWrite   48 to 53 ms    save / write: 1.2 to 1.6
-//   BM_RatingOpen     24 to 40 ms      BM_PlainRead   5.6 to 8.0 ms   open / read:  4.2 to 5.0
-//   BM_RatingPreview 2.2 to 4.0 ms     BM_StorageOpen 2.0 to 3.8 ms   preview / read: below 1
-//   BM_PagesLoad      15 to 18 ms      BM_PagesMerge  1.8 to 3.0 ms
+// Figures (RelWithDebInfo on a shared 8-core machine under load 34 to 36; medians of five
+// repetitions, wall time per iteration, three interleaved rounds; the file is 33.7 MB),
+// beside bench/rating_file_peer.py (np.save and np.load of the same columns, by hand with
+// /usr/bin/python3, median of 15):
+//   BM_RatingSave  177 to 186 ms (CPU 35 to 37)   np.save 42 to 54 ms, with fsync 81 to 124 ms
+//   BM_RatingOpen   55 to 84 ms (CPU 17 to 23)    np.load 217 to 236 ms
+// Before the columns went to the compound file where they are and the shared working rows
+// were flagged, on the same machine in the same rounds: save 256 to 295 ms (CPU 57 to 78),
+// open 93 to 134 ms. The open takes a quarter to two fifths of np.load's time (whose fresh
+// arrays fault their pages in); the save, which makes the file durable (fsync of the file
+// and its folder) before replacing the old one, 1.5 to 2.2 times np.save with the same fsync.
+// Earlier figures (Release, load 11 to 14): BM_PlainWrite 48 to 53 ms, BM_PlainRead 5.6 to
+// 8.0 ms, BM_RatingPreview 2.2 to 4.0 ms, BM_StorageOpen 2.0 to 3.8 ms, BM_PagesLoad 15 to
+// 18 ms, BM_PagesMerge 1.8 to 3.0 ms.
 // A preview costs the compound file's read alone. A full open adds the pages' decoding of
-// the stored data sessions (nearly all of it the year's raw table read from the file and
-// its working table compared with it, which then shares its rows), the merges (the year's
-// columns handed whole to the ContinuousQ Results) and the summaries, whose minima and
-// maxima and valid counts run over the year's columns several times.
+// the stored data sessions (nearly all of it the year's raw table read from the file; the
+// working table's rows, flagged as the raw table's own, are passed over unread), the merges
+// (the year's columns handed whole to the ContinuousQ Results) and the summaries (one pass
+// per column for its range and valid count).
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 

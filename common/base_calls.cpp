@@ -161,6 +161,25 @@ ColumnData ReadColumn(ISampleColumn* column, const std::string& unit) {
   return d;
 }
 
+ColumnView ViewColumn(ISampleColumn* column, const std::string& unit) {
+  LONG rows = 0;
+  Check<ISampleColumn>(Require<ISampleColumn>(column)->get_Count(&rows));
+  ColumnView v;
+  const double* values = nullptr;
+  const BYTE* mask = nullptr;
+  Check<ISampleColumn2>(
+      Require<ISampleColumn2>(column)->ViewValues(unit, v.keeper.put(), &values, &mask));
+  if (rows > 0 && (!values || !mask)) {
+    throw ComError(E_POINTER, ISampleColumn2::kIid, "the column gave no values");
+  }
+  const auto n = static_cast<std::size_t>(rows);
+  if (n > 0) {
+    v.values = {values, n};
+    v.mask = {mask, n};
+  }
+  return v;
+}
+
 LONG ValidCount(ISampleColumn* column) {
   LONG rows = 0, valid = 0;
   Check<ISampleColumn>(Require<ISampleColumn>(column)->get_Count(&rows));

@@ -22,11 +22,11 @@ using namespace page_calls;
 namespace {
 
 // One column bound for a run: the column and all its values in the unit the matching needs,
-// fetched once.
+// fetched once; the stored values themselves where that unit is their own.
 struct ColumnBinding {
   ComPtr<ISampleColumn> column;
-  ColumnData data;  // no array when the table has no such column
-  bool Bound() const { return data.array != nullptr; }
+  ColumnView data;  // no keeper when the table has no such column
+  bool Bound() const { return data.keeper != nullptr; }
   bool Valid(LONG row) const { return (data.mask[static_cast<std::size_t>(row)] & 1) != 0; }
   double operator[](LONG row) const { return data.values[static_cast<std::size_t>(row)]; }
   MaskedValues Masked() const { return {data.values, data.mask}; }
@@ -35,7 +35,7 @@ struct ColumnBinding {
 ColumnBinding BindColumn(ISampleTable* table, const std::string& name, const std::string& unit) {
   ColumnBinding binding;
   binding.column = FindColumn(table, name);
-  if (binding.column) binding.data = ReadColumn(binding.column.get(), unit);
+  if (binding.column) binding.data = ViewColumn(binding.column.get(), unit);
   return binding;
 }
 

@@ -11,38 +11,33 @@ namespace tessaron {
 using namespace base_calls;
 using namespace page_calls;
 
-namespace {
-
-// The samples of a table: its rows with a valid "SampleNumber". An imported table may lack
-// that column; its rows with a valid "Time" then count, which leaves out the closing row an
-// import appends, as the "SampleNumber" count does; a table with neither counts every row.
-LONG SampleCount(ISampleTable* table) {
-  if (ComPtr<ISampleColumn> key = FindColumn(table, "SampleNumber")) return ValidCount(key.get());
-  if (ComPtr<ISampleColumn> time = FindColumn(table, "Time")) return ValidCount(time.get());
-  return RowCount(table);
-}
-
-}  // namespace
-
 void CSession::WriteSeriesInformation(IDataSession* session, bool continuous) {
   ComPtr<ICollection> summary = EmptiedSummary(InfoOf(session).get());
   ComPtr<ICollection> parameters = Child(summary.get(), "Parameters");
   ComPtr<ISampleTable> table = TableAt(session, 0);
   if (!table) return;
   const LONG rows = RowCount(table.get());
-  const LONG count = SampleCount(table.get());
+  // The times' range and valid count come from one pass over the column.
+  ComPtr<ISampleColumn> time = FindColumn(table.get(), "Time");
+  double min = 0.0, max = 0.0;
+  LONG valid_times = 0;
+  if (time) {
+    Check<ISampleColumn2>(
+        Require<ISampleColumn2>(time.get())->GetSummary(0, rows, &min, &max, &valid_times));
+  }
+  // The samples: the rows with a valid "SampleNumber". An imported table may lack that
+  // column; its rows with a valid "Time" then count, which leaves out the closing row an
+  // import appends, as the "SampleNumber" count does; a table with neither counts every row.
+  ComPtr<ISampleColumn> key = FindColumn(table.get(), "SampleNumber");
+  const LONG count = key ? ValidCount(key.get()) : time ? valid_times : rows;
   AddInformationEntry(parameters.get(), "SampleNumber", "SampleCount",
                       continuous ? "# Samples" : "# Measurements", std::to_string(count));
-  if (ComPtr<ISampleColumn> time = FindColumn(table.get(), "Time")) {
-    std::string first = " ", last = " ";
-    if (continuous ? count > 0 : rows > 0) {
-      double min = 0.0, max = 0.0;
-      Check<ISampleColumn2>(Require<ISampleColumn2>(time.get())->GetMinMax(0, rows, &min, &max));
-      first = DateToText(min);
-      last = DateToText(max);
-    }
-    AddInformationEntry(parameters.get(), "Time", "StartDate", "Start Date", first);
-    AddInformationEntry(parameters.get(), "Time", "EndDate", "End Date", last);
+  if (time) {
+    const bool dated = continuous ? count > 0 : rows > 0;
+    AddInformationEntry(parameters.get(), "Time", "StartDate", "Start Date",
+                        dated ? DateToText(min) : " ");
+    AddInformationEntry(parameters.get(), "Time", "EndDate", "End Date",
+                        dated ? DateToText(max) : " ");
   }
   if (continuous) {
     AddColumnRangeEntry(table.get(), parameters.get(), "Stage");

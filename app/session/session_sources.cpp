@@ -235,6 +235,9 @@ struct CSession::KnownSources {
 
   std::unordered_map<LONG, OfLength> by_rows;
   std::int64_t largest = -1;
+  // The "Group" the next source gets, when the caller keeps count of the page's highest (the
+  // page would otherwise read every source's group for each addition).
+  std::optional<LONG> next_group;
 };
 
 bool CSession::AddSourceData(const std::string& page_name, const std::string& source_name,
@@ -273,6 +276,7 @@ std::vector<bool> CSession::AddSourceTables(const std::string& page_name,
       UpdatePage(page_name);  // as the additions so far left it, before one joins a group
       pending = false;
     }
+    known.next_group = own_group ? std::optional<LONG>(highest + 1) : std::nullopt;
     added[i] = AddSourceWithoutUpdate(page_name, source_name, tables[i].get(), nullptr, &known);
     if (!added[i]) continue;
     if (own_group) {
@@ -335,6 +339,9 @@ bool CSession::AddSourceWithoutUpdate(const std::string& page_name, const std::s
   }
 
   auto created = Create<IDataSession2>(base::kClsidDataSession);
+  if (known && known->next_group) {
+    Put(page_calls::InfoOf(created.get()).get(), "Group", Variant(*known->next_group));
+  }
   Check<IAnalysisData>(page->AddSource(name, created.As<IDispatch>().get()));
   ComPtr<IDispatch> added;
   Check<IAnalysisData>(page->GetSourceSessionByName(name, added.put()));

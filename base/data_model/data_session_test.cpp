@@ -1,5 +1,6 @@
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -9,6 +10,14 @@
 #include "data_model/data_model_test_util.h"
 
 namespace {
+
+// Where the tables of a stored session end: before the shared-column flags when it has them.
+std::size_t TablesEnd(const std::string& bytes) {
+  if (bytes.size() < 8 || bytes.compare(bytes.size() - 4, 4, "TSSH") != 0) return bytes.size();
+  std::uint32_t size = 0;
+  std::memcpy(&size, bytes.data() + bytes.size() - 8, 4);
+  return bytes.size() - size;
+}
 
 using namespace testenv;
 
@@ -306,12 +315,57 @@ TEST(DataSessionStorageTest, WorkingRowsEqualToTheRawRowsLoadAsStoredAndIndepend
     EXPECT_EQ(testenv::StreamBytes(loaded_raw.get()), raw_bytes) << c.name;
 
     // A stream cut inside the compared rows is refused.
-    for (const std::size_t cut : {bytes.size() - 1, bytes.size() - kRows, bytes.size() / 2 + 9}) {
+    const std::size_t end = TablesEnd(bytes);
+    for (const std::size_t cut : {end - 1, end - kRows, end / 2 + 9}) {
       EXPECT_EQ(QueryAs<IPersistStream>(loaded.get())
                     ->Load(testenv::StreamOf(bytes.substr(0, cut)).get()),
                 STG_E_READFAULT)
           << c.name << " cut at " << cut;
     }
+  }
+}
+
+// A working column holding the very rows of its raw column is flagged after the tables, where
+// earlier versions pass over it: it loads sharing the raw rows without its stored rows being
+// read. The same stream without the flags, as earlier versions write it, loads by comparison
+// to the same session; flags whose size does not meet the tables' end are passed over.
+TEST(DataSessionStorageTest, SharedColumnsAreFlaggedAfterTheTables) {
+  constexpr LONG kRows = 1000;
+  auto session = Make<IDataSession2>(base::kClsidDataSession);
+  auto raw = MakeTable({{"Stage", "m"}}, kRows);
+  std::vector<double> values(kRows);
+  for (LONG r = 0; r < kRows; ++r) values[r] = 0.5 + 0.01 * r;
+  base_calls::WriteColumn(Column(raw.get(), "Stage").get(), values);
+  session->AddRaw(raw.get());
+  Make<ISourceProcessor>(base::kClsidSourceProcessor)->Process(session.get());
+  Column(Table(session.get(), Variant(0)).get(), "Stage")->put_Value(3, Variant(-1.0));
+  const std::string bytes = testenv::StreamBytes(session.get());
+
+  std::string flags = "TSSH";
+  const auto u32 = [&](std::uint32_t v) { flags.append(reinterpret_cast<const char*>(&v), 4); };
+  u32(1);  // one working table
+  u32(3);  // of three columns: SampleNumber and Time shared, Stage written
+  flags += std::string("\x01\x01\x00", 3);
+  u32(23);
+  flags += "TSSH";
+  ASSERT_GT(bytes.size(), flags.size());
+  const std::string tables = bytes.substr(0, bytes.size() - flags.size());
+  EXPECT_EQ(bytes.substr(tables.size()), flags);
+
+  for (const auto& [name, stored] : {std::pair<const char*, std::string>{"flagged", bytes},
+                                     {"as earlier versions write it", tables},
+                                     {"flags not meeting the tables", tables + "more" + flags}}) {
+    auto loaded = Make<IDataSession>(base::kClsidDataSession);
+    ASSERT_EQ(QueryAs<IPersistStream>(loaded.get())->Load(testenv::StreamOf(stored).get()), S_OK)
+        << name;
+    EXPECT_EQ(testenv::StreamBytes(loaded.get()), bytes) << name;
+    ComPtr<ISampleTable> loaded_raw;
+    loaded->get_RawItem(0, loaded_raw.put());
+    auto working = Table(loaded.get(), Variant(0));
+    EXPECT_EQ(base_calls::ViewColumn(Column(working.get(), "Time").get()).values.data(),
+              base_calls::ViewColumn(Column(loaded_raw.get(), "Time").get()).values.data())
+        << name;
+    EXPECT_EQ(ValueIn(Column(working.get(), "Stage").get(), 3), -1.0) << name;
   }
 }
 

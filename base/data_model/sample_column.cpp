@@ -39,10 +39,11 @@ double Truncated(double v) {
 // first stays). Blocks of eight rows that are all valid go through eight lanes of paired
 // compares without a branch per row; other rows are taken one at a time. Then, as only
 // zeros of two signs compare equal yet differ, a zero found is the first valid zero of the
-// rows.
+// rows. The valid rows are counted on the way.
 struct ValidRange {
   double lo, hi;
   bool any;
+  std::int64_t valid;
 };
 
 ValidRange ValidRangeOf(const double* values, const std::uint8_t* mask, std::int64_t begin,
@@ -56,10 +57,11 @@ ValidRange ValidRangeOf(const double* values, const std::uint8_t* mask, std::int
     lo[k] = Pair{kInf, kInf};
     hi[k] = Pair{-kInf, -kInf};
   }
-  ValidRange r{kInf, -kInf, false};
+  ValidRange r{kInf, -kInf, false, 0};
   const auto take = [&](std::int64_t i) {
     if (!(mask[i] & 1)) return;
     r.any = true;
+    ++r.valid;
     const double v = values[i];
     r.lo = v < r.lo ? v : r.lo;
     r.hi = r.hi < v ? v : r.hi;
@@ -73,6 +75,7 @@ ValidRange ValidRangeOf(const double* values, const std::uint8_t* mask, std::int
       continue;
     }
     r.any = true;
+    r.valid += kBlock;
     for (int k = 0; k < kPairs; ++k) {
       Pair v;
       std::memcpy(&v, values + i + 2 * k, sizeof v);
@@ -101,6 +104,15 @@ ValidRange ValidRangeOf(const double* values, const std::uint8_t* mask, std::int
 std::string DateText(double date) {
   return text::DateText(date, text::TimeOfDay::kAlways).value_or(text::FormatShortest(date));
 }
+
+// Keeps a column's rows alive for a view of them (ViewValues).
+class RowsKeeper : public ComObject<RowsKeeper, IUnknown> {
+ public:
+  explicit RowsKeeper(std::shared_ptr<const ColumnRows> rows) : rows_(std::move(rows)) {}
+
+ private:
+  std::shared_ptr<const ColumnRows> rows_;
+};
 
 }  // namespace
 
@@ -446,6 +458,40 @@ HRESULT SampleColumn::TakeValues(const std::string& unit, IDoubleArray* values) 
   return S_OK;
 }
 
+ComPtr<IUnknown> SampleColumn::KeepRows() const { return ComPtr<IUnknown>(new RowsKeeper(rows_)); }
+
+HRESULT SampleColumn::ViewValues(const std::string& unit, IUnknown** keeper, const double** values,
+                                 const BYTE** mask) {
+  if (!keeper || !values || !mask) return E_POINTER;
+  *keeper = nullptr;
+  *values = nullptr;
+  *mask = nullptr;
+  Conversion to, from;
+  if (const HRESULT hr = ConversionsFor(unit, &to, &from); FAILED(hr)) return hr;
+  if (!to.IsIdentity()) {
+    ComPtr<IDoubleArray> copy;
+    if (const HRESULT hr = GetValues(unit, copy.put()); FAILED(hr)) return hr;
+    double* data = nullptr;
+    BYTE* bytes = nullptr;
+    copy->DataPtr(&data);
+    copy->MaskPtr(&bytes);
+    *values = data;
+    *mask = bytes;
+    *keeper = copy.As<IUnknown>().detach();
+    return S_OK;
+  }
+  try {
+    *keeper = KeepRows().detach();
+  } catch (const std::bad_alloc&) {
+    return OutOfMemory();
+  }
+  if (size() > 0) {
+    *values = rows_->values.data();
+    *mask = rows_->mask.data();
+  }
+  return S_OK;
+}
+
 HRESULT SampleColumn::SetMaskRange(LONG first, LONG count, BYTE set_bits, BYTE keep_bits) {
   const std::int64_t end = std::int64_t{first} + count;
   if (first < 0 || count < 0 || end > static_cast<std::int64_t>(size())) {
@@ -484,13 +530,19 @@ HRESULT SampleColumn::put_LongOption(LONG value) {
 }
 
 HRESULT SampleColumn::GetMinMax(LONG first, LONG count, double* min, double* max) {
-  if (!min || !max) return E_POINTER;
+  LONG valid = 0;
+  return GetSummary(first, count, min, max, &valid);
+}
+
+HRESULT SampleColumn::GetSummary(LONG first, LONG count, double* min, double* max, LONG* valid) {
+  if (!min || !max || !valid) return E_POINTER;
   const std::int64_t n = static_cast<std::int64_t>(size());
   const std::int64_t lo_row = std::max<std::int64_t>(first, 0);
   const std::int64_t hi_row = std::min<std::int64_t>(std::int64_t{first} + count, n);
   const ValidRange range = ValidRangeOf(rows_->values.data(), rows_->mask.data(), lo_row, hi_row);
   *min = range.any ? range.lo : 0.0;
   *max = range.any ? range.hi : 0.0;
+  *valid = static_cast<LONG>(range.valid);
   return range.any ? S_OK : S_FALSE;
 }
 

@@ -54,7 +54,10 @@ class SampleColumn
   // ISampleColumn2
   HRESULT GetMinMax(LONG first, LONG count, double* min, double* max) override;
   HRESULT GetValidCount(LONG first, LONG count, LONG* out) override;
+  HRESULT GetSummary(LONG first, LONG count, double* min, double* max, LONG* valid) override;
   HRESULT TakeValues(const std::string& unit, IDoubleArray* values) override;
+  HRESULT ViewValues(const std::string& unit, IUnknown** keeper, const double** values,
+                     const BYTE** mask) override;
   // IColumnFormat
   HRESULT get_Unit(IUnit** out) override;
   HRESULT get_DisplayUnit(IUnit** out) override;
@@ -71,6 +74,11 @@ class SampleColumn
   // The rows, to be written in place: this column's own, copied first (with room for `room`
   // rows) when shared (may throw std::bad_alloc).
   ColumnRows& Own(std::size_t room = 0);
+  // An object that keeps the column's present rows alive and unchanged while it is held (the
+  // column takes rows of its own before its next write); may throw std::bad_alloc.
+  ComPtr<IUnknown> KeepRows() const;
+  // Whether this column holds the very rows of `other` (shared, not a copy).
+  bool SharesRowsWith(const SampleColumn& other) const { return rows_ == other.rows_; }
   // Holds the rows of `other` (shared until either column writes them).
   void ShareRows(const SampleColumn& other) { rows_ = other.rows_; }
   // Holds `rows` (shared with whoever else holds them until one writes), of the column's

@@ -1,4 +1,6 @@
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <functional>
 #include <limits>
@@ -531,7 +533,8 @@ TEST(SampleTableTest, DateTextAndMinMaxOfValidRows) {
 // GetMinMax answers what one pass over the valid rows in order with std::min and std::max
 // answers, whichever rows the lanes of its scan fall on: an invalid row or a NaN never
 // counts, and of the two zeros the first in row order is the one answered. GetValidCount
-// counts the rows of the same range whose mask has bit 0 set, whatever its other bits.
+// counts the rows of the same range whose mask has bit 0 set, whatever its other bits;
+// GetSummary answers both from its one pass.
 TEST(SampleTableTest, MinMaxIsThatOfOnePassInRowOrder) {
   constexpr double kNan = std::numeric_limits<double>::quiet_NaN();
   const std::vector<BYTE> all9(9, 1), gap9{1, 1, 0, 1, 1, 1, 1, 1, 1};
@@ -569,7 +572,44 @@ TEST(SampleTableTest, MinMaxIsThatOfOnePassInRowOrder) {
     LONG valid = -1;
     EXPECT_EQ(stage->GetValidCount(c.first, c.count, &valid), S_OK) << c.name;
     EXPECT_EQ(valid, c.valid) << c.name;
+    double s_lo = -1, s_hi = -1;
+    LONG s_valid = -1;
+    EXPECT_EQ(stage->GetSummary(c.first, c.count, &s_lo, &s_hi, &s_valid), c.hr) << c.name;
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(s_lo), std::bit_cast<std::uint64_t>(lo)) << c.name;
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(s_hi), std::bit_cast<std::uint64_t>(hi)) << c.name;
+    EXPECT_EQ(s_valid, c.valid) << c.name;
   }
+}
+
+// A view of a column in its own unit is the column's rows themselves, and stays what it was
+// when the column is written afterwards; in another unit it is a converted copy.
+TEST(SampleTableTest, ViewValuesSharesTheRowsAndKeepsThemAcrossWrites) {
+  auto table = MakeTable({{"Stage", "m"}}, 3);
+  auto stage = QueryAs<ISampleColumn2>(Column(table.get(), "Stage").get());
+  base_calls::WriteColumn(stage.get(), std::vector<double>{1.0, 2.0, 3.0},
+                          std::vector<BYTE>{1, 0, 1});
+  const base_calls::ColumnView own = base_calls::ViewColumn(stage.get(), "m");
+  const base_calls::ColumnView again = base_calls::ViewColumn(stage.get());
+  EXPECT_EQ(own.values.data(), again.values.data());  // no copy
+  const base_calls::ColumnView feet = base_calls::ViewColumn(stage.get(), "ft");
+  EXPECT_NE(feet.values.data(), own.values.data());
+  EXPECT_DOUBLE_EQ(feet.values[2], 3.0 / kFt);
+
+  ASSERT_EQ(stage->put_Value(0, Variant(-7.0)), S_OK);
+  ASSERT_EQ(stage->put_Valid(2, VARIANT_FALSE), S_OK);
+  EXPECT_EQ(ValueIn(stage.get(), 0), -7.0);
+  EXPECT_EQ(std::vector<double>(own.values.begin(), own.values.end()),
+            (std::vector<double>{1.0, 2.0, 3.0}));
+  EXPECT_EQ(std::vector<BYTE>(own.mask.begin(), own.mask.end()), (std::vector<BYTE>{1, 0, 1}));
+  EXPECT_EQ(base_calls::ViewColumn(stage.get()).values[0], -7.0);
+
+  IUnknown* keeper = nullptr;
+  const double* values = nullptr;
+  const BYTE* mask = nullptr;
+  EXPECT_EQ(stage->ViewValues("m^3/s", &keeper, &values, &mask), E_INVALIDARG);
+  EXPECT_EQ(keeper, nullptr);
+  auto empty = QueryAs<ISampleColumn2>(Column(MakeTable({{"Stage", "m"}}, 0).get(), "Stage").get());
+  EXPECT_TRUE(base_calls::ViewColumn(empty.get()).values.empty());
 }
 
 TEST(SampleTableTest, RowsAndKeysOutOfRangeRaise) {

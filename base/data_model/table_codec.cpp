@@ -73,6 +73,10 @@ bool ReadRowsLike(StreamReader& r, SampleColumn& column, const SampleColumn& pee
 
 }  // namespace
 
+StreamWriter::StreamWriter(IStream* stream) : stream_(stream) {
+  if (stream_) share_ = QueryAs<IStreamShare>(stream_);
+}
+
 void StreamWriter::Small(const void* data, std::size_t size) {
   const auto* p = static_cast<const std::uint8_t*>(data);
   buffer_.insert(buffer_.end(), p, p + size);
@@ -99,6 +103,17 @@ void StreamWriter::Bulk(const void* data, std::size_t size) {
   Put(data, size);
 }
 
+void StreamWriter::Shared(const void* data, std::size_t size, IUnknown* keeper) {
+  if (!share_) {
+    Bulk(data, size);
+    return;
+  }
+  Flush();
+  count_ += size;
+  if (size == 0 || FAILED(status_)) return;
+  if (const HRESULT hr = share_->WriteShared(data, size, keeper); FAILED(hr)) status_ = hr;
+}
+
 void StreamWriter::Put(const void* data, std::size_t size) {
   count_ += size;
   if (size == 0 || FAILED(status_) || !stream_) return;
@@ -119,7 +134,8 @@ HRESULT StreamWriter::Finish() {
 void PresizeFor(IStream* stream, std::uint64_t bytes) {
   ComPtr<IStreamReserve> reserve = QueryAs<IStreamReserve>(stream);
   std::uint64_t pos = 0;
-  if (!reserve || FAILED(stream->Seek(0, STREAM_SEEK_CUR, &pos))) return;
+  if (!reserve || QueryAs<IStreamShare>(stream) || FAILED(stream->Seek(0, STREAM_SEEK_CUR, &pos)))
+    return;
   reserve->Reserve(pos + bytes);
 }
 
@@ -139,6 +155,16 @@ bool StreamReader::Bulk(void* data, std::size_t size) {
   if (size == 0) return true;
   std::size_t read = 0;
   if (FAILED(stream_->Read(data, size, &read)) || read != size) return ok_ = false;
+  remaining_ -= size;
+  return true;
+}
+
+bool StreamReader::Skip(std::uint64_t size) {
+  if (!ok_ || size > remaining_) return ok_ = false;
+  if (size == 0) return true;
+  if (FAILED(stream_->Seek(static_cast<std::int64_t>(size), STREAM_SEEK_CUR, nullptr))) {
+    return ok_ = false;
+  }
   remaining_ -= size;
   return true;
 }
@@ -206,12 +232,15 @@ void WriteTable(StreamWriter& w, const TableContents& t) {
     WriteCollection(w, c->properties_if_any());
   }
   for (const auto& c : t.columns) {
-    w.Bulk(c->values().data(), c->values().size() * sizeof(double));
-    w.Bulk(c->mask().data(), c->mask().size());
+    if (c->size() == 0) continue;
+    const ComPtr<IUnknown> keeper = c->KeepRows();
+    w.Shared(c->values().data(), c->values().size() * sizeof(double), keeper.get());
+    w.Shared(c->mask().data(), c->mask().size(), keeper.get());
   }
 }
 
-bool ReadTable(StreamReader& r, TableContents* out, const TableContents* like) {
+bool ReadTable(StreamReader& r, TableContents* out, const TableContents* like,
+               const std::vector<std::uint8_t>* shared) {
   std::uint32_t magic = 0, version = 0;
   if (!r.U32(&magic) || magic != kTableMagic || !r.U32(&version) || version != kTableVersion) {
     return false;
@@ -256,6 +285,11 @@ bool ReadTable(StreamReader& r, TableContents* out, const TableContents* like) {
     SampleColumn& c = *t.columns[i];
     if (t.rows > r.remaining() / 9) return false;
     if (like && like->rows == t.rows && t.rows > 0 && i < like->columns.size()) {
+      if (shared && i < shared->size() && (*shared)[i] == 1) {
+        if (!r.Skip(t.rows * 9ull)) return false;
+        c.ShareRows(*like->columns[i]);
+        continue;
+      }
       if (!ReadRowsLike(r, c, *like->columns[i], chunk)) return false;
       continue;
     }

@@ -1,10 +1,10 @@
 // The stored form of sample tables and their collections inside a stream: little-endian,
-// length-prefixed, versioned. Whole columns move in single copies: a save copies each into
-// room reserved in the stream, a load reads each from the stream (for a large stream of a
-// compound file, straight from the file) into the column's own memory, or, for a column
-// likely to hold rows already loaded, compares them a chunk at a time and shares them.
-// Reading is bounded by the bytes left in the stream: no count or length is trusted beyond
-// what the stream can still hold, so a damaged or truncated stream fails cleanly.
+// length-prefixed, versioned. Whole columns move in single copies: a save hands each to a
+// stream that refers to it where it is (else copies it into room reserved there), a load reads each
+// from the stream (for a large stream of a compound file, straight from the file) into the column's
+// own memory, or, for a column likely to hold rows already loaded, compares them a chunk at a time
+// and shares them. Reading is bounded by the bytes left in the stream: no count or length is
+// trusted beyond what the stream can still hold, so a damaged or truncated stream fails cleanly.
 //
 //   table      := "TSTB" u32 version(1) str name, str structure name, collection properties,
 //                 u64 rows, u32 columns, column header x columns, column data x columns
@@ -32,7 +32,7 @@ namespace base {
 class StreamWriter {
  public:
   // Writes to `stream`; with null it only counts the bytes (see PresizeFor).
-  explicit StreamWriter(IStream* stream) : stream_(stream) {}
+  explicit StreamWriter(IStream* stream);
   void U8(std::uint8_t v) { Small(&v, 1); }
   void U32(std::uint32_t v) { Small(&v, 4); }
   void I32(std::int32_t v) { Small(&v, 4); }
@@ -42,6 +42,9 @@ class StreamWriter {
   void Str(const std::string& s);
   // Writes `size` bytes straight through to the stream (after what is buffered).
   void Bulk(const void* data, std::size_t size);
+  // As Bulk, but a stream that can take bytes without copying them (IStreamShare) refers to
+  // them, holding `keeper`, which keeps them alive and unchanged.
+  void Shared(const void* data, std::size_t size, IUnknown* keeper);
   // Records a failure of the caller's own (the first one counts).
   void Fail(HRESULT hr) {
     if (SUCCEEDED(status_)) status_ = hr;
@@ -58,14 +61,16 @@ class StreamWriter {
   void Put(const void* data, std::size_t size);
 
   IStream* stream_;
+  ComPtr<IStreamShare> share_;
   std::vector<std::uint8_t> buffer_;
   HRESULT status_ = S_OK;
   std::uint64_t count_ = 0;
 };
 
 // Makes room in `stream` once for `bytes` more from its position (when it can reserve room:
-// IStreamReserve), so that a large save copies each column once, into place, instead of
-// growing the stream step by step. The stream's size stays; failure is harmless.
+// IStreamReserve, and cannot take the columns without a copy: IStreamShare), so that a large
+// save copies each column once, into place, instead of growing the stream step by step. The
+// stream's size stays; failure is harmless.
 void PresizeFor(IStream* stream, std::uint64_t bytes);
 
 class StreamReader {
@@ -81,6 +86,8 @@ class StreamReader {
   bool Str(std::string* s);
   // Reads exactly `size` bytes; false (and the reader failed) when fewer remain.
   bool Bulk(void* data, std::size_t size);
+  // Passes over `size` bytes without reading them; as Bulk when fewer remain.
+  bool Skip(std::uint64_t size);
 
  private:
   IStream* stream_;
@@ -95,7 +102,9 @@ void WriteTable(StreamWriter& w, const TableContents& table);
 // Reads a table into *out (unchanged on failure). With `like`, a table likely to hold the
 // same rows (a working table beside the raw table it was made from), a column stored with
 // exactly the rows of the column at its position in `like` shares them instead of holding
-// them twice.
-bool ReadTable(StreamReader& r, TableContents* out, const TableContents* like = nullptr);
+// them twice. A column whose byte in `shared` is 1 was saved sharing those rows: its stored
+// rows are passed over unread (when `like` has as many rows) and shared.
+bool ReadTable(StreamReader& r, TableContents* out, const TableContents* like = nullptr,
+               const std::vector<std::uint8_t>* shared = nullptr);
 
 }  // namespace base

@@ -50,6 +50,18 @@ AnalysisData::SourceEntry* AnalysisData::Source(LONG index) {
   return &sources_[static_cast<std::size_t>(index)];
 }
 
+const AnalysisData::NamedSources* AnalysisData::FindSources(const std::string& name) {
+  if (!names_) {
+    names_.emplace();
+    for (std::size_t i = 0; i < sources_.size(); ++i) {
+      const auto [it, added] = names_->try_emplace(text::ToLowerAscii(sources_[i].name), i, i);
+      it->second.last = i;
+    }
+  }
+  const auto it = names_->find(text::ToLowerAscii(name));
+  return it == names_->end() ? nullptr : &it->second;
+}
+
 ICollection* AnalysisData::RequireSettings() const {
   if (!settings_) throw ComError(E_POINTER, IAnalysisData::kIid, "the page has no Settings");
   return settings_.get();
@@ -133,6 +145,11 @@ void AnalysisData::AddSourceSession(const std::string& name, ComPtr<IDataSession
     Put(info.get(), "Group", Variant(next));
   }
   sources_.push_back(SourceEntry{name, std::move(session)});
+  if (names_) {
+    const std::size_t i = sources_.size() - 1;
+    const auto [it, added] = names_->try_emplace(text::ToLowerAscii(name), i, i);
+    it->second.last = i;
+  }
 }
 
 HRESULT AnalysisData::get_SourceCount(LONG* out) {
@@ -141,15 +158,14 @@ HRESULT AnalysisData::get_SourceCount(LONG* out) {
 
 HRESULT AnalysisData::Free() {
   sources_.clear();
+  SourcesReordered();
   groups_.clear();
   return S_OK;
 }
 
 HRESULT AnalysisData::GetSourceSessionByName(const std::string& name, IDispatch** out) {
-  const auto it = std::find_if(sources_.begin(), sources_.end(), [&](const SourceEntry& s) {
-    return text::EqualsIgnoreCase(s.name, name);
-  });
-  return OutObject(it == sources_.end() ? ComPtr<IDataSession>() : it->session, out);
+  const NamedSources* named = FindSources(name);
+  return OutObject(named ? sources_[named->first].session : ComPtr<IDataSession>(), out);
 }
 
 HRESULT AnalysisData::GetSourceSessionByIndex(LONG index, IDispatch** out) {
@@ -163,7 +179,10 @@ HRESULT AnalysisData::get_SourceName(LONG index, std::string* out) {
 }
 
 HRESULT AnalysisData::put_SourceName(LONG index, const std::string& name) {
-  if (SourceEntry* source = Source(index)) source->name = name;
+  if (SourceEntry* source = Source(index)) {
+    source->name = name;
+    SourcesReordered();
+  }
   return S_OK;
 }
 
@@ -172,6 +191,7 @@ HRESULT AnalysisData::DeleteSourceByIndex(LONG index, VARIANT_BOOL* result) {
   *result = VARIANT_FALSE;
   if (Source(index)) {
     sources_.erase(sources_.begin() + index);
+    SourcesReordered();
     *result = VARIANT_TRUE;
   }
   return S_OK;
@@ -179,24 +199,20 @@ HRESULT AnalysisData::DeleteSourceByIndex(LONG index, VARIANT_BOOL* result) {
 
 HRESULT AnalysisData::ResetSource(const std::string& name) {
   return Boundary([&] {
-    for (SourceEntry& source : sources_) {
-      if (!text::EqualsIgnoreCase(source.name, name)) continue;
-      ComPtr<ICollection> copy;
-      Check<ICollection>(InfoOf(source.session.get())->Clone(copy.put()));
-      Check<IDataSession>(source.session->Clear());
-      Check<IDataSession>(source.session->putref_Info(copy.get()));
-      break;
-    }
+    const NamedSources* named = FindSources(name);
+    if (!named) return S_OK;
+    SourceEntry& source = sources_[named->first];
+    ComPtr<ICollection> copy;
+    Check<ICollection>(InfoOf(source.session.get())->Clone(copy.put()));
+    Check<IDataSession>(source.session->Clear());
+    Check<IDataSession>(source.session->putref_Info(copy.get()));
     return S_OK;
   });
 }
 
 HRESULT AnalysisData::SourceIndex(const std::string& name, LONG* out) {
-  LONG found = -1;
-  for (std::size_t i = 0; i < sources_.size(); ++i) {
-    if (text::EqualsIgnoreCase(sources_[i].name, name)) found = static_cast<LONG>(i);
-  }
-  return Out(found, out);
+  const NamedSources* named = FindSources(name);
+  return Out(named ? static_cast<LONG>(named->last) : LONG{-1}, out);
 }
 
 // --- Information items ---

@@ -242,6 +242,7 @@ void AnalysisData::SortSourcesByStartTime() {
   sorted.reserve(sources_.size());
   for (std::size_t i : StartTimeOrder(starts)) sorted.push_back(std::move(sources_[i]));
   sources_ = std::move(sorted);
+  SourcesReordered();
 }
 
 void AnalysisData::BuildGroups() {

@@ -4,7 +4,10 @@
 // plain-number steps in source_groups.h and source_rules.h.
 #pragma once
 
+#include <cstddef>
+#include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "base/collection.h"
@@ -78,6 +81,13 @@ class AnalysisData : public DualObject<AnalysisData, IAnalysisData> {
   HRESULT Boundary(Body&& body);
 
   SourceEntry* Source(LONG index);
+  // The first and the last source named `name` (ASCII case ignored); null when none is.
+  struct NamedSources {
+    std::size_t first = 0, last = 0;
+  };
+  const NamedSources* FindSources(const std::string& name);
+  // Called after any change to the sources other than an addition at the end.
+  void SourcesReordered() { names_.reset(); }
   // Runs body(information collection of source `index`) inside the boundary; nothing out
   // of range.
   template <class Body>
@@ -103,6 +113,9 @@ class AnalysisData : public DualObject<AnalysisData, IAnalysisData> {
   std::string name_;
   ComPtr<IDataSession> results_;
   std::vector<SourceEntry> sources_;
+  // The sources by lower-case name, so that finding one costs the same however many there
+  // are; built at the first lookup after a reordering, kept up by additions.
+  std::optional<std::unordered_map<std::string, NamedSources>> names_;
   ComPtr<ICollection> settings_;
 };
 

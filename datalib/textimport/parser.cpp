@@ -215,6 +215,12 @@ HRESULT Parser::Read(const std::string& path, VARIANT_BOOL* result) {
   });
 }
 
+HRESULT Parser::Free() {
+  lines_ = std::make_shared<const TextLines>();
+  parsed_->cells = std::make_shared<const CellIndex>();
+  return S_OK;
+}
+
 HRESULT Parser::Parse(VARIANT_BOOL* result) {
   if (!result) return E_POINTER;
   *result = VARIANT_FALSE;

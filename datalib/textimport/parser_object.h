@@ -59,6 +59,7 @@ class Parser : public DualObject<Parser, IParser> {
   HRESULT put_DelimitBackSlash(VARIANT_BOOL value) override;
   HRESULT get_SortByParameter(std::string* out) override;
   HRESULT put_SortByParameter(const std::string& value) override;
+  HRESULT Free() override;
 
  private:
   HRESULT GetBool(const char* key, VARIANT_BOOL* out);

@@ -270,6 +270,40 @@ TEST(ParserTest, ColumnsIsAReadOnlyViewOfTheLastParse) {
   EXPECT_EQ(n, 0);
 }
 
+// Free lets go of the text and the parse: the table built before stays whole, the parser has
+// nothing to parse until it reads again, and its settings and path stay.
+TEST(ParserTest, FreeDropsTheTextAndTheParseButNotTheTable) {
+  auto parser = NewParser();
+  parser->put_DelimitComma(VARIANT_TRUE);
+  ASSERT_TRUE(ReadText(parser.get(), "free.csv", "1,2\n3,4\n"));
+  Parse(parser.get());
+  ComPtr<IDispatch> built;
+  ASSERT_EQ(parser->GetSampleTable(VARIANT_FALSE, built.put()), S_OK);
+  ASSERT_TRUE(built);
+
+  ASSERT_EQ(parser->Free(), S_OK);
+  EXPECT_TRUE(ColumnsOf(parser.get()).empty());
+  LONG rows = 0;
+  QueryAs<ISampleTable>(built.get())->get_Count(&rows);
+  EXPECT_EQ(rows, 2);
+  ComPtr<IDispatch> none;
+  ASSERT_EQ(parser->GetSampleTable(VARIANT_FALSE, none.put()), S_OK);
+  EXPECT_FALSE(none);
+  EXPECT_EQ(ErrorKey(parser.get()), "ParserNoColumnsToParse");
+  Parse(parser.get());  // parses the nothing that is left
+  EXPECT_TRUE(ColumnsOf(parser.get()).empty());
+  std::string path;
+  parser->get_FilePath(&path);
+  EXPECT_NE(path.find("free.csv"), std::string::npos);
+  VARIANT_BOOL comma = VARIANT_FALSE;
+  parser->get_DelimitComma(&comma);
+  EXPECT_TRUE(IsTrue(comma));
+
+  ASSERT_TRUE(ReadText(parser.get(), "again.csv", "5,6\n"));
+  Parse(parser.get());
+  EXPECT_EQ(ColumnsOf(parser.get()), (std::vector<std::vector<std::string>>{{"5"}, {"6"}}));
+}
+
 TEST(ParserTest, CalledByNameAsThePageCallsIt) {
   auto parser = NewParser();
   auto disp = QueryAs<IDispatch>(parser.get());

@@ -337,15 +337,17 @@ HRESULT CheckBounds(const Node& node, int depth, std::size_t& elements, std::uin
   return S_OK;
 }
 
-// Writes a stream's bytes: from memory as they are, or from their file through `chunk`.
+// Writes a stream's bytes: from memory where they are, or from their file through `chunk`.
 HRESULT WriteContent(GsfOutput* out, const StreamContent& content,
                      std::vector<std::uint8_t>& chunk) {
-  if (const StreamBytes* held = content.held())
-    return held->empty() || gsf_output_write(out, held->size(), held->data()) ? S_OK
-                                                                              : STG_E_WRITEFAULT;
-  chunk.resize(kCopyChunk);
   const std::uint64_t size = content.size();
   for (std::uint64_t at = 0; at < size;) {
+    if (const auto [run, length] = content.RunAt(at); length > 0) {
+      if (!gsf_output_write(out, length, run)) return STG_E_WRITEFAULT;
+      at += length;
+      continue;
+    }
+    chunk.resize(kCopyChunk);
     std::size_t copied = 0;
     if (!content.Read(at, chunk.data(), chunk.size(), &copied) || copied == 0)
       return STG_E_READFAULT;

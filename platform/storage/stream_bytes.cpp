@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <stdexcept>
 
 #include "storage/storage.h"
 
@@ -99,6 +100,79 @@ class MemoryBytesSource : public ByteSource {
 
 }  // namespace
 
+class PieceBytes : public ByteSource {
+ public:
+  std::uint64_t size() const override { return size_; }
+
+  bool ReadAt(std::uint64_t offset, void* out, std::size_t size) override {
+    if (offset > size_ || size > size_ - offset) return false;
+    auto* p = static_cast<std::uint8_t*>(out);
+    while (size > 0) {
+      const auto [run, length] = RunAt(offset);
+      const std::size_t n = std::min(length, size);
+      std::memcpy(p, run, n);
+      p += n;
+      offset += n;
+      size -= n;
+    }
+    return true;
+  }
+
+  std::pair<const std::uint8_t*, std::size_t> RunAt(std::uint64_t offset) const {
+    if (offset >= size_) return {nullptr, 0};
+    // The last piece starting at or before `offset`.
+    const auto it = std::upper_bound(pieces_.begin(), pieces_.end(), offset,
+                                     [](std::uint64_t o, const Piece& p) { return o < p.start; });
+    const Piece& piece = *(it - 1);
+    const auto within = static_cast<std::size_t>(offset - piece.start);
+    return {piece.Data() + within, piece.size - within};
+  }
+
+  void AddShared(const void* data, std::size_t size, ComPtr<IUnknown> keeper) {
+    if (size == 0) return;
+    pieces_.push_back({size_, static_cast<const std::uint8_t*>(data), size, std::move(keeper), {}});
+    size_ += size;
+  }
+
+  // Appends a copy, to the stream's own block at the end when there is one (growing it
+  // geometrically).
+  void AddCopy(const void* data, std::size_t size) {
+    if (size == 0) return;
+    if (pieces_.empty() || !pieces_.back().owned) {
+      pieces_.push_back({size_, nullptr, 0, nullptr, std::make_shared<StreamBytes>()});
+    }
+    Piece& last = pieces_.back();
+    StreamBytes& block = *last.owned;
+    if (block.size() + size > block.capacity()) {
+      block.reserve(std::max(block.size() + size, 2 * block.capacity()));
+    }
+    const auto* p = static_cast<const std::uint8_t*>(data);
+    block.insert(block.end(), p, p + size);
+    last.size = block.size();
+    size_ += size;
+  }
+
+  void AddOwned(StreamBytes bytes) {
+    if (bytes.empty()) return;
+    const std::size_t size = bytes.size();
+    pieces_.push_back(
+        {size_, nullptr, size, nullptr, std::make_shared<StreamBytes>(std::move(bytes))});
+    size_ += size;
+  }
+
+ private:
+  struct Piece {
+    std::uint64_t start;
+    const std::uint8_t* data;  // shared pieces
+    std::size_t size;
+    ComPtr<IUnknown> keeper;
+    std::shared_ptr<StreamBytes> owned;  // the stream's own pieces
+    const std::uint8_t* Data() const { return owned ? owned->data() : data; }
+  };
+  std::vector<Piece> pieces_;
+  std::uint64_t size_ = 0;
+};
+
 HRESULT OpenFileBytes(int fd, std::shared_ptr<ByteSource>* out) {
   struct stat st;
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return STG_E_ACCESSDENIED;
@@ -144,7 +218,46 @@ StreamBytes* StreamContent::Hold(HRESULT* hr) {
   }
   bytes_ = std::move(bytes);
   source_ = nullptr;
+  pieces_ = nullptr;
   return &bytes_;
+}
+
+bool StreamContent::AppendShared(const void* data, std::size_t size, ComPtr<IUnknown> keeper,
+                                 HRESULT* hr) {
+  try {
+    if (!pieces_) {
+      // The bytes so far (read first when they are in a file) become the first piece.
+      StreamBytes* held = Hold(hr);
+      if (!held) return false;
+      auto pieces = std::make_shared<PieceBytes>();
+      pieces->AddOwned(std::move(*held));
+      bytes_ = StreamBytes();
+      pieces_ = pieces.get();
+      source_ = std::move(pieces);
+    }
+    pieces_->AddShared(data, size, std::move(keeper));
+    return true;
+  } catch (const std::bad_alloc&) {
+    *hr = E_OUTOFMEMORY;
+    return false;
+  }
+}
+
+bool StreamContent::AppendCopy(const void* data, std::size_t size) {
+  try {
+    pieces_->AddCopy(data, size);
+    return true;
+  } catch (const std::bad_alloc&) {
+    return false;
+  } catch (const std::length_error&) {
+    return false;
+  }
+}
+
+std::pair<const std::uint8_t*, std::size_t> StreamContent::RunAt(std::uint64_t offset) const {
+  if (pieces_) return pieces_->RunAt(offset);
+  if (source_ || offset >= bytes_.size()) return {nullptr, 0};
+  return {bytes_.data() + offset, bytes_.size() - static_cast<std::size_t>(offset)};
 }
 
 }  // namespace storage

@@ -11,9 +11,12 @@
 #include <cstdint>
 #include <memory>
 #include <new>
+#include <utility>
 #include <vector>
 
+#include "com/com_ptr.h"
 #include "com/types.h"
+#include "com/unknown.h"
 
 namespace storage {
 
@@ -71,12 +74,29 @@ HRESULT OpenFileBytes(int fd, std::shared_ptr<ByteSource>* out);
 // `size` bytes at `data`, which must outlive the source and everything read from it.
 std::shared_ptr<ByteSource> MemoryBytes(const std::uint8_t* data, std::size_t size);
 
+// Bytes in pieces held where they are: memory of the caller's (kept alive by a keeper) and
+// blocks of the stream's own, one after another.
+class PieceBytes;
+
 // What a stream holds.
 class StreamContent {
  public:
   std::uint64_t size() const { return source_ ? source_->size() : bytes_.size(); }
   // Leaves the contents where `source` reads them until they are changed.
-  void Refer(std::shared_ptr<ByteSource> source) { source_ = std::move(source); }
+  void Refer(std::shared_ptr<ByteSource> source) {
+    source_ = std::move(source);
+    pieces_ = nullptr;
+  }
+  // Appends `size` bytes at `data`, held by `keeper`, without copying them. False when the
+  // memory for the piece cannot be had; the bytes of a file are read first (*hr says why).
+  bool AppendShared(const void* data, std::size_t size, ComPtr<IUnknown> keeper, HRESULT* hr);
+  // Whether the contents are pieces; then a write at the end appends (AppendCopy).
+  bool in_pieces() const { return pieces_ != nullptr; }
+  // Appends a copy of `size` bytes to the pieces; false when out of memory.
+  bool AppendCopy(const void* data, std::size_t size);
+  // The bytes in memory from `offset` to the end of the block they are in; empty when they
+  // are in a file (or past the end).
+  std::pair<const std::uint8_t*, std::size_t> RunAt(std::uint64_t offset) const;
   // Copies up to `size` bytes from `offset` (fewer at the end) into `out`; *copied says how
   // many. False when the file they are still in cannot be read.
   bool Read(std::uint64_t offset, void* out, std::size_t size, std::size_t* copied) const;
@@ -89,6 +109,7 @@ class StreamContent {
  private:
   StreamBytes bytes_;
   std::shared_ptr<ByteSource> source_;
+  PieceBytes* pieces_ = nullptr;  // source_ when it holds pieces
 };
 
 }  // namespace storage

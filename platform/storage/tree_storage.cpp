@@ -17,7 +17,7 @@ bool WantsWrite(DWORD mode) {
   return access == STGM_WRITE || access == STGM_READWRITE;
 }
 
-class StreamObject : public ComObject<StreamObject, IStream, IStreamReserve> {
+class StreamObject : public ComObject<StreamObject, IStream, IStreamReserve, IStreamShare> {
  public:
   StreamObject(std::shared_ptr<Node> node, std::shared_ptr<TreeState> state, bool writable)
       : node_(std::move(node)), state_(std::move(state)), writable_(writable) {}
@@ -38,6 +38,10 @@ class StreamObject : public ComObject<StreamObject, IStream, IStreamReserve> {
     if (!writable_) return STG_E_ACCESSDENIED;
     if (size == 0) return S_OK;
     if (!bytes) return STG_E_INVALIDPOINTER;
+    if (node_->content.in_pieces() && pos_ == node_->content.size()) {
+      if (!node_->content.AppendCopy(bytes, size)) return E_OUTOFMEMORY;
+      return Wrote(size, written);
+    }
     HRESULT hr = S_OK;
     StreamBytes* data = node_->content.Hold(&hr);
     if (!data) return hr;
@@ -48,10 +52,17 @@ class StreamObject : public ComObject<StreamObject, IStream, IStreamReserve> {
     if (pos_ > data->size()) data->resize(pos_, 0);  // a gap written past the end reads as zeros
     if (pos_ + size > data->size()) data->resize(pos_ + size);  // left as it comes: filled next
     std::memcpy(data->data() + pos_, p, size);
-    pos_ += size;
-    state_->dirty = true;
-    if (written) *written = size;
-    return S_OK;
+    return Wrote(size, written);
+  }
+
+  HRESULT WriteShared(const void* bytes, std::size_t size, IUnknown* keeper) override {
+    if (!writable_) return STG_E_ACCESSDENIED;
+    if (pos_ != node_->content.size()) return STG_E_INVALIDFUNCTION;
+    if (size == 0) return S_OK;
+    if (!bytes) return STG_E_INVALIDPOINTER;
+    HRESULT hr = S_OK;
+    if (!node_->content.AppendShared(bytes, size, ComPtr<IUnknown>(keeper), &hr)) return hr;
+    return Wrote(size, nullptr);
   }
 
   HRESULT Seek(std::int64_t offset, STREAM_SEEK origin, std::uint64_t* position) override {
@@ -96,6 +107,7 @@ class StreamObject : public ComObject<StreamObject, IStream, IStreamReserve> {
 
   HRESULT Reserve(std::uint64_t bytes) override {
     if (!writable_) return STG_E_ACCESSDENIED;
+    if (node_->content.in_pieces()) return S_OK;  // appending takes no room of the stream's
     HRESULT hr = S_OK;
     StreamBytes* data = node_->content.Hold(&hr);
     if (!data) return hr;
@@ -105,6 +117,13 @@ class StreamObject : public ComObject<StreamObject, IStream, IStreamReserve> {
   }
 
  private:
+  HRESULT Wrote(std::size_t size, std::size_t* written) {
+    pos_ += size;
+    state_->dirty = true;
+    if (written) *written = size;
+    return S_OK;
+  }
+
   // Makes room for `bytes`, growing geometrically as the vector itself would unless `exact`;
   // false when the memory cannot be had.
   static bool Grow(StreamBytes& data, std::size_t bytes, bool exact = false) {

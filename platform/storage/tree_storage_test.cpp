@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "com/object.h"
 #include "storage/storage.h"
 #include "testing/persisted_bytes.h"
 
@@ -152,6 +153,56 @@ TEST(TreeStorage, StreamReadsWritesAndSeeks) {
   EXPECT_EQ(stm->Seek(-100, STREAM_SEEK_CUR, nullptr), STG_E_INVALIDFUNCTION);
   ASSERT_EQ(stm->SetSize(2), S_OK);
   EXPECT_EQ(ReadAll(stm.get()), "he");
+}
+
+// Counts whether it is still held.
+class Keeper : public ComObject<Keeper, IUnknown> {
+ public:
+  explicit Keeper(bool* alive) : alive_(alive) { *alive_ = true; }
+  ~Keeper() override { *alive_ = false; }
+
+ private:
+  bool* alive_;
+};
+
+// Shared bytes stay where they are (a change of them shows) while the stream is appended to,
+// read and committed to a file; a write anywhere else makes the stream copy them and let go.
+TEST(TreeStorage, SharedBytesAreReferredToUntilTheStreamChangesElsewhere) {
+  const std::string path = "shared.bin";
+  ComPtr<IStorage> root;
+  ASSERT_EQ(StgCreateDocfile(path, kCreate, root.put()), S_OK);
+  ComPtr<IStream> stm;
+  ASSERT_EQ(root->CreateStream("Data", kCreate, stm.put()), S_OK);
+  auto share = QueryAs<IStreamShare>(stm.get());
+  ASSERT_TRUE(share);
+  std::string shared(100000, 'x');  // beyond a copy chunk of the writer
+  bool alive = false;
+  {
+    ComPtr<IUnknown> keeper(new Keeper(&alive));
+    ASSERT_EQ(stm->Write("ab", 2, nullptr), S_OK);
+    ASSERT_EQ(share->WriteShared(shared.data(), shared.size(), keeper.get()), S_OK);
+  }
+  EXPECT_TRUE(alive);
+  ASSERT_EQ(stm->Write("yz", 2, nullptr), S_OK);
+  ASSERT_EQ(stm->Seek(0, STREAM_SEEK_SET, nullptr), S_OK);
+  EXPECT_EQ(share->WriteShared("q", 1, nullptr), STG_E_INVALIDFUNCTION);
+  shared[0] = 'S';
+  EXPECT_EQ(ReadAll(stm.get()), "ab" + shared + "yz");
+  ASSERT_EQ(root->Commit(), S_OK);
+  root = nullptr;
+  {
+    ComPtr<IStorage> reopened;
+    ASSERT_EQ(StgOpenStorage(path, STGM_READ | STGM_SHARE_DENY_WRITE, reopened.put()), S_OK);
+    ComPtr<IStream> read;
+    ASSERT_EQ(reopened->OpenStream("Data", STGM_READ | STGM_SHARE_EXCLUSIVE, read.put()), S_OK);
+    EXPECT_EQ(ReadAll(read.get()), "ab" + shared + "yz");
+  }
+  ASSERT_EQ(stm->Seek(1, STREAM_SEEK_SET, nullptr), S_OK);
+  ASSERT_EQ(stm->Write("B", 1, nullptr), S_OK);
+  EXPECT_FALSE(alive);
+  shared[1] = 'T';
+  EXPECT_EQ(ReadAll(stm.get()),
+            "aB" + shared.substr(0, 1) + std::string(shared.size() - 1, 'x') + "yz");
 }
 
 TEST(TreeStorage, StreamThatCannotGrowAnswersAnErrorAndStaysAsItWas) {

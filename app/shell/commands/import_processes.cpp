@@ -34,10 +34,13 @@ void Parse(IParser* parser) {
   Check<IParser>(parser->Parse(&parsed));
 }
 
-// The table of the Parser's columns, with the check that some column has a format.
+// The table of the Parser's columns, with the check that some column has a format. Once the
+// table is built the Parser lets go of the file's text and its indexes, which the table no
+// longer needs.
 ComPtr<ISampleTable> ParsedTable(IParser* parser) {
   ComPtr<IDispatch> table;
   Check<IParser>(parser->GetSampleTable(VARIANT_TRUE, table.put()));
+  if (table) Check<IParser>(parser->Free());
   return QueryAs<ISampleTable>(table.get());
 }
 

@@ -115,6 +115,12 @@ TEST_F(ImportTest, OnlyAStageAreaImportIsSortedByStage) {
   EXPECT_EQ(stage[1], 1.2);
   const std::vector<double> time = Values(continuous.get(), "Time");
   EXPECT_LT(time[0], time[1]);
+  // The table taken, the Parser holds neither the file's text nor its cells.
+  ComPtr<IDispatch> columns;
+  ASSERT_EQ(app->GetParser()->get_Columns(columns.put()), S_OK);
+  LONG held = -1;
+  QueryAs<ICollection>(columns.get())->get_Count(&held);
+  EXPECT_EQ(held, 0);
 }
 
 TEST_F(ImportTest, UndatedSurveysOfOtherAreasAreBothImportedAndARepeatIsNamed) {

@@ -116,10 +116,18 @@ struct ISampleColumn2 : ISampleColumn {
   // The number of valid values of rows [first, first + count), read from the mask alone;
   // the range is clipped to the rows.
   virtual HRESULT GetValidCount(LONG first, LONG count, LONG* out) = 0;
+  // GetMinMax and GetValidCount of the same rows in one pass.
+  virtual HRESULT GetSummary(LONG first, LONG count, double* min, double* max, LONG* valid) = 0;
   // As PutValues, except that the array's own memory becomes the column's instead of being
   // copied: afterwards the array is empty (earlier DataPtr/MaskPtr pointers are invalid).
   // On failure nothing changes.
   virtual HRESULT TakeValues(const std::string& unit, IDoubleArray* values) = 0;
+  // Every value in `unit` with its mask, read-only: get_Count elements at *values and *mask
+  // (null for no rows), valid and unchanged while *keeper is held. Where `unit` needs no
+  // conversion they are the column's own rows, not copied (a later write to the column gives
+  // it rows of its own); else a converted copy that *keeper holds.
+  virtual HRESULT ViewValues(const std::string& unit, IUnknown** keeper, const double** values,
+                             const BYTE** mask) = 0;
 };
 
 // One row of a table. A key is a column index (a number variant) or a column name (VT_BSTR);
@@ -200,7 +208,8 @@ struct ISampleTable2 : ISampleTable {
 
 const DispatchTable<IColumnFormat>& GetDispatchTable(IColumnFormat*);
 const DispatchTable<ISampleColumn>& GetDispatchTable(ISampleColumn*);
-// GetMinMax only: TakeValues hands over memory and GetValidCount serves compiled callers.
+// GetMinMax only: TakeValues and ViewValues hand over memory, GetValidCount and GetSummary
+// serve compiled callers.
 const DispatchTable<ISampleColumn2>& GetDispatchTable(ISampleColumn2*);
 const DispatchTable<ISample>& GetDispatchTable(ISample*);
 const DispatchTable<ISampleColumns>& GetDispatchTable(ISampleColumns*);

@@ -102,6 +102,16 @@ struct ColumnData {
 
 // Every value of `column` in `unit` ("" for its storage unit), with its mask.
 ColumnData ReadColumn(ISampleColumn* column, const std::string& unit = "");
+// A column's values and mask bytes, read-only, valid while `keeper` is held.
+struct ColumnView {
+  ComPtr<IUnknown> keeper;
+  std::span<const double> values;
+  std::span<const BYTE> mask;
+};
+
+// Every value of `column` in `unit` ("" for its storage unit), with its mask, as ReadColumn
+// reads them but without a copy where the unit needs no conversion (ISampleColumn2::ViewValues).
+ColumnView ViewColumn(ISampleColumn* column, const std::string& unit = "");
 // The number of valid values of `column`, counted from its mask without copying its values.
 LONG ValidCount(ISampleColumn* column);
 // Replaces every value of `column` by `values`, given in `unit` ("" for its storage unit),

@@ -106,6 +106,10 @@ struct IParser : IDispatch {
   // dispid 20. The value column GetSampleTable orders the rows by; empty for file order.
   virtual HRESULT get_SortByParameter(std::string* out) = 0;
   virtual HRESULT put_SortByParameter(const std::string& value) = 0;
+  // Lets go of the file read and its last parse, as an import does once it holds its table:
+  // afterwards there are no lines and no columns (until the next Read); the settings, the
+  // file path and the error stay. Not on the dispatch face.
+  virtual HRESULT Free() = 0;
 };
 
 // The dispatch face of IParser, with the interface's fixed dispatch identifiers.

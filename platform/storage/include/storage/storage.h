@@ -72,6 +72,17 @@ struct IStreamReserve : IUnknown {
   virtual HRESULT Reserve(std::uint64_t bytes) = 0;
 };
 
+// A stream of a storage that can take bytes without copying them: it refers to them where
+// they are until it is written anywhere but at its end (then it copies them first), and
+// Commit writes them to the file from there. Streams of storages have it.
+struct IStreamShare : IUnknown {
+  static constexpr IID kIid = MakeGuid("{8C0F4E21-6B3D-4A57-B9E2-71D5C3A8F604}");
+  // Appends `size` bytes at `data` at the stream's position, which must be its end (else
+  // STG_E_INVALIDFUNCTION and nothing written), holding `keeper`, which must keep them alive
+  // and unchanged while it is held. STG_E_ACCESSDENIED when read-only.
+  virtual HRESULT WriteShared(const void* data, std::size_t size, IUnknown* keeper) = 0;
+};
+
 struct IStorage : IUnknown {
   static constexpr IID kIid = MakeGuid("{0000000B-0000-0000-C000-000000000046}");
   // Creates a stream; an element of that name (any case) is replaced when STGM_CREATE is
