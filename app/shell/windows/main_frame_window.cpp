@@ -30,6 +30,7 @@ void ShowAtStart(const char* what, Step&& step) {
 void AddApplicationObjects(IObjectMap* map, WindowHost& app, ICommander* commander) {
   if (!map) throw ComError(E_POINTER, IObjectMap::kIid, "no object map");
   Check<IObjectMap>(map->Add("Application", app.Automation()));
+  Check<IObjectMap>(map->Add("Language", app.LanguageTexts()));
   Check<IObjectMap>(map->Add("Commander", commander));
 }
 
