@@ -3,7 +3,8 @@ driven by its script channel, it opens the sample site's rating, imports a CSV f
 measurements on the InstantaneousQ page through the file chooser and the Import Data dialog,
 and runs the analysis by a click on the Analysis page's button, whose results show with the best
 method marked; it then selects the second language, and a rating without measurements shows
-its Start Here caption and step message in it. Its main window is found by its title, a
+its Start Here caption and step message in it; Help and F1 open the guide with the desktop's
+viewer. Its main window is found by its title, a
 screenshot of it (that page) is not blank and shows the orange caption bar, a close request
 ends it with exit code 0 leaving no web process behind, and the rating file holds the new
 sources.
@@ -122,6 +123,7 @@ command SelectLanguage Francais
 command CloseSession
 command OpenDataSession "EMPTY"
 page js "READY; return [document.querySelector('h1').textContent, [...document.querySelectorAll('#step-InstantaneousQ .message')].map((e) => e.textContent)]"
+command ShowHelp
 """
 
 # A page script's wait for its page to have started (the page marks its body then).
@@ -151,6 +153,15 @@ def main():
         work = os.path.join(root, "work")
         shutil.copytree(os.path.join(source, "Resources"), os.path.join(work, "Resources"))
         shutil.copy(os.path.join(source, "app/shell/data/AppSettings.conf"), work)
+        # The guide the build made, and a desktop viewer that records what it was asked to open.
+        shutil.copy(os.path.join(os.path.dirname(program), "..", "..", "run", "QuickStart.pdf"),
+                    work)
+        viewer = os.path.join(root, "bin")
+        os.makedirs(viewer)
+        opened = os.path.join(root, "opened.txt")
+        with open(os.path.join(viewer, "xdg-open"), "w") as f:
+            f.write('#!/bin/sh\nprintf "%%s\\n" "$*" >> "%s"\n' % opened)
+        os.chmod(os.path.join(viewer, "xdg-open"), 0o755)
         languages = os.path.join(root, "common", "Kestrin Shared", "Dialectra2")
         os.makedirs(languages)
         shutil.copy(os.path.join(source, "app/shell/data/English.xml"), languages)
@@ -164,6 +175,7 @@ def main():
                     "XDG_CACHE_HOME": os.path.join(root, "cache"),
                     "KESTRIN_COMMON_FILES": os.path.join(root, "common"),
                     "HOME": root, "NO_AT_BRIDGE": "1",
+                    "PATH": viewer + os.pathsep + os.environ.get("PATH", ""),
                     "TESSARON_SMOKE": marker.split("=", 1)[1]})
         # The sample site's rating, made by the session code, and five measurements.
         site = os.path.join(root, "site")
@@ -225,6 +237,13 @@ def main():
                      "%[fx:mean]", "info:"], capture_output=True, text=True).stdout
                 return float(deviation or 0) > 0.01 and float(orange or 0) > 0.002
             wait_for("the rating's window to be drawn", drawn)  # in the second language
+            # Help opened the guide with the desktop's viewer; so does F1.
+            guide = os.path.join(work, "QuickStart.pdf") + "\n"
+            read = lambda: open(opened).read() if os.path.exists(opened) else ""
+            wait_for("the guide to be opened", lambda: read() == guide)
+            subprocess.run(["xdotool", "windowfocus", "--sync", str(window)], capture_output=True)
+            subprocess.run(["xdotool", "key", "F1"], check=True, capture_output=True)
+            wait_for("F1 to open the guide", lambda: read() == guide * 2)
             if os.environ.get("TESSARON_SMOKE_SHOT"):
                 shutil.copy(shot, os.environ["TESSARON_SMOKE_SHOT"])
             if not web_processes(processes_marked(marker)):
