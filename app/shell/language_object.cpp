@@ -1,50 +1,17 @@
 #include "shell/language_object.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <vector>
 
 #include "base/type_library.h"
 #include "com/error_info.h"
 #include "common/base_calls.h"
+#include "text/json_string.h"
 
 namespace tessaron {
 namespace {
 
 constexpr std::string_view kSections[] = {"Messages", "Warnings", "Errors"};
-
-// `text` as a JSON string, quotes included; UTF-8 passes through as it is.
-void AppendJsonString(std::string& out, std::string_view text) {
-  out += '"';
-  for (const char c : text) {
-    switch (c) {
-      case '"':
-        out += "\\\"";
-        break;
-      case '\\':
-        out += "\\\\";
-        break;
-      case '\n':
-        out += "\\n";
-        break;
-      case '\r':
-        out += "\\r";
-        break;
-      case '\t':
-        out += "\\t";
-        break;
-      default:
-        if (static_cast<unsigned char>(c) < 0x20) {
-          char escape[8];
-          std::snprintf(escape, sizeof escape, "\\u%04x", static_cast<unsigned>(c));
-          out += escape;
-        } else {
-          out += c;
-        }
-    }
-  }
-  out += '"';
-}
 
 // A JSON object of `elements`' texts by name, the first of a name counting; `keep` picks
 // the elements.
@@ -56,9 +23,9 @@ void AppendTexts(std::string& out, const std::vector<xml::Element>& elements, Ke
     if (!keep(e) || std::find(seen.begin(), seen.end(), e.Name()) != seen.end()) continue;
     if (!seen.empty()) out += ',';
     seen.push_back(e.Name());
-    AppendJsonString(out, e.Name());
+    text::AppendJsonString(e.Name(), &out);
     out += ':';
-    AppendJsonString(out, e.Text());
+    text::AppendJsonString(e.Text(), &out);
   }
   out += '}';
 }
@@ -131,7 +98,7 @@ HRESULT LanguageObject::get_AllTexts(std::string* out) {
   AppendTexts(json, top, [](const xml::Element& e) { return !IsMessageSection(e.Name()); });
   for (const std::string_view section : kSections) {
     json += ',';
-    AppendJsonString(json, section);
+    text::AppendJsonString(section, &json);
     json += ':';
     AppendTexts(json, root.FirstChild(section).Children(),
                 [](const xml::Element&) { return true; });
