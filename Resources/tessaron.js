@@ -211,6 +211,22 @@ const Page = (() => {
     return out;
   }
 
+  // The messages the last check left for step `step` in the step status (the page object
+  // "Feedback"), in order: {text: the message's text (errorText), command: the command line
+  // that fixes it, or ""}.
+  async function stepMessages(feedback, step) {
+    const messages = [];
+    const status = await child(feedback, step);
+    if (!status) return messages;
+    for (const entry of await items(status)) {
+      if (!entry.child) continue;
+      const m = {};
+      for (const it of await items(entry.child)) m[it.name] = it.value;
+      messages.push({ text: errorText(m), command: m.Command || "" });
+    }
+    return messages;
+  }
+
   // A definition list of a summary's entries.
   function summaryList(entries) {
     return el("dl", { class: "summary" },
@@ -512,8 +528,9 @@ const Page = (() => {
   }
 
   return {
-    obj, $, el, report, guard, run, command, text, message, applyTexts, isDate, dateText, parseDate, num, readNumber,
-    items, value, child, setValue, summary, summaryList, columns, cell, tableOf, pagedTable,
-    firstTable, sources, merged, errorText, analysisError, methods, bestMethod, fieldForm, dialog, onCancel, start,
+    obj, $, el, report, guard, run, command, text, message, applyTexts, isDate, dateText, parseDate,
+    num, readNumber, items, value, child, setValue, summary, stepMessages, summaryList, columns,
+    cell, tableOf, pagedTable, firstTable, sources, merged, errorText, analysisError, methods,
+    bestMethod, fieldForm, dialog, onCancel, start,
   };
 })();

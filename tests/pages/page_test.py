@@ -505,6 +505,11 @@ class ViewTest(PageCase):
     def test_analysis_shows_each_methods_numbers_with_the_best_marked(self):
         self.open("Views/Analysis.htm")
         self.assertTrue(self.js("return document.getElementById('error').hidden"))
+        # The measurements the run left out, as the step check wrote them.
+        self.assertEqual(self.texts("#messages .message"),
+                         ["The stage of the measurement of 2007-03-01 12:00:00 lies outside the "
+                          "stage-area table."])
+        self.assertFalse(self.js("return document.getElementById('left-out').hidden"))
         summary = self.text("#summary")
         for part in ["SideLooker", "SL-77", "101.250", "# Samples3"]:
             self.assertIn(part, summary)
@@ -539,6 +544,7 @@ class ViewTest(PageCase):
         self.assertEqual(self.text("#error-text"), "The analysis needs the column TotalDischarge.")
         self.assertEqual(self.js("return document.getElementById('error-text').dataset.key"),
                          "VelocityIndexAnalysisNoDataFound")
+        self.assertTrue(self.js("return document.getElementById('left-out').hidden"))
 
     def test_a_report_stage_that_is_no_number_runs_nothing(self):
         self.open("Views/Analysis.htm")
