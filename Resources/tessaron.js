@@ -60,6 +60,60 @@ const Page = (() => {
   // A listener that runs a command and shows its failure.
   const command = (name, ...params) => () => guard(() => run(name, ...params));
 
+  // ---- language texts ----
+  // The language file's texts as "Language" gives them ({Texts, Messages, Warnings, Errors},
+  // each key -> text), read at the page's start and by reloadTexts; null without them, when
+  // every text is its English fallback.
+  let texts = null;
+  const own = (o, k) => o !== null && typeof o === "object" && Object.prototype.hasOwnProperty.call(o, k);
+
+  // `t` with every "%1", then "%2", then "%3" replaced by its parameter ("" for none), each
+  // pass over the result of the one before, as the program fills its messages.
+  const fill = (t, p) => [1, 2, 3].reduce(
+      (s, i) => s.split("%" + i).join(p[i - 1] === undefined || p[i - 1] === null ? "" : String(p[i - 1])),
+      String(t));
+
+  // The plain text of `key`, else `fallback`.
+  const text = (key, fallback) => (texts && own(texts.Texts, key) ? texts.Texts[key] : fallback);
+
+  // The message text of `key` (from "Messages", "Warnings" or "Errors", the first that has
+  // it), else `fallback`, with "%1" to "%3" filled by the parameters.
+  function message(key, fallback, ...p) {
+    const section = texts && ["Messages", "Warnings", "Errors"].find((s) => own(texts[s], key));
+    return fill(section ? texts[section][key] : fallback, p);
+  }
+
+  // The English each element was written with, the fallback of every later language.
+  const english = new WeakMap();
+  const written = (e, what, now) => {
+    if (!english.has(e)) english.set(e, {});
+    const kept = english.get(e);
+    if (!own(kept, what)) kept[what] = now;
+    return kept[what];
+  };
+  // Replaces the content of every [data-text] element of `root` by its key's text, and the
+  // attributes of [data-text-title] and [data-text-placeholder].
+  function applyTexts(root = document) {
+    for (const e of root.querySelectorAll("[data-text]")) {
+      e.textContent = text(e.dataset.text, written(e, "text", e.textContent));
+    }
+    for (const attr of ["title", "placeholder"]) {
+      for (const e of root.querySelectorAll(`[data-text-${attr}]`)) {
+        e.setAttribute(attr, text(e.getAttribute(`data-text-${attr}`), written(e, attr, e.getAttribute(attr) || "")));
+      }
+    }
+  }
+
+  // Reads the texts again (after a language change) and applies them to the document.
+  async function reloadTexts() {
+    try {
+      texts = JSON.parse(await obj("Language").get("AllTexts"));
+    } catch (e) {
+      texts = null;  // no texts offered: the page keeps its English
+    }
+    applyTexts();
+  }
+
   // ---- values ----
   const isDate = (v) => v !== null && typeof v === "object" && "$date" in v;
   const pad = (n, w = 2) => String(n).padStart(w, "0");
@@ -150,7 +204,7 @@ const Page = (() => {
       if (text === null) {
         const unit = await value(e, "Unit", "");
         const min = await value(e, "Min", 0), max = await value(e, "Max", 0);
-        text = `${num(min)} to ${num(max)}${unit ? " " + unit : ""}`;
+        text = message("ValueRange", "%1 to %2", num(min), num(max)) + (unit ? " " + unit : "");
       }
       out.push({ key: entry.name, name, column, text: String(text) });
     }
@@ -158,8 +212,8 @@ const Page = (() => {
   }
 
   // The messages the last check left for step `step` in the step status (the page object
-  // "Feedback"), in order: {text: the key with its parameters ("Key: p1, p2"), command: the
-  // command line that fixes it, or ""}.
+  // "Feedback"), in order: {text: the message's text (errorText), command: the command line
+  // that fixes it, or ""}.
   async function stepMessages(feedback, step) {
     const messages = [];
     const status = await child(feedback, step);
@@ -168,9 +222,7 @@ const Page = (() => {
       if (!entry.child) continue;
       const m = {};
       for (const it of await items(entry.child)) m[it.name] = it.value;
-      const params = [m.Param1, m.Param2, m.Param3].filter((p) => p !== undefined && p !== "");
-      messages.push({ text: m.ErrorCode + (params.length ? ": " + params.join(", ") : ""),
-                      command: m.Command || "" });
+      messages.push({ text: errorText(m), command: m.Command || "" });
     }
     return messages;
   }
@@ -241,13 +293,14 @@ const Page = (() => {
           el("div", { class: "pager", hidden: rows <= size },
              el("button", { id: host.id + "-prev", disabled: first === 0,
                             onclick: () => { first = Math.max(0, first - size); draw(); } },
-                "Previous"),
+                text("Previous", "Previous")),
              el("span", { class: "rows",
-                          text: rows ? `Rows ${first + 1} to ${Math.min(rows, first + size)} of ${rows}`
-                                     : "No rows" }),
+                          text: rows ? message("RowsOfTotal", "Rows %1 to %2 of %3", first + 1,
+                                               Math.min(rows, first + size), rows)
+                                     : text("NoRows", "No rows") }),
              el("button", { id: host.id + "-next", disabled: first + size >= rows,
                             onclick: () => { first += size; draw(); } },
-                "Next")),
+                text("Next", "Next"))),
           tableOf(cols, first, size));
     };
     draw();
@@ -267,7 +320,7 @@ const Page = (() => {
     const count = await page.get("SourceCount");
     host.replaceChildren();
     if (!count) {
-      host.append(el("p", { class: "empty", text: "No data yet." }));
+      host.append(el("p", { class: "empty", text: text("NoDataYet", "No data yet.") }));
       return;
     }
     const rows = [];
@@ -298,27 +351,34 @@ const Page = (() => {
           el("td", { class: "text information" },
              entries.map((e) => el("div", {}, el("b", { text: e.name + ": " }), e.text))),
           el("td", { class: "text actions" },
-             el("button", { class: "rename", onclick: command("RenameSourceData", name, index) }, "Rename"),
-             el("button", { class: "notes", onclick: command("EditSourceDataNotes", name, index) }, "Notes"),
+             el("button", { class: "rename", onclick: command("RenameSourceData", name, index) },
+                text("Rename", "Rename")),
+             el("button", { class: "notes", onclick: command("EditSourceDataNotes", name, index) },
+                text("Notes", "Notes")),
              details ? el("button", { class: "details",
-                                      onclick: command("EditSourceDataDetails", name, index) }, "Details")
+                                      onclick: command("EditSourceDataDetails", name, index) },
+                             text("Details", "Details"))
                      : null,
-             el("button", { class: "delete", onclick: command("DeleteSourceData", name, index) }, "Delete"),
+             el("button", { class: "delete", onclick: command("DeleteSourceData", name, index) },
+                text("Delete", "Delete")),
              names.length ? [columnChoice,
                              el("button", { class: "transform", onclick: withColumn("TransformSourceData") },
-                                "Transform"),
+                                text("Transform", "Transform")),
                              el("button", { class: "screen", onclick: withColumn("ScreenSourceData") },
-                                "Screen")] : null)));
+                                text("Screen", "Screen"))] : null)));
     }
     host.append(
         el("table", { class: "data sources" },
-           el("thead", {}, el("tr", {}, ["Caption", "File", "Use", "Group", "Information", ""]
+           el("thead", {}, el("tr", {}, [text("Caption", "Caption"), text("File", "File"),
+                                        text("Use", "Use"), text("Group", "Group"),
+                                        text("Information", "Information"), ""]
                .map((t) => el("th", { text: t })))),
            el("tbody", {}, rows)),
         el("div", { class: "toolbar" },
-           el("button", { class: "group-sources", onclick: command("GroupSourceData", name) }, "Group data"),
+           el("button", { class: "group-sources", onclick: command("GroupSourceData", name) },
+              text("GroupData", "Group data")),
            el("button", { class: "delete-all", onclick: command("DeleteAllSourceData", name) },
-              "Delete all data")));
+              text("DeleteAllData", "Delete all data"))));
   }
 
   // The merged table of a data page (its Results' table 0) as a paged table in `host`, with
@@ -332,7 +392,7 @@ const Page = (() => {
     const table = el("div", { id: host.id + "-table" });
     host.replaceChildren(entries.length ? summaryList(entries) : "", table);
     if (cols.length) pagedTable(table, cols, size);
-    else table.append(el("p", { class: "empty", text: "No merged data." }));
+    else table.append(el("p", { class: "empty", text: text("NoMergedData", "No merged data.") }));
     return cols;
   }
 
@@ -347,6 +407,26 @@ const Page = (() => {
       if (tree) out.push({ name: await table.get("Name"), table, results: tree });
     }
     return out;
+  }
+
+  // The text of a message a check or the analysis left ({ErrorCode, Param1, Param2,
+  // Param3}), from the language file; its key with its parameters when the file has none.
+  function errorText(m) {
+    const params = [m.Param1, m.Param2, m.Param3].map((p) => (p === undefined || p === null ? "" : p));
+    const given = params.map((p, i) => (p !== "" ? "%" + (i + 1) : null)).filter((p) => p);
+    return message(m.ErrorCode, m.ErrorCode + (given.length ? ": " + given.join(", ") : ""), ...params);
+  }
+
+  // The analysis's failure in the Analysis page's Results information: {key, text}, or
+  // null when it holds none.
+  async function analysisError() {
+    const results = await obj("Analysis").get("Results");
+    const error = results ? await child(await results.get("Info"), "Error") : null;
+    const key = await value(error, "ErrorCode", "");
+    if (!key) return null;
+    const [Param1, Param2, Param3] = await Promise.all(
+        ["Param1", "Param2", "Param3"].map((k) => value(error, k, "")));
+    return { key, text: errorText({ ErrorCode: key, Param1, Param2, Param3 }) };
   }
 
   // The name of the best fitted method, or "" when there is none.
@@ -426,7 +506,7 @@ const Page = (() => {
         let v = input.value;
         if (f.type === "number") {
           v = readNumber(v);
-          if (isNaN(v)) throw new Error(`${f.label} is not a number`);
+          if (isNaN(v)) throw new Error(message("NotANumber", "%1 is not a number", f.label));
         }
         changes.push([f.key, v]);
       }
@@ -439,15 +519,18 @@ const Page = (() => {
   // Runs the page's start once the document is ready, showing its failure.
   function start(fn) {
     if ($("ok")) wireCancel();  // a dialog can be cancelled even when its start failed
-    const go = () => guard(fn).then(() => document.body.setAttribute("data-ready", "1"));
+    const go = () => guard(async () => {
+      await reloadTexts();
+      await fn();
+    }).then(() => document.body.setAttribute("data-ready", "1"));
     if (document.readyState === "loading") document.addEventListener("DOMContentLoaded", go);
     else go();
   }
 
   return {
-    obj, $, el, report, guard, run, command, isDate, dateText, parseDate, num, readNumber,
-    items, value, child, setValue, summary, stepMessages, summaryList, columns, cell, tableOf,
-    pagedTable,
-    firstTable, sources, merged, methods, bestMethod, fieldForm, dialog, onCancel, start,
+    obj, $, el, report, guard, run, command, text, message, applyTexts, isDate, dateText, parseDate,
+    num, readNumber, items, value, child, setValue, summary, stepMessages, summaryList, columns,
+    cell, tableOf, pagedTable, firstTable, sources, merged, errorText, analysisError, methods,
+    bestMethod, fieldForm, dialog, onCancel, start,
   };
 })();

@@ -195,8 +195,10 @@ int Run(const std::string& site, const std::string& work) {
   } else {
     ComPtr<ICollection> info;
     Check<IDataSession>(fitted->get_Info(info.put()));
-    const Variant key = Peek(FindChild(info.get(), Variant("Error")).get(), Variant("ErrorCode"));
-    std::printf("\nNo rating: %s\n", Text(key).c_str());
+    // Without an error the analysis did not run: a step above did not pass.
+    const ComPtr<ICollection> error = FindChild(info.get(), Variant("Error"));
+    const std::string key = error ? Text(Peek(error.get(), Variant("ErrorCode"))) : "";
+    std::printf("\nNo rating: %s\n", key.empty() ? "a step did not pass" : key.c_str());
   }
   if (!session.Save("")) {
     std::printf("\nThe rating could not be saved (%s)\n", session.GetError().key.c_str());

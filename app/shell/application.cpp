@@ -45,9 +45,11 @@ void MakeFolder(const std::string& folder) {
 
 }  // namespace
 
-Application::Application() : frame_factory_(&MakeMainFrame) {}
+Application::Application()
+    : frame_factory_(&MakeMainFrame),
+      language_object_(new LanguageObject({&language_, [this] { return settings_; }})) {}
 
-Application::~Application() = default;
+Application::~Application() { language_object_->Detach(); }
 
 bool Application::Init() {
   program_folder_ = CurrentFolder();

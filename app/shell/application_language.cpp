@@ -173,6 +173,7 @@ int Application::SelectLanguage(const std::string& name) {
   LoadLanguage(*file);
   if (!frame_) return 1;
   frame_->ShowPage("Start");
+  frame_->ShowPanePagesAgain();
   frame_->UpdateLayout();
   frame_->Explorer().ReloadTree();
   // Every open rating takes the new texts; the active one last, made the active window.

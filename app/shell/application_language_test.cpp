@@ -5,6 +5,7 @@
 #include "shell/language_document.h"
 #include "shell/shell_test_util.h"
 #include "shell/windows/main_frame_window.h"
+#include "tessaron/language.h"
 
 namespace tessaron::testing {
 namespace {
@@ -158,6 +159,7 @@ TEST_F(LanguageTest, SelectLanguageStoresLoadsAndShowsTheStartPageAgain) {
   EXPECT_EQ(SettingAt("Language/Current"), Variant("Francais"));
   EXPECT_EQ(app->GetString("StartHere"), "Commencer");
   EXPECT_EQ(frame_log.start_pages, start_pages + 1);
+  EXPECT_EQ(frame_log.pane_pages, 1);
   EXPECT_EQ(frame_log.tree_reloads, 1);
 
   // A missing file: the box with its full path over the frame; stored, and no texts.
@@ -167,6 +169,59 @@ TEST_F(LanguageTest, SelectLanguageStoresLoadsAndShowsTheStartPageAgain) {
   EXPECT_EQ(boxes[0].owner, app->FrameWindow());
   EXPECT_EQ(SettingAt("Language/Current"), Variant("Deutsch"));
   EXPECT_EQ(app->GetString("StartHere"), "");
+}
+
+// What a page's script reads of "Language": by name, through its dispatch table.
+std::string Read(IDispatch* language, const char* member, std::vector<Variant> args = {}) {
+  Variant result;
+  EXPECT_EQ(InvokeByName(language, member, args.empty() ? DISPATCH_PROPERTYGET : DISPATCH_METHOD,
+                         args, &result),
+            S_OK)
+      << member;
+  std::string text;
+  EXPECT_EQ(VariantToString(result, &text), S_OK) << member;
+  return text;
+}
+
+TEST_F(LanguageTest, ThePagesLanguageObjectAnswersFromTheLanguageLoadedNow) {
+  WriteFileAt(
+      LanguageFolder() + "Quoted.xml",
+      LanguageXml({{"Errors", {{"Step3NoDataFound", "%1: \"none\"\tyet %2"}}},
+                   {"Messages", {{"Error", "Note"}}}},
+                  {{"StartHere", "Line\nbreak \\ é"}, {"Step", "first"}, {"Step", "second"}}));
+  ASSERT_TRUE(StartWithFakeFrame());
+  IDispatch* language = app->LanguageTexts();
+  ASSERT_NE(language, nullptr);
+  EXPECT_EQ(Read(language, "Current"), "English");
+  EXPECT_EQ(Read(language, "GetString", {Variant("StartHere")}), "Start Here");
+  EXPECT_EQ(Read(language, "GetString", {Variant("Errors")}), "");  // a section is no text
+  EXPECT_EQ(Read(language, "GetText",
+                 {Variant("Errors"), Variant("UnableToSaveFile"), Variant("rating.tqdata"),
+                  Variant(""), Variant("")}),
+            "rating.tqdata cannot be saved.");
+  EXPECT_EQ(Read(language, "GetText",
+                 {Variant("Plain"), Variant("StartHere"), Variant(""), Variant(""), Variant("")}),
+            "");
+  ComPtr<ICollection> choices;
+  ASSERT_EQ(static_cast<ILanguage*>(language)->get_Choices(choices.put()), S_OK);
+  EXPECT_EQ(base_calls::ItemCount(choices.get()), 3);  // English, Francais, Quoted
+  EXPECT_EQ(Read(language, "GetText",
+                 {Variant("Messages"), Variant("RatingAlreadyOpen"), Variant("Creek"), Variant(""),
+                  Variant("")}),
+            "Creek is open");
+
+  // After a change it answers the new language; AllTexts holds every text as JSON, the
+  // first of a name counting.
+  app->SelectLanguage("Quoted");
+  EXPECT_EQ(Read(language, "Current"), "Quoted");
+  EXPECT_EQ(Read(language, "GetString", {Variant("StartHere")}), "Line\nbreak \\ é");
+  EXPECT_EQ(
+      Read(language, "AllTexts"),
+      R"({"Texts":{"StartHere":"Line\nbreak \\ é","Step":"first"},"Messages":{"Error":"Note"},)"
+      R"("Warnings":{},"Errors":{"Step3NoDataFound":"%1: \"none\"\tyet %2"}})");
+  // A copy of the list: a page that changes it changes no setting.
+  Check<ICollection>(choices->Clear());
+  EXPECT_EQ(Choices(Settings()).size(), 3u);
 }
 
 TEST_F(LanguageTest, ANameThatIsNoPlainNameIsRefusedAndChangesNothing) {

@@ -24,6 +24,8 @@
 // holds itself.
 #pragma once
 
+#include "shell/language_object.h"
+
 #include <functional>
 #include <memory>
 #include <optional>
@@ -89,6 +91,7 @@ class Application final : public DualObject<Application, IApplication, ICommandH
   void Quit() override;
 
   IApplication* Automation() override { return this; }
+  IDispatch* LanguageTexts() override { return language_object_.get(); }
   ComPtr<ICollection> GetSettings() const override { return settings_; }
   ComPtr<ICommander> GetCommander() const override { return commander_; }
   ComPtr<IFileSelector> GetFileSelector() const { return file_selector_; }
@@ -239,8 +242,9 @@ class Application final : public DualObject<Application, IApplication, ICommandH
   // ---- HTML dialogs (commands/dialog_commands.cpp) ----
 
   // Runs the page `page` of the dialogs folder modally over the frame with `caption`; the
-  // page sees `objects` with "Application" and, with a rating open, its "FlowData". True
-  // when the page accepted. Raises when no dialog can be made or the page is refused.
+  // page sees `objects` with "Application", "Language" and, with a rating open, its
+  // "FlowData". True when the page accepted. Raises when no dialog can be made or the page is
+  // refused.
   bool ShowHtmlDialog(const std::string& page, const std::string& caption,
                       IObjectMap* objects) override;
   // "TextInput.htm" on a collection of "Caption", "Label", "Text" and "Multiline": the text
@@ -376,6 +380,7 @@ class Application final : public DualObject<Application, IApplication, ICommandH
   std::string site_folder_;
   ComPtr<ICollection> settings_;
   LanguageDocument language_;
+  ComPtr<LanguageObject> language_object_;  // "Language" of every page, over language_
   ComPtr<IProgressMonitor> progress_;
   bool templates_read_ = false;          // whether WriteTemplates has a folder to write to
   std::vector<std::string> temp_files_;  // names made in Temp this run

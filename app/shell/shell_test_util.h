@@ -125,6 +125,7 @@ struct FrameLog {
   int refreshes = 0;
   int start_pages = 0;
   int tree_reloads = 0;
+  int pane_pages = 0;                 // ShowPanePagesAgain
   bool create = true;                 // what Create answers
   std::function<void()> on_tutorial;  // what ShowTutorial does
 };
@@ -134,6 +135,7 @@ class FakeFrame final : public NullFrame {
   explicit FakeFrame(FrameLog& log) : log_(log) {}
   bool Create() override { return log_.create && NullFrame::Create(); }
   void ShowPage(const std::string&) override { ++log_.start_pages; }
+  void ShowPanePagesAgain() override { ++log_.pane_pages; }
   void RefreshUi() override { ++log_.refreshes; }
   void ShowTutorial() override {
     if (log_.on_tutorial) log_.on_tutorial();

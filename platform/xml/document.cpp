@@ -145,6 +145,13 @@ Element Element::FirstChild(std::string_view name) const {
   return {};
 }
 
+std::vector<Element> Element::Children() const {
+  std::vector<Element> children;
+  if (!tree_) return children;
+  for (const std::uint32_t c : tree_->nodes[index_].children) children.push_back(Element(tree_, c));
+  return children;
+}
+
 std::string Element::Text() const {
   std::string text;
   if (tree_) AppendText(*tree_, index_, &text);

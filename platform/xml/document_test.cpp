@@ -46,6 +46,13 @@ TEST(XmlDocumentTest, FindsSectionsAndKeysOfALanguageFile) {
   EXPECT_FALSE(root.FirstChild("Errors").FirstChild("RatingAlreadyOpen"));
   EXPECT_FALSE(root.FirstChild("Warnings"));
   EXPECT_EQ(root.FirstChild("Warnings").FirstChild("X").Text(), "");
+  // Children come in document order, repeated names included; a leaf has none.
+  std::vector<std::string> names;
+  for (const xml::Element child : root.Children()) names.emplace_back(child.Name());
+  EXPECT_EQ(names,
+            (std::vector<std::string>{"Messages", "Errors", "StartHere", "Step", "step", "Step"}));
+  EXPECT_TRUE(root.FirstChild("Step").Children().empty());
+  EXPECT_TRUE(xml::Element().Children().empty());
   // The text of a section is that of all its keys.
   EXPECT_NE(root.FirstChild("Errors").Text().find("Open a rating first."), std::string::npos);
 }

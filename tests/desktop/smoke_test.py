@@ -2,9 +2,12 @@
 driven by its script channel, it opens the sample site's rating, imports a CSV file of
 measurements on the InstantaneousQ page through the file chooser and the Import Data dialog,
 and runs the analysis by a click on the Analysis page's button, whose results show with the best
-method marked. Its main window is found by its title, a screenshot of it is not blank and shows
-the orange caption bar, a close request ends it with exit code 0 leaving no web process behind,
-and the rating file holds the new sources.
+method marked; it then selects the second language, and a rating without measurements shows
+its Start Here caption and step message in it; Help and F1 open the guide with the desktop's
+viewer. Its main window is found by its title, a
+screenshot of it (that page) is not blank and shows the orange caption bar, a close request
+ends it with exit code 0 leaving no web process behind, and the rating file holds the new
+sources.
 
     smoke_test.py <tessaron> <rate_site> <source folder> <registry of the build>
 
@@ -110,7 +113,9 @@ def web_processes(pids):
 
 
 # Opens the rating, imports the CSV file on the InstantaneousQ page (the Import Data page set
-# up as its user would, through the Parser), then clicks the Analysis page's run button.
+# up as its user would, through the Parser), then clicks the Analysis page's run button. Then
+# selects the second language, closes the rating and opens one without measurements, whose
+# Start Here page shows its caption and step message in that language.
 SCRIPT = r"""
 command OpenDataSession "RATING"
 command SelectPage InstantaneousQ
@@ -120,7 +125,17 @@ dialog js "const p = Tessaron.object('Parser'); await p.put('DelimitComma', true
 command SelectPage Analysis
 page js "await new Promise((ok) => { const ready = () => document.body.hasAttribute('data-ready'); if (ready()) return ok(); new MutationObserver((m, o) => { if (ready()) { o.disconnect(); ok(); } }).observe(document.body, {attributes: true}); }); return [location.pathname.split('/').pop(), document.body.innerText.includes('(best)')]"
 page js "document.getElementById('run').click(); return 'clicked'"
+command SelectLanguage Francais
+command CloseSession
+command OpenDataSession "EMPTY"
+page js "READY; return [document.querySelector('h1').textContent, [...document.querySelectorAll('#step-InstantaneousQ .message')].map((e) => e.textContent)]"
+command ShowHelp
 """
+
+# A page script's wait for its page to have started (the page marks its body then).
+READY = ("await new Promise((ok) => { const ready = () => document.body.hasAttribute('data-ready');"
+         " if (ready()) return ok(); new MutationObserver((m, o) => { if (ready()) { o.disconnect();"
+         " ok(); } }).observe(document.body, {attributes: true}); })")
 
 
 def instantaneous_sources(rating):
@@ -144,9 +159,19 @@ def main():
         work = os.path.join(root, "work")
         shutil.copytree(os.path.join(source, "Resources"), os.path.join(work, "Resources"))
         shutil.copy(os.path.join(source, "app/shell/data/AppSettings.conf"), work)
+        # The guide the build made, and a desktop viewer that records what it was asked to open.
+        shutil.copy(os.path.join(os.path.dirname(program), "..", "..", "run", "QuickStart.pdf"),
+                    work)
+        viewer = os.path.join(root, "bin")
+        os.makedirs(viewer)
+        opened = os.path.join(root, "opened.txt")
+        with open(os.path.join(viewer, "xdg-open"), "w") as f:
+            f.write('#!/bin/sh\nprintf "%%s\\n" "$*" >> "%s"\n' % opened)
+        os.chmod(os.path.join(viewer, "xdg-open"), 0o755)
         languages = os.path.join(root, "common", "Kestrin Shared", "Dialectra2")
         os.makedirs(languages)
         shutil.copy(os.path.join(source, "app/shell/data/English.xml"), languages)
+        shutil.copy(os.path.join(source, "tests/pages/Francais.xml"), languages)
         shutil.copy(registry, os.path.join(root, "registry"))
         marker = "TESSARON_SMOKE=" + uuid.uuid4().hex
         env = dict(os.environ)
@@ -156,12 +181,21 @@ def main():
                     "XDG_CACHE_HOME": os.path.join(root, "cache"),
                     "KESTRIN_COMMON_FILES": os.path.join(root, "common"),
                     "HOME": root, "NO_AT_BRIDGE": "1",
+                    "PATH": viewer + os.pathsep + os.environ.get("PATH", ""),
                     "TESSARON_SMOKE": marker.split("=", 1)[1]})
         # The sample site's rating, made by the session code, and five measurements.
         site = os.path.join(root, "site")
         subprocess.run([rate_site, os.path.join(source, "examples/site"), site], env=env,
                        check=True, capture_output=True)
         rating = os.path.join(site, "Sample Creek", "rating.tqdata")
+        # A rating of the same site without its gaugings.
+        partial = os.path.join(root, "partial")
+        os.makedirs(partial)
+        for name in ("channel.geo", "record.tqx"):
+            shutil.copy(os.path.join(source, "examples/site", name), partial)
+        subprocess.run([rate_site, partial, os.path.join(root, "empty")], env=env,
+                       capture_output=True)
+        empty = os.path.join(root, "empty", "Sample Creek", "rating.tqdata")
         sources_before = instantaneous_sources(rating)
         csv = os.path.join(root, "gaugings.csv")
         with open(csv, "w") as f:
@@ -170,7 +204,7 @@ def main():
                     "2031,3,29,10,15,18\n")
         script = os.path.join(root, "script.txt")
         with open(script, "w") as f:
-            f.write(SCRIPT.replace("RATING", rating).replace("CSV", csv))
+            f.write(SCRIPT.replace("READY", READY).replace("RATING", rating).replace("CSV", csv).replace("EMPTY", empty))
         transcript = os.path.join(root, "transcript.txt")
         errors = os.path.join(root, "errors.txt")
         with open(script) as stdin, open(transcript, "w") as stdout, open(errors, "w") as stderr:
@@ -209,7 +243,16 @@ def main():
                      "rgb(255,165,0)", "-fill", "white", "-opaque", "rgb(255,165,0)", "-format",
                      "%[fx:mean]", "info:"], capture_output=True, text=True).stdout
                 return float(deviation or 0) > 0.01 and float(orange or 0) > 0.002
-            wait_for("the rating's window to be drawn", drawn)
+            wait_for("the rating's window to be drawn", drawn)  # in the second language
+            # Help opened the guide with the desktop's viewer; so does F1.
+            guide = os.path.join(work, "QuickStart.pdf") + "\n"
+            read = lambda: open(opened).read() if os.path.exists(opened) else ""
+            wait_for("the guide to be opened", lambda: read() == guide)
+            subprocess.run(["xdotool", "windowfocus", "--sync", str(window)], capture_output=True)
+            subprocess.run(["xdotool", "key", "F1"], check=True, capture_output=True)
+            wait_for("F1 to open the guide", lambda: read() == guide * 2)
+            if os.environ.get("TESSARON_SMOKE_SHOT"):
+                shutil.copy(shot, os.environ["TESSARON_SMOKE_SHOT"])
             if not web_processes(processes_marked(marker)):
                 fail("no web process shows the pages")
             send_close_request(window)
@@ -225,7 +268,8 @@ def main():
         if code != 0:
             fail("the program ended with %d:\n%s" % (code, text))
         for expected in ('dialog "Import Data"', "  -> accepted", '-> "imported"',
-                         '-> ["Analysis.htm",true]', '-> "clicked"'):
+                         '-> ["Analysis.htm",true]', '-> "clicked"',
+                         '-> ["Commencer ici",["Jaugeages : pas encore de jaugeages. Corriger"]]'):
             if expected not in text:
                 fail("the transcript lacks %r:\n%s" % (expected, text))
         if "script error" in text or "COM error" in text:

@@ -9,11 +9,33 @@ import shutil
 import sys
 import tempfile
 import unittest
+import xml.etree.ElementTree as ET
 
 HERE = pathlib.Path(__file__).resolve().parent
 sys.path.insert(0, str(HERE))
 
 import webdriver  # noqa: E402
+
+SECTIONS = ("Messages", "Warnings", "Errors")
+# The language files the stub's "Language" offers: English, and a second one that a page
+# asks for with the query parameter "lang".
+LANGUAGES = {"English": HERE.parent.parent / "app/shell/data/English.xml",
+             "Francais": HERE / "Francais.xml"}
+
+
+def all_texts(path):
+    """A language file's texts as the program's "Language" AllTexts answers them: by
+    section, the first element of a name counting."""
+    root = ET.parse(path).getroot()
+    def texts(elements):
+        out = {}
+        for e in elements:
+            out.setdefault(e.tag, "".join(e.itertext()))
+        return out
+    result = {"Texts": texts(e for e in root if e.tag not in SECTIONS)}
+    for section in SECTIONS:
+        result[section] = texts(e for s in root.findall(section)[:1] for e in s)
+    return json.dumps(result)
 
 
 class PageCase(unittest.TestCase):
@@ -32,8 +54,10 @@ class PageCase(unittest.TestCase):
                             ignore=shutil.ignore_patterns("bridge.js"))
             fixtures = json.loads((HERE / "fixtures.json").read_text())
             stub = (HERE / "stub_bridge.js").read_text()
+            languages = {name: all_texts(path) for name, path in LANGUAGES.items()}
             (root / "bridge.js").write_text(
-                "window.__FIXTURES = %s;\n%s" % (json.dumps(fixtures), stub))
+                "window.__FIXTURES = %s;\nwindow.__LANGUAGES = %s;\n%s"
+                % (json.dumps(fixtures), json.dumps(languages), stub))
             PageCase.root = root
             PageCase.browser = webdriver.Browser()
             atexit.register(PageCase.browser.close)

@@ -120,12 +120,25 @@ class DialogTest(PageCase):
             put(s["Settings"], ["DisplayInformation", "Name"], "New Creek")
         self.check("Dialogs/SiteInformation.htm?new", ["Settings"], edit_new, change_new)
 
-    def test_program_settings_edit_the_site_folder(self):
+    def test_program_settings_edit_the_site_folder_and_select_a_language(self):
         def edit():
             self.enter("#field-SitePath", "/data/Other")
         def change(s):
             put(s["Application"]["props"]["Settings"], ["Paths", "SitePath"], "/data/Other")
         self.check("Dialogs/AppSettings.htm", ["Application"], edit, change)
+        self.assertEqual(self.commands(), [])  # the language stayed
+        self.assertEqual(self.texts("#language option"), ["English", "Francais"])
+        self.assertEqual(self.js("return document.getElementById('language').value"), "English")
+        for button, commands in [("#cancel", []), ("#ok", [["SelectLanguage", "Francais"]])]:
+            with self.subTest(button):
+                self.open("Dialogs/AppSettings.htm")
+                self.enter("#language", "Francais")
+                self.click(button)
+                self.assertEqual(self.commands(), commands)
+                self.assertEqual(self.answer(), button == "#ok")
+        self.open("Dialogs/AppSettings.htm?lang=Francais")
+        self.assertEqual(self.texts("label"), ["Dossier des sites", "Langue"])
+        self.assertEqual(self.text("#cancel"), "Annuler")
 
     def test_display_settings_edit_the_unit_system_and_the_columns(self):
         def edit():
@@ -357,13 +370,44 @@ class ViewTest(PageCase):
         self.assertIn("Passed", self.text("#step-Stage-Area"))
         self.assertIn("No data", self.text("#step-ContinuousQ"))
         self.assertEqual(self.texts("#step-ContinuousQ .message"),
-                         ["Step2NoDataFound: Continuous Q Fix"])
-        self.assertEqual(self.texts("#step-Analysis .message"),
-                         ["StageDataExceedsLimits: 2007-03-01 12:00:00"])  # no command, no button
+                         ["Continuous Q: there is no continuous data yet. Fix"])
+        self.assertEqual(self.texts("#step-Analysis .message")[1:],
+                         ["The stage of the measurement of 2007-03-01 12:00:00 lies outside the "
+                          "stage-area table."])  # no command, no button
         self.click("#step-ContinuousQ .fix")
         self.click("#step-InstantaneousQ .step-link")
         self.assertEqual(self.commands(), [["OpenFile", "ContinuousQ"],
                                            ["SelectPage", "InstantaneousQ"]])
+
+    def test_quick_start_tells_the_analysis_from_its_results(self):
+        # The step's own check always passes: what shows is what the results hold.
+        cases = [("", "Done", "Best method: StageVelocityRegression"),
+                 ("?failed", "Failed", "The analysis needs more than two measurements."),
+                 ("?missing", "No result", None)]
+        for query, state, first in cases:
+            with self.subTest(query or "done"):
+                self.open("Views/QuickStart.htm" + query)
+                self.assertEqual(self.texts("#step-Analysis > .state"), [state])
+                messages = self.texts("#step-Analysis .message")
+                self.assertEqual(messages[0] if query != "?missing" else None, first)
+
+    def test_pages_show_the_texts_of_the_language_chosen(self):
+        self.open("Views/QuickStart.htm?lang=Francais")
+        self.assertEqual(self.text("h1"), "Commencer ici")
+        self.assertEqual(self.js("return document.title"), "Commencer ici")
+        self.assertEqual(self.texts(".step-link")[3], "Étape 4: Jaugeages")
+        self.assertEqual(self.texts("#step-ContinuousQ .message"),
+                         ["Continuous Q : pas encore de données continues. Corriger"])
+        self.assertIn("Réussie", self.text("#step-Stage-Area"))
+        # A message the language lacks shows its key and parameters (a text, the page's
+        # English: below).
+        self.assertEqual(self.texts("#step-Analysis .message")[1:],
+                         ["StageDataExceedsLimits: 2007-03-01 12:00:00"])
+        self.assertEqual(self.text("#step-Analysis > .state"), "Faite")
+        self.open("Views/Analysis.htm?error&lang=Francais")
+        self.assertEqual(self.text("#error-text"), "L'analyse a besoin de la colonne TotalDischarge.")
+        self.assertEqual(self.text("#run"), "Lancer l'analyse")
+        self.assertEqual(self.text("#raw"), "Analysis data")
 
     def test_site_information_shows_the_site_and_its_images(self):
         self.open("Views/SiteInformation.htm")
@@ -463,7 +507,8 @@ class ViewTest(PageCase):
         self.assertTrue(self.js("return document.getElementById('error').hidden"))
         # The measurements the run left out, as the step check wrote them.
         self.assertEqual(self.texts("#messages .message"),
-                         ["StageDataExceedsLimits: 2007-03-01 12:00:00"])
+                         ["The stage of the measurement of 2007-03-01 12:00:00 lies outside the "
+                          "stage-area table."])
         self.assertFalse(self.js("return document.getElementById('left-out').hidden"))
         summary = self.text("#summary")
         for part in ["SideLooker", "SL-77", "101.250", "# Samples3"]:
@@ -492,12 +537,13 @@ class ViewTest(PageCase):
                                            ["SetReportUserStage", "2.5", "m"],
                                            ["ExportGeoFile", "LinearRegression"]])
 
-    def test_analysis_shows_the_error_key_with_its_parameters(self):
+    def test_analysis_shows_the_errors_text_with_its_parameters(self):
         self.open("Views/Analysis.htm?error")
         self.assertFalse(self.js("return document.getElementById('error').hidden"))
         self.assertTrue(self.js("return document.getElementById('results').hidden"))
-        self.assertEqual(self.text("#error-key"), "VelocityIndexAnalysisNoDataFound")
-        self.assertEqual(self.text("#error-params"), "TotalDischarge")
+        self.assertEqual(self.text("#error-text"), "The analysis needs the column TotalDischarge.")
+        self.assertEqual(self.js("return document.getElementById('error-text').dataset.key"),
+                         "VelocityIndexAnalysisNoDataFound")
         self.assertTrue(self.js("return document.getElementById('left-out').hidden"))
 
     def test_a_report_stage_that_is_no_number_runs_nothing(self):

@@ -1,7 +1,10 @@
 // A stand-in for the program's bridge.js: the global `Tessaron` answering from a fixture
 // and recording what the page does. The test writes `__FIXTURES` (case name -> fixture)
-// ahead of this script; the page's case is its folder and file name plus its query
-// ("Views/Analysis.htm?error"); the query "?bare" gives the page no objects.
+// and `__LANGUAGES` (language name -> the AllTexts JSON of its file) ahead of this script;
+// the page's case is its folder and file name plus its query ("Views/Analysis.htm?error");
+// the query "?bare" gives the page no objects. Unless its fixture has one, every page gets a
+// "Language" of English, or of the language its query names with "lang=" (which the case
+// leaves out: "Views/QuickStart.htm?lang=Francais" is the case of "Views/QuickStart.htm").
 //
 // Fixture objects: {"$type": "Collection", "items": [[name, value], ...]} (value a scalar or
 // an object); {"$type": "Table", "name", "columns": [{name, caption, unit, displayUnit,
@@ -23,7 +26,11 @@
                           (e) => errors.push("unhandled: " + (e.reason && e.reason.message || e.reason)));
 
   const parts = location.pathname.split("/");
-  const key = parts.slice(-2).join("/") + location.search;
+  const query = new URLSearchParams(location.search);
+  const language = query.get("lang") || "English";
+  query.delete("lang");
+  const rest = query.toString().replace(/=(&|$)/g, "$1");
+  const key = parts.slice(-2).join("/") + (rest ? "?" + rest : "");
   const all = window.__FIXTURES || {};
   // "?bare" gives the page no objects at all.
   const fixture = location.search === "?bare" ? { objects: {} }
@@ -45,6 +52,16 @@
     return v;
   }
   const objects = resolve(fixture.objects || {});
+  const languages = window.__LANGUAGES || {};
+  if (location.search !== "?bare" && !("Language" in objects) && language in languages) {
+    objects.Language = {
+      $type: "Object",
+      props: {
+        AllTexts: languages[language], Current: language,
+        Choices: { $type: "Collection", items: Object.keys(languages).map((n) => ["", n]) },
+      },
+    };
+  }
   const creatable = resolve(fixture.create || {});
 
   const isObject = (v) => v && typeof v === "object" && "$type" in v;

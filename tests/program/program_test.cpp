@@ -217,17 +217,27 @@ TEST_F(ProgramTest, FirstStartShowsTheStartPageAndStoresTheSettings) {
 }
 
 TEST_F(ProgramTest, ASelectedLanguageIsTheOneOfTheNextStart) {
-  Outcome run = Start({}, "command SelectLanguage Francais\npage get Application VersionString\n");
+  Outcome run = Start({},
+                      "page call Language GetString StartHere\n"
+                      "command SelectLanguage Francais\n"
+                      "page call Language GetString StartHere\n"
+                      "page call Language GetText Errors Error a b c\n");
   ASSERT_EQ(run.exit_code, 0) << run.errors;
-  EXPECT_NE(run.transcript.find("command SelectLanguage \"Francais\"\n"
-                                "navigate file://" +
-                                work_ +
-                                "Resources/Views/Start.htm\n"
-                                "navigate file://" +
-                                work_ +
-                                "Resources/SiteExplorer/DataInformation.htm\n"
+  // The start page, the Site Explorer's panes and the Tutorial are shown again in the new
+  // language, and every page reads it.
+  std::string shown;
+  for (const char* page :
+       {"Views/Start.htm", "SiteExplorer/SiteExplorer.htm", "SiteExplorer/DataInformation.htm",
+        "SiteExplorer/AppTasks.htm", "Help/Tutorial1.htm", "SiteExplorer/DataInformation.htm"}) {
+    shown += "navigate file://" + work_ + "Resources/" + page + "\n";
+  }
+  EXPECT_NE(run.transcript.find("page call Language.GetString \"StartHere\" -> \"Start Here\"\n"
+                                "command SelectLanguage \"Francais\"\n" +
+                                shown +
                                 "  -> done\n"
-                                "page get Application.VersionString -> \"1.21\"\n"),
+                                "page call Language.GetString \"StartHere\" -> \"Commencer\"\n"
+                                "page call Language.GetText \"Errors\" \"Error\" \"a\" \"b\" \"c\" "
+                                "-> \"Erreur\"\n"),
             std::string::npos)
       << run.transcript;
   EXPECT_EQ(StoredText("Language", "Current"), "Francais");

@@ -36,6 +36,7 @@ ComPtr<IObjectMap> Application::NewObjectMap() {
 bool Application::ShowHtmlDialog(const std::string& page, const std::string& caption,
                                  IObjectMap* objects) {
   Check<IObjectMap>(objects->Add("Application", static_cast<IApplication*>(this)));
+  Check<IObjectMap>(objects->Add("Language", LanguageTexts()));
   if (CSession* session = GetActiveSession()) {
     Check<IObjectMap>(objects->putref_Item("FlowData", session->GetFlowData().get()));
   }

@@ -203,6 +203,7 @@ void CSiteWindow::ShowPreviewPage(Pane& pane, const std::string& page, ICollecti
   if (!pane.map) throw ComError(E_POINTER, IObjectMap::kIid, "no object map");
   IObjectMap& map = *pane.map;
   Check<IObjectMap>(map.Add("Application", app_->Automation()));
+  Check<IObjectMap>(map.Add("Language", app_->LanguageTexts()));
   Check<IObjectMap>(map.Add("Commander", app_->GetCommander().get()));
   Check<IObjectMap>(map.putref_Item("Collection", collection));
   pane.view.SetScriptObjects(&map);

@@ -107,6 +107,9 @@ class MainFrame {
   virtual ui::WindowHandle Window() const = 0;
   // Shows the page `name` of the views folder as the start page.
   virtual void ShowPage(const std::string& name) = 0;
+  // Shows the pages of the frame's own panes again (the Site Explorer's and the Tutorial's),
+  // as after a language change.
+  virtual void ShowPanePagesAgain() = 0;
   virtual void UpdateLayout() = 0;
   // Brings the user-interface items up to date; after every command.
   virtual void RefreshUi() = 0;

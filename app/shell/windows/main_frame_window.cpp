@@ -30,6 +30,7 @@ void ShowAtStart(const char* what, Step&& step) {
 void AddApplicationObjects(IObjectMap* map, WindowHost& app, ICommander* commander) {
   if (!map) throw ComError(E_POINTER, IObjectMap::kIid, "no object map");
   Check<IObjectMap>(map->Add("Application", app.Automation()));
+  Check<IObjectMap>(map->Add("Language", app.LanguageTexts()));
   Check<IObjectMap>(map->Add("Commander", commander));
 }
 
@@ -93,11 +94,18 @@ void CMainFrame::CreateTutorial() {
                     "Tutorial",
                     {0, 0, kTutorialSize.width, kTutorialSize.height},
                     false});
-  ShowAtStart("the Tutorial", [&] {
-    const ComPtr<IObjectMap> map = NewObjectMap();
-    AddApplicationObjects(map.get(), app_, commander_.get());
-    tutorial_.Navigate(PageUrl(app_.GetHelpFolder() + "Tutorial1.htm"), map.get());
-  });
+  ShowAtStart("the Tutorial", [&] { ShowTutorialPage(); });
+}
+
+void CMainFrame::ShowTutorialPage() {
+  const ComPtr<IObjectMap> map = NewObjectMap();
+  AddApplicationObjects(map.get(), app_, commander_.get());
+  tutorial_.Navigate(PageUrl(app_.GetHelpFolder() + "Tutorial1.htm"), map.get());
+}
+
+void CMainFrame::ShowPanePagesAgain() {
+  site_->LoadPreviewPages();
+  ShowTutorialPage();
 }
 
 void CMainFrame::ShowPage(const std::string& name) {

@@ -43,6 +43,7 @@ class CMainFrame final : public MainFrame, ui::WindowListener {
   // Navigates the start page to the views folder's `name` + ".htm" and hands it
   // "Application" and "Commander". Raises the navigation's error.
   void ShowPage(const std::string& name) override;
+  void ShowPanePagesAgain() override;
   // The Site Explorer at the left, full height; the start page and the container take the
   // rest, the container shown while it holds a window.
   void UpdateLayout() override;
@@ -64,6 +65,7 @@ class CMainFrame final : public MainFrame, ui::WindowListener {
   void OnSized(ui::WindowHandle w, ui::Size client) override;
   void OnDestroyed(ui::WindowHandle w) override;
   void CreateTutorial();
+  void ShowTutorialPage();
   LONG ItemCount();
 
   WindowHost& app_;

@@ -36,14 +36,16 @@ TEST_F(FrameTest, TheSiteExplorerKeeps190PixelsAndTheRestShowsTheStartPageOrTheR
   }
 }
 
-TEST_F(FrameTest, TheStartPageIsHandedTheApplicationAndTheCommanderAtEveryShow) {
+TEST_F(FrameTest, TheStartPageIsHandedTheApplicationTheCommanderAndTheTextsAtEveryShow) {
   const ui::WindowHandle start = Frame().StartPageHost();
   Frame().ShowPage("Start");
   EXPECT_EQ(UrlsShown(start), (std::vector<std::string>{ViewUrl("Start"), ViewUrl("Start")}));
   const void* application = static_cast<IApplication*>(app.get());
   ui::PageScript page = headless->Page(start);
   const std::vector<std::pair<std::string, const void*>> objects{
-      {"Application", application}, {"Commander", page.Object("Commander").get()}};
+      {"Application", application},
+      {"Commander", page.Object("Commander").get()},
+      {"Language", app->LanguageTexts()}};
   EXPECT_TRUE(objects[1].second);
   EXPECT_EQ(LastObjects(start), objects);
   std::size_t handings = 0;
@@ -60,9 +62,10 @@ TEST_F(FrameTest, TheTutorialIsAnOwnedWindowShownAndHiddenOnRequest) {
   EXPECT_EQ(ui::Windows().Bounds(w), (ui::Rect{0, 0, 500, 700}));
   EXPECT_EQ(headless->Page(tutorial.host()).url(), PageUrl(app->GetHelpFolder() + "Tutorial1.htm"));
   const auto objects = LastObjects(tutorial.host());
-  ASSERT_EQ(objects.size(), 2u);
+  ASSERT_EQ(objects.size(), 3u);
   EXPECT_EQ(objects[0].first, "Application");
   EXPECT_EQ(objects[1].first, "Commander");
+  EXPECT_EQ(objects[2].first, "Language");
   for (int round = 0; round < 2; ++round) {
     EXPECT_FALSE(ui::Windows().IsVisible(w));
     Frame().ShowTutorial();

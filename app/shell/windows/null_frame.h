@@ -28,6 +28,7 @@ class NullFrame : public MainFrame, public SessionWindowContainer, public SiteEx
   }
   ui::WindowHandle Window() const override { return window_; }
   void ShowPage(const std::string&) override {}
+  void ShowPanePagesAgain() override {}
   void UpdateLayout() override {}
   void RefreshUi() override {}
   bool PreTranslateKey(const ui::KeyEvent&) override { return false; }

@@ -114,6 +114,7 @@ void CSessionWindow::ShowPage(const std::string& name_in) {
   view_.Navigate(PageUrl(app_.GetViewsFolder() + name + ".htm"));
   if (!map_) throw ComError(E_POINTER, IObjectMap::kIid, "no object map");
   Check<IObjectMap>(map_->Add("Application", app_.Automation()));
+  Check<IObjectMap>(map_->Add("Language", app_.LanguageTexts()));
   if (session_) {
     session_->UpdateSessionPath();
     for (const char* page : {"Stage-Area", "ContinuousQ", "InstantaneousQ", "Analysis"}) {

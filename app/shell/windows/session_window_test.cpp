@@ -53,7 +53,7 @@ TEST_F(SessionWindowTest, OpeningRunsTheAnalysisOnceAndTabs0To5ShowTheirPages) {
   }
 }
 
-TEST_F(SessionWindowTest, EveryPageIsHandedTheNineObjectsOfTheRating) {
+TEST_F(SessionWindowTest, EveryPageIsHandedTheObjectsOfTheRatingAndTheTexts) {
   CSessionWindow* window = Open("Weir");
   ASSERT_TRUE(window);
   CSession* s = window->Session();
@@ -67,6 +67,7 @@ TEST_F(SessionWindowTest, EveryPageIsHandedTheNineObjectsOfTheRating) {
       {"Feedback", identity(s->GetStepStatus())},
       {"FlowData", identity(s->GetFlowData())},
       {"InstantaneousQ", identity(s->GetPage("InstantaneousQ"))},
+      {"Language", static_cast<const void*>(app->LanguageTexts())},
       {"SessionSettings", identity(s->GetSettings())},
       {"Stage-Area", identity(s->GetPage("Stage-Area"))},
   };

@@ -27,6 +27,8 @@ class WindowHost : public LanguageTexts {
  public:
   // The program's automation object, as pages see it ("Application").
   virtual IApplication* Automation() = 0;
+  // The program's language texts, as pages see them ("Language", an ILanguage).
+  virtual IDispatch* LanguageTexts() = 0;
   virtual ComPtr<ICommander> GetCommander() const = 0;
   virtual ComPtr<ICollection> GetSettings() const = 0;
   virtual ComPtr<IProgressMonitor> GetProgressMonitor() const = 0;

@@ -2,7 +2,8 @@
 
 #include <charconv>
 #include <cmath>
-#include <cstdio>
+
+#include "text/json_string.h"
 
 namespace ui::gtk {
 
@@ -64,36 +65,7 @@ void AppendNumber(double d, std::string& out) {
 
 void AppendString(std::string_view text, std::string& out) {
   gchar* valid = g_utf8_make_valid(text.data(), static_cast<gssize>(text.size()));
-  out += '"';
-  for (const char* p = valid; *p; ++p) {
-    const unsigned char c = static_cast<unsigned char>(*p);
-    switch (c) {
-      case '"':
-        out += "\\\"";
-        break;
-      case '\\':
-        out += "\\\\";
-        break;
-      case '\n':
-        out += "\\n";
-        break;
-      case '\r':
-        out += "\\r";
-        break;
-      case '\t':
-        out += "\\t";
-        break;
-      default:
-        if (c < 0x20) {
-          char buf[8];
-          std::snprintf(buf, sizeof buf, "\\u%04x", c);
-          out += buf;
-        } else {
-          out += static_cast<char>(c);
-        }
-    }
-  }
-  out += '"';
+  text::AppendJsonString(valid, &out);
   g_free(valid);
 }
 

@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace xml {
 
@@ -30,6 +31,8 @@ class Element {
   std::string_view Name() const;
   // The first child element called exactly `name` (names are case-sensitive), or none.
   Element FirstChild(std::string_view name) const;
+  // The child elements in document order; empty for none.
+  std::vector<Element> Children() const;
   // The character data of the element and all its descendants, CDATA sections included, in
   // document order (the DOM's text content); empty for none.
   std::string Text() const;
