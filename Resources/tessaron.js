@@ -427,6 +427,8 @@ const Page = (() => {
   }
 
   return {
+    text: (key, fallback) => fallback,
+    message: (key, fallback, ...p) => fallback.replace(/%([1-3])/g, (m, i) => String(p[i - 1] ?? "")),
     obj, $, el, report, guard, run, command, isDate, dateText, parseDate, num, readNumber,
     items, value, child, setValue, summary, summaryList, columns, cell, tableOf, pagedTable,
     firstTable, sources, merged, methods, bestMethod, fieldForm, dialog, onCancel, start,
