@@ -102,6 +102,32 @@ const Page = (() => {
     return /^[-+]?(\d+\.?\d*|\.\d+)([eE][-+]?\d+)?$/.test(t) ? Number(t) : NaN;
   }
 
+  // Marks `input` as refused with `message` beside it and answers the Error to throw, so
+  // that the form writes nothing; the mark goes when the field is edited.
+  function refuse(input, message) {
+    if (input) {
+      let note = input.nextElementSibling;
+      if (!note || !note.classList.contains("refusal")) {
+        note = el("span", { class: "refusal error" });
+        input.after(note);
+        input.addEventListener("input", () => { note.textContent = ""; input.classList.remove("refused"); });
+      }
+      note.textContent = message;
+      input.classList.add("refused");
+      input.focus();
+    }
+    return new Error(message);
+  }
+
+  // The number typed into `input`; throws, marking the field, when it holds none (a decimal
+  // comma told as such: the program reads a point).
+  function fieldNumber(input, label) {
+    const v = readNumber(input.value);
+    if (!isNaN(v)) return v;
+    const comma = !isNaN(readNumber(String(input.value).replace(",", ".")));
+    throw refuse(input, comma ? `${label}: write the decimal point as "."` : `${label} is not a number`);
+  }
+
   // ---- collections ----
   // A collection's items in order: {name, value, child} (child: a proxy or null).
   async function items(collection) {
@@ -182,9 +208,11 @@ const Page = (() => {
       const userName = String(await value(properties, "UserName", ""));
       const unit = await (display || storage).get("Name");
       const date = rows > 0 && isDate(await column.call("Value", 0));
+      // A column of whole numbers ("LONG") presents its values without a point.
+      const whole = rows > 0 && !date && /^[-+]?\d+$/.test(await column.call("Text", 0));
       const array = await column.call("GetValues", display ? unit : "");
       out.push({
-        name, caption: userName || caption, unit, decimals, date, proxy: column,
+        name, caption: userName || caption, unit, decimals: whole ? 0 : decimals, date, proxy: column,
         values: array ? array.$array : [], valid: array ? array.$valid : [],
       });
     }
@@ -406,10 +434,7 @@ const Page = (() => {
       for (const { f, input, shown } of inputs) {
         if (input.value === shown) continue;
         let v = input.value;
-        if (f.type === "number") {
-          v = readNumber(v);
-          if (isNaN(v)) throw new Error(`${f.label} is not a number`);
-        }
+        if (f.type === "number") v = fieldNumber(input, f.label);
         changes.push([f.key, v]);
       }
       if (changes.length && typeof target === "function") target = await target();
@@ -430,6 +455,7 @@ const Page = (() => {
     text: (key, fallback) => fallback,
     message: (key, fallback, ...p) => fallback.replace(/%([1-3])/g, (m, i) => String(p[i - 1] ?? "")),
     obj, $, el, report, guard, run, command, isDate, dateText, parseDate, num, readNumber,
+    refuse, fieldNumber,
     items, value, child, setValue, summary, summaryList, columns, cell, tableOf, pagedTable,
     firstTable, sources, merged, methods, bestMethod, fieldForm, dialog, onCancel, start,
   };

@@ -167,14 +167,41 @@ class DialogTest(PageCase):
         self.enter("#points tr[data-index='2'] .x", "1")
         self.click("#ok")
         self.assertEqual(self.answer(), "none")
-        self.assertIn("Point 3", self.text("#status"))
+        self.assertIn("Point 3", self.text("#points tr[data-index='2'] .refusal"))
         self.assertEqual(self.calls("PutPoint"), [])
-        self.enter("#points tr[data-index='2'] .x", "6")
+        self.enter("#points tr[data-index='2'] .x", "2")  # a vertical wall, as FlowData takes it
         self.click("#ok")
         self.assertIs(self.answer(), True)
         self.assertEqual(self.calls("PutPoint"), [["FlowData", 0, "", 0, 2], ["FlowData", 1, "", 2, 0.5],
-                                                  ["FlowData", 2, "", 6, 2]])
+                                                  ["FlowData", 2, "", 2, 2]])
         self.assertEqual(self.calls("DeletePoint"), [])
+
+    def test_forms_refuse_what_they_cannot_read_beside_the_field_and_write_nothing(self):
+        cases = [
+            ("Dialogs/ConstQMeasurementInfo.htm", "Collection", "#field-SystemElevation", "101,25",
+             'write the decimal point as "."'),
+            ("Dialogs/SectionGeometry.htm", "FlowData", "#dim-RoundDiameter", "abc", "is not a number"),
+            ("Dialogs/DisplaySettings.htm", "Application", "tr[data-column='Stage'] .decimals", "2,5",
+             "is not a number"),  # a number field drops what it cannot read
+            ("Dialogs/TransformValue.htm", "SourceDataSession", "#field-Slope", "1.02x", "is not a number"),
+        ]
+        for page, name, selector, typed, message in cases:
+            with self.subTest(page):
+                self.open(page)
+                before = self.js("return __dump(arguments[0])", name)
+                self.enter(selector, typed)
+                self.click("#ok")
+                self.assertEqual(self.answer(), "none")
+                self.assertIn(message, self.text(selector + " + .refusal"))
+                self.assertEqual(self.js("return __dump(arguments[0])", name), before)
+                self.js("document.getElementById('status').classList.remove('error')")
+
+    def test_screen_date_speaks_of_times_only(self):
+        self.open("Dialogs/ScreenDate.htm")
+        intro = self.text("p")
+        self.assertIn("YYYY-MM-DD HH:MM:SS.", intro)
+        self.assertNotIn("durations", intro)
+        self.click("#cancel")
 
     def test_stage_area_equations_delete_add_and_write_what_changed(self):
         def edit():
@@ -559,7 +586,7 @@ class ViewTest(PageCase):
         self.enter("#report-stage", "1,5")
         self.click("#set-stage")
         self.assertEqual(self.commands(), [])
-        self.assertIn("not a number", self.text("#status"))
+        self.assertIn('write the decimal point as "."', self.text("#report-stage + .refusal"))
         self.js("document.getElementById('status').classList.remove('error')")
 
 
