@@ -156,6 +156,33 @@ const Page = (() => {
     return /^[-+]?(\d+\.?\d*|\.\d+)([eE][-+]?\d+)?$/.test(t) ? Number(t) : NaN;
   }
 
+  // Marks `input` as refused with `message` beside it and answers the Error to throw, so
+  // that the form writes nothing; the mark goes when the field is edited.
+  function refuse(input, message) {
+    if (input) {
+      let note = input.nextElementSibling;
+      if (!note || !note.classList.contains("refusal")) {
+        note = el("span", { class: "refusal error" });
+        input.after(note);
+        input.addEventListener("input", () => { note.textContent = ""; input.classList.remove("refused"); });
+      }
+      note.textContent = message;
+      input.classList.add("refused");
+      input.focus();
+    }
+    return new Error(message);
+  }
+
+  // The number typed into `input`; throws, marking the field, when it holds none (a decimal
+  // comma told as such: the program reads a point).
+  function fieldNumber(input, label) {
+    const v = readNumber(input.value);
+    if (!isNaN(v)) return v;
+    const comma = !isNaN(readNumber(String(input.value).replace(",", ".")));
+    throw refuse(input, comma ? message("DecimalPointExpected", '%1: write the decimal point as "."', label)
+                              : message("NotANumber", "%1 is not a number", label));
+  }
+
   // ---- collections ----
   // A collection's items in order: {name, value, child} (child: a proxy or null).
   async function items(collection) {
@@ -252,9 +279,11 @@ const Page = (() => {
       const userName = String(await value(properties, "UserName", ""));
       const unit = await (display || storage).get("Name");
       const date = rows > 0 && isDate(await column.call("Value", 0));
+      // A column of whole numbers ("LONG") presents its values without a point.
+      const whole = rows > 0 && !date && /^[-+]?\d+$/.test(await column.call("Text", 0));
       const array = await column.call("GetValues", display ? unit : "");
       out.push({
-        name, caption: userName || caption, unit, decimals, date, proxy: column,
+        name, caption: userName || caption, unit, decimals: whole ? 0 : decimals, date, proxy: column,
         values: array ? array.$array : [], valid: array ? array.$valid : [],
       });
     }
@@ -504,10 +533,7 @@ const Page = (() => {
       for (const { f, input, shown } of inputs) {
         if (input.value === shown) continue;
         let v = input.value;
-        if (f.type === "number") {
-          v = readNumber(v);
-          if (isNaN(v)) throw new Error(message("NotANumber", "%1 is not a number", f.label));
-        }
+        if (f.type === "number") v = fieldNumber(input, f.label);
         changes.push([f.key, v]);
       }
       if (changes.length && typeof target === "function") target = await target();
@@ -529,7 +555,8 @@ const Page = (() => {
 
   return {
     obj, $, el, report, guard, run, command, text, message, applyTexts, isDate, dateText, parseDate,
-    num, readNumber, items, value, child, setValue, summary, stepMessages, summaryList, columns,
+    num, readNumber, refuse,
+    fieldNumber, items, value, child, setValue, summary, stepMessages, summaryList, columns,
     cell, tableOf, pagedTable, firstTable, sources, merged, errorText, analysisError, methods,
     bestMethod, fieldForm, dialog, onCancel, start,
   };

@@ -89,9 +89,11 @@ const Processing = (() => {
         for (const f of p.fields) {
           if (p.present && f.input.value === f.shown) continue;
           if (col.time) {
-            if (isNaN(Page.parseDate(f.input.value))) throw new Error(`"${f.input.value}" is not a date (YYYY-MM-DD HH:MM:SS)`);
-          } else if (isNaN(Page.readNumber(f.input.value))) {
-            throw new Error(`"${f.input.value}" is not a number`);
+            if (isNaN(Page.parseDate(f.input.value))) {
+              throw Page.refuse(f.input, `"${f.input.value}" is not a date (YYYY-MM-DD HH:MM:SS)`);
+            }
+          } else {
+            Page.fieldNumber(f.input, `"${f.input.value}"`);
           }
           writes.push([p.kind, f]);
         }
@@ -133,8 +135,7 @@ const Processing = (() => {
       const changes = [];
       for (const { f, input, shown } of inputs) {
         if (input.value === shown) continue;
-        const v = Page.readNumber(input.value);
-        if (isNaN(v)) throw new Error(`${f.label} is not a number`);
+        const v = Page.fieldNumber(input, f.label);
         changes.push([f.key, v * (f.scale || 1)]);
       }
       if (!changes.length) return;

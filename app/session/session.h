@@ -247,8 +247,10 @@ class CSession {
   // Rebuilds the page's Results: for "Stage-Area" first its two generated sources
   // (RebuildStageAreaSources), then the merge of its sources, then the information
   // summaries (of the Stage-Area Results; of every ContinuousQ or InstantaneousQ source and
-  // the Results), written whatever the merge answered. 1 when the merge answered TRUE, else
-  // 0; 0 with "AnalysisDataNotFound" when there is no such page. No step check runs.
+  // the Results), written whatever the merge answered. The merged columns take the display
+  // settings of their names ("Columns"), the generated ones too, so that the page shows
+  // and the session later stores what the settings say. 1 when the merge answered TRUE,
+  // else 0; 0 with "AnalysisDataNotFound" when there is no such page. No step check runs.
   int UpdatePage(const std::string& page);
   // Deletes source `index` of the page and updates it. 0 without such a page, else 1.
   int DeleteSource(const std::string& page, int index);
@@ -350,6 +352,9 @@ class CSession {
 
  private:
   struct AnalysisInputs;
+
+  // Applies the display settings of "Columns" to each column of `table` that has some.
+  void ApplyDisplaySettings(ISampleTable* table);
 
   // The caption of the geometry source for a geometry type.
   std::string GeometryCaption(LONG type) const;

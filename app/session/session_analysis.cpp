@@ -175,8 +175,10 @@ int CSession::RunFullAnalysis() {
                                                  {{"MeanVelocity", "m/s"}, mean_velocity},
                                                  {{"VelocityX", "m/s"}, velocity}});
 
-  // The new columns are shown as the columns they come from; the mean velocity as the
-  // index velocity, under its own user name.
+  // The new columns are shown as their display settings say (so that the session stores
+  // them back unchanged), and those that come from a column as that column; the mean
+  // velocity as the index velocity, under its own user name.
+  ApplyDisplaySettings(table.get());
   CopyColumnFormat(in.velocity.column.get(), RequireColumn(table.get(), "VelocityX").get());
   ComPtr<ISampleColumn> mean = RequireColumn(table.get(), "MeanVelocity");
   CopyColumnFormat(in.velocity.column.get(), mean.get());

@@ -1,6 +1,7 @@
 // Page updates: a page's Results rebuilt from its sources after they changed, and the
 // commands that change a page's sources and then update it.
 #include "common/base_calls.h"
+#include "session/column_display.h"
 #include "session/page_calls.h"
 #include "session/session.h"
 #include "text/ascii.h"
@@ -21,6 +22,9 @@ int CSession::UpdatePage(const std::string& page_name) {
   if (is("Stage-Area")) RebuildStageAreaSources();
   VARIANT_BOOL merged = VARIANT_FALSE;
   Check<IAnalysisData>(page->MergeData(&merged));
+  if (ComPtr<IDataSession> results = ResultsOf(page.get())) {
+    if (ComPtr<ISampleTable> table = TableAt(results.get(), 0)) ApplyDisplaySettings(table.get());
+  }
   if (is("Stage-Area")) {
     UpdateStageAreaInformation(ResultsOf(page.get()).get());
   } else if (is("ContinuousQ")) {
@@ -31,6 +35,16 @@ int CSession::UpdatePage(const std::string& page_name) {
     WriteInstantaneousQInformation(ResultsOf(page.get()).get());
   }
   return merged != VARIANT_FALSE ? 1 : 0;
+}
+
+void CSession::ApplyDisplaySettings(ISampleTable* table) {
+  if (!columns_) return;
+  for (LONG c = 0; c < ColumnCount(table); ++c) {
+    ComPtr<ISampleColumn> column = ColumnAt(table, c);
+    if (auto settings = FindChild(columns_.get(), ColumnName(column.get()))) {
+      ApplyColumnDisplaySettings(settings.get(), column.get());
+    }
+  }
 }
 
 int CSession::DeleteSource(const std::string& page_name, int index) {

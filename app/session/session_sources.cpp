@@ -368,14 +368,7 @@ bool CSession::AddSourceWithoutUpdate(const std::string& page_name, const std::s
   auto processor = Create<ISourceProcessor>(base::kClsidSourceProcessor);
   if (FAILED(processor->Process(session.get()))) GetErrorInfo();
 
-  if (ComPtr<ISampleTable> working = TableAt(session.get(), 0); working && columns_) {
-    for (LONG c = 0; c < ColumnCount(working.get()); ++c) {
-      ComPtr<ISampleColumn> column = ColumnAt(working.get(), c);
-      if (auto settings = FindChild(columns_.get(), ColumnName(column.get()))) {
-        ApplyColumnDisplaySettings(settings.get(), column.get());
-      }
-    }
-  }
+  if (ComPtr<ISampleTable> working = TableAt(session.get(), 0)) ApplyDisplaySettings(working.get());
   if (known) known->Add(name, ImportedTable(page.get(), index).get());
   return true;
 }

@@ -307,6 +307,9 @@ class Application final : public DualObject<Application, IApplication, ICommandH
   HRESULT get_Name(std::string* out) override;
   HRESULT get_UnitSystem(LONG* out) override;
   HRESULT put_UnitSystem(LONG system) override;
+  // Gives every open rating the "Columns" display settings afresh, updates its data pages
+  // and shows its page again, so that a change of units or decimals shows at once.
+  void ShowDisplaySettings();
   HRESULT get_ReportUserStage(const std::string& unit, double* out) override;
 
  private:

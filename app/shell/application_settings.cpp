@@ -144,20 +144,24 @@ HRESULT Application::put_UnitSystem(LONG system) {
       base_calls::Put(column.get(), "DisplayUnit", Variant(MapUnitToSystem(unit, system)));
     }
     for (CSession* session : sessions_.Sessions()) {
-      session->SetColumnSettings(columns.get());
       const ComPtr<IFlowData> flow_data = session->GetFlowData();
       Check<IFlowData>(base_calls::Require<IFlowData>(flow_data.get())
                            ->put_DistanceUnit(system != 0 ? "m" : "ft"));
-      for (const char* page : {"Stage-Area", "ContinuousQ", "InstantaneousQ"}) {
-        session->UpdatePage(page);
-      }
-      if (!frame_) continue;
-      for (SessionWindow* window : frame_->Container().Windows()) {
-        if (window->Session() == session) window->ReShowPage();
-      }
     }
+    ShowDisplaySettings();
     return S_OK;
   });
+}
+
+void Application::ShowDisplaySettings() {
+  const auto columns = Child(base_calls::Require<ICollection>(settings_.get()).get(), "Columns");
+  for (CSession* session : sessions_.Sessions()) {
+    session->SetColumnSettings(columns.get());
+    for (const char* page : {"Stage-Area", "ContinuousQ", "InstantaneousQ"}) {
+      session->UpdatePage(page);
+    }
+    if (SessionWindow* window = WindowOf(session)) window->ReShowPage();
+  }
 }
 
 HRESULT Application::get_VersionString(std::string* out) { return CopyText(kVersionString, out); }

@@ -22,6 +22,8 @@ int Dialogs::ShowMessageBox(const MessageBoxRequest& request) {
 std::optional<std::vector<std::string>> Dialogs::RunForm(const FormRequest& request) {
   auto answer = DoForm(request);
   if (answer && answer->size() != request.fields.size()) return std::nullopt;
+  // Texts the form's reader refuses are never taken, whichever toolkit answered.
+  if (answer && request.check && request.check(*answer)) return std::nullopt;
   return answer;
 }
 

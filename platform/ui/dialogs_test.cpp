@@ -88,14 +88,20 @@ TEST_F(DialogsTest, FormsAnswerTheirFieldsOrCancel) {
     seen = r.fields;
     return std::vector<std::string>{"102", r.fields[1].text};
   };
-  const ui::FormRequest request{
-      ui::WindowHandle::kNone,
-      "Stage Limits",
-      {{"Minimum Stage", "0.000", "m"}, {"Maximum Stage", "108.500", "m"}}};
+  ui::FormRequest request{ui::WindowHandle::kNone,
+                          "Stage Limits",
+                          {{"Minimum Stage", "0.000", "m"}, {"Maximum Stage", "108.500", "m"}},
+                          {}};
   EXPECT_EQ(ui::Dialog().RunForm(request), (std::vector<std::string>{"102", "108.500"}));
   ASSERT_EQ(seen.size(), 2u);
   EXPECT_EQ(seen[0].label, "Minimum Stage");
   EXPECT_EQ(seen[1].unit, "m");
+  // Texts the form's reader refuses are never answered, whatever the toolkit gave.
+  request.check = [](const std::vector<std::string>& texts) -> std::optional<ui::FormRefusal> {
+    if (texts[0] == "102") return ui::FormRefusal{0, "too high"};
+    return std::nullopt;
+  };
+  EXPECT_EQ(ui::Dialog().RunForm(request), std::nullopt);
   headless_->responder().form = [](const ui::FormRequest&) { return std::nullopt; };
   EXPECT_EQ(ui::Dialog().RunForm(request), std::nullopt);
 }
@@ -111,7 +117,7 @@ TEST(UnansweredTest, WrongOrMissingAnswersAreReportedAndGetTheDefault) {
 
   EXPECT_EQ(dialogs.ShowMessageBox({{}, "Sure?", "Q", ui::MessageButtons::kYesNo, {}}), ui::kIdNo);
   EXPECT_EQ(dialogs.ShowMessageBox({{}, "Done", "Q", ui::MessageButtons::kOk, {}}), ui::kIdOk);
-  EXPECT_EQ(dialogs.RunForm({{}, "Stage Limits", {{"Minimum Stage", "0", "m"}}}), std::nullopt);
+  EXPECT_EQ(dialogs.RunForm({{}, "Stage Limits", {{"Minimum Stage", "0", "m"}}, {}}), std::nullopt);
   EXPECT_EQ(dialogs.ChooseFiles({}), std::nullopt);
   EXPECT_FALSE(ui::Pages().RunHtmlDialog({}, "About", "file:///R/About.htm", nullptr));
   EXPECT_EQ(reports.size(), 5u);
@@ -126,7 +132,7 @@ TEST(UnansweredTest, WrongOrMissingAnswersAreReportedAndGetTheDefault) {
     return std::optional<ui::FileChoice>({{"/data/a.txt"}, 0});  // not shown by *.csv
   };
   EXPECT_EQ(dialogs.ShowMessageBox({{}, "Sure?", "Q", ui::MessageButtons::kYesNo, {}}), ui::kIdNo);
-  EXPECT_EQ(dialogs.RunForm({{}, "Stage Limits", {{"Minimum Stage", "0", "m"}}}), std::nullopt);
+  EXPECT_EQ(dialogs.RunForm({{}, "Stage Limits", {{"Minimum Stage", "0", "m"}}, {}}), std::nullopt);
   const auto csv = ui::ParseFileFilters("CSV|*.csv||");
   for (const char* title : {"relative", "two", "filter", "hidden"}) {
     ui::FileChooserRequest request;

@@ -2,12 +2,11 @@
 driven by its script channel, it opens the sample site's rating, imports a CSV file of
 measurements on the InstantaneousQ page through the file chooser and the Import Data dialog,
 and runs the analysis by a click on the Analysis page's button, whose results show with the best
-method marked; it then selects the second language, and a rating without measurements shows
-its Start Here caption and step message in it; Help and F1 open the guide with the desktop's
-viewer. Its main window is found by its title, a
-screenshot of it (that page) is not blank and shows the orange caption bar, a close request
-ends it with exit code 0 leaving no web process behind, and the rating file holds the new
-sources.
+method marked and the five new measurements used; it then selects the second language, and a
+rating without measurements shows its Start Here caption and step message in it; Help and F1 open
+the guide with the desktop's viewer. Its main window is found by its title, a screenshot of it
+(that page) is not blank and shows the orange caption bar, a close request ends it with exit code
+0 leaving no web process behind, and the rating file holds the new sources.
 
     smoke_test.py <tessaron> <rate_site> <source folder> <registry of the build>
 
@@ -116,26 +115,31 @@ def web_processes(pids):
 # up as its user would, through the Parser), then clicks the Analysis page's run button. Then
 # selects the second language, closes the rating and opens one without measurements, whose
 # Start Here page shows its caption and step message in that language.
+# A page script's wait for its page to have started (the page marks its body then).
+READY = ("await new Promise((ok) => { const ready = () => document.body.hasAttribute('data-ready'); "
+         "if (ready()) return ok(); new MutationObserver((m, o) => { if (ready()) { o.disconnect(); ok(); } })"
+         ".observe(document.body, {attributes: true}); }); ")
+# The Analysis summary's number of measurements used, as the page shows it.
+SAMPLES = (READY + "const dt = [...document.querySelectorAll('#summary dt')].find((e) => e.textContent === '# Samples'); "
+           "return 'samples ' + (dt ? dt.nextElementSibling.textContent : 'none')")
 SCRIPT = r"""
 command OpenDataSession "RATING"
+command SelectPage Analysis
+page js "SAMPLES"
 command SelectPage InstantaneousQ
 answer chooser filter 3 "CSV"
 command OpenFile InstantaneousQ
 dialog js "const p = Tessaron.object('Parser'); await p.put('DelimitComma', true); await p.put('StartLineIndex', 1); const s = await p.get('Settings'); const names = ['Year', 'Month', 'Day', 'Hour', 'Minute', 'TotalDischarge']; let c = null; for (let i = 0; i < 6; ++i) { c = await s.call('GetOrAddChild', String(i + 1)); await c.call('Add', 'FieldName', names[i]); } await c.call('Add', 'UnitName', 'm^3/s'); await p.call('Parse'); Tessaron.answer(true); return 'imported'"
 command SelectPage Analysis
+page js "SAMPLES"
 page js "await new Promise((ok) => { const ready = () => document.body.hasAttribute('data-ready'); if (ready()) return ok(); new MutationObserver((m, o) => { if (ready()) { o.disconnect(); ok(); } }).observe(document.body, {attributes: true}); }); return [location.pathname.split('/').pop(), document.body.innerText.includes('(best)')]"
 page js "document.getElementById('run').click(); return 'clicked'"
 command SelectLanguage Francais
 command CloseSession
 command OpenDataSession "EMPTY"
-page js "READY; return [document.querySelector('h1').textContent, [...document.querySelectorAll('#step-InstantaneousQ .message')].map((e) => e.textContent)]"
+page js "READY return [document.querySelector('h1').textContent, [...document.querySelectorAll('#step-InstantaneousQ .message')].map((e) => e.textContent)]"
 command ShowHelp
-"""
-
-# A page script's wait for its page to have started (the page marks its body then).
-READY = ("await new Promise((ok) => { const ready = () => document.body.hasAttribute('data-ready');"
-         " if (ready()) return ok(); new MutationObserver((m, o) => { if (ready()) { o.disconnect();"
-         " ok(); } }).observe(document.body, {attributes: true}); })")
+""".replace("SAMPLES", SAMPLES)
 
 
 def instantaneous_sources(rating):
@@ -199,9 +203,10 @@ def main():
         sources_before = instantaneous_sources(rating)
         csv = os.path.join(root, "gaugings.csv")
         with open(csv, "w") as f:
-            f.write("Year,Month,Day,Hour,Minute,Discharge\n2031,3,1,10,0,12.5\n"
-                    "2031,3,8,11,30,14.25\n2031,3,15,9,45,9.75\n2031,3,22,14,0,22.5\n"
-                    "2031,3,29,10,15,18\n")
+            # Within the record: each is matched, so the analysis uses five more.
+            f.write("Year,Month,Day,Hour,Minute,Discharge\n2024,5,1,14,0,17.5\n"
+                    "2024,5,1,18,30,21.25\n2024,5,2,6,45,14.75\n2024,5,2,15,0,24.5\n"
+                    "2024,5,3,10,15,19\n")
         script = os.path.join(root, "script.txt")
         with open(script, "w") as f:
             f.write(SCRIPT.replace("READY", READY).replace("RATING", rating).replace("CSV", csv).replace("EMPTY", empty))
@@ -274,6 +279,12 @@ def main():
                 fail("the transcript lacks %r:\n%s" % (expected, text))
         if "script error" in text or "COM error" in text:
             fail("the script failed:\n" + text)
+        # The Analysis page shows the new state: five more measurements used after the import.
+        counts = [line.rsplit('-> "samples ', 1)[1].rstrip('"') for line in text.splitlines()
+                  if '-> "samples ' in line]
+        counts = [int(c) for c in counts if c.isdigit()]
+        if len(counts) != 2 or counts[1] != counts[0] + 5:
+            fail("the Analysis page does not show the five new measurements used:\n" + text)
         added = instantaneous_sources(rating) - sources_before
         if added != 5:
             fail("the rating file holds %d new measurements, not 5:\n%s" % (added, text))

@@ -180,14 +180,41 @@ class DialogTest(PageCase):
         self.enter("#points tr[data-index='2'] .x", "1")
         self.click("#ok")
         self.assertEqual(self.answer(), "none")
-        self.assertIn("Point 3", self.text("#status"))
+        self.assertIn("Point 3", self.text("#points tr[data-index='2'] .refusal"))
         self.assertEqual(self.calls("PutPoint"), [])
-        self.enter("#points tr[data-index='2'] .x", "6")
+        self.enter("#points tr[data-index='2'] .x", "2")  # a vertical wall, as FlowData takes it
         self.click("#ok")
         self.assertIs(self.answer(), True)
         self.assertEqual(self.calls("PutPoint"), [["FlowData", 0, "", 0, 2], ["FlowData", 1, "", 2, 0.5],
-                                                  ["FlowData", 2, "", 6, 2]])
+                                                  ["FlowData", 2, "", 2, 2]])
         self.assertEqual(self.calls("DeletePoint"), [])
+
+    def test_forms_refuse_what_they_cannot_read_beside_the_field_and_write_nothing(self):
+        cases = [
+            ("Dialogs/ConstQMeasurementInfo.htm", "Collection", "#field-SystemElevation", "101,25",
+             'write the decimal point as "."'),
+            ("Dialogs/SectionGeometry.htm", "FlowData", "#dim-RoundDiameter", "abc", "is not a number"),
+            ("Dialogs/DisplaySettings.htm", "Application", "tr[data-column='Stage'] .decimals", "2,5",
+             "is not a number"),  # a number field drops what it cannot read
+            ("Dialogs/TransformValue.htm", "SourceDataSession", "#field-Slope", "1.02x", "is not a number"),
+        ]
+        for page, name, selector, typed, message in cases:
+            with self.subTest(page):
+                self.open(page)
+                before = self.js("return __dump(arguments[0])", name)
+                self.enter(selector, typed)
+                self.click("#ok")
+                self.assertEqual(self.answer(), "none")
+                self.assertIn(message, self.text(selector + " + .refusal"))
+                self.assertEqual(self.js("return __dump(arguments[0])", name), before)
+                self.js("document.getElementById('status').classList.remove('error')")
+
+    def test_screen_date_speaks_of_times_only(self):
+        self.open("Dialogs/ScreenDate.htm")
+        intro = self.text("p")
+        self.assertIn("YYYY-MM-DD HH:MM:SS.", intro)
+        self.assertNotIn("durations", intro)
+        self.click("#cancel")
 
     def test_stage_area_equations_delete_add_and_write_what_changed(self):
         def edit():
@@ -237,7 +264,8 @@ class DialogTest(PageCase):
         self.open("Dialogs/AnalysisData.htm")
         self.assertEqual(self.texts("h2"), ["LinearRegression", "StageVelocityRegression"])
         self.assertEqual(self.rows("#table-StageVelocityRegression table"),
-                         [["1", "0.0002"], ["2", "-0.0001"], ["3", "0.0003"]])
+                         [["1", "0.350", "0.350", "0.0002"], ["2", "0.440", "0.430", "-0.0001"],
+                          ["3", "0.550", "0.530", "0.0003"]])
         self.click("#ok")
         self.assertIs(self.answer(), True)
 
@@ -522,11 +550,12 @@ class ViewTest(PageCase):
         self.assertEqual(self.js("return [...document.querySelectorAll('#methods tr.best')]"
                                  ".map(r => r.dataset.method)"), ["StageVelocityRegression"])
         self.assertEqual(self.texts("#measurements-LinearRegression th"),
-                         ["SampleNumber", "Time", "Mean velocitym/s", "Residualsm/s", "LeverageStat", "CooksD"])
+                         ["SampleNumber", "Time", "VelocityXm/s", "Mean velocitym/s", "Residualsm/s",
+                          "LeverageStat", "CooksD"])
         self.assertEqual(self.rows("#measurements-LinearRegression table")[1],
-                         ["2", "2007-03-02 12:00:00", "0.500", "-0.0021", "0.330", "0.500"])
+                         ["2", "2007-03-02 12:00:00", "0.440", "0.500", "-0.0021", "0.330", "0.500"])
         self.assertEqual(self.rows("#prediction-LinearRegression table")[0],
-                         ["0.400", "0.380", "0.420", "0.400"])
+                         ["0.300", "0.320", "0.380", "0.350"])
         self.assertEqual(self.js("return document.getElementById('report-stage').value"), "1.250")
         self.clear_log()
         self.enter("#report-stage", "2.5")
@@ -536,6 +565,62 @@ class ViewTest(PageCase):
         self.assertEqual(self.commands(), [["RunFullAnalysis"], ["ShowRawAnalysisData"],
                                            ["SetReportUserStage", "2.5", "m"],
                                            ["ExportGeoFile", "LinearRegression"]])
+
+    def plotted(self, selector):
+        """The shapes of the chart at `selector` in data coordinates, read back through its
+        domain and plot area: {class: [[(x, y), ...] per shape]} for points, lines and bands."""
+        return self.js("""
+            const chart = document.querySelector(arguments[0]);
+            if (!chart) return null;
+            const [x0, x1, y0, y1] = chart.dataset.domain.split(' ').map(Number);
+            const f = chart.querySelector('rect.frame');
+            const [fx, fy, fw, fh] = ['x', 'y', 'width', 'height'].map(k => Number(f.getAttribute(k)));
+            const back = (px, py) => [x0 + (px - fx) / fw * (x1 - x0), y0 + (fy + fh - py) / fh * (y1 - y0)];
+            const out = {points: [], lines: [], bands: [], labels: []};
+            for (const c of chart.querySelectorAll('circle.point'))
+                out.points.push(back(Number(c.getAttribute('cx')), Number(c.getAttribute('cy'))));
+            for (const [kind, tag] of [['lines', 'polyline'], ['bands', 'polygon']])
+                for (const e of chart.querySelectorAll(tag))
+                    out[kind].push(e.getAttribute('points').trim().split(/ +/)
+                        .map(p => back(...p.split(',').map(Number))));
+            out.labels = [...chart.querySelectorAll('text.label')].map(t => t.textContent);
+            out.titles = [...chart.querySelectorAll('text.title')].map(t => t.textContent);
+            return out;""", selector)
+
+    def assertShapes(self, drawn, expected):
+        self.assertEqual(len(drawn), len(expected))
+        for shape, want in zip(drawn, expected):
+            self.assertEqual(len(shape), len(want))
+            for (x, y), (ex, ey) in zip(shape, want):
+                self.assertAlmostEqual(x, ex, delta=0.002)
+                self.assertAlmostEqual(y, ey, delta=0.002)
+
+    def test_analysis_plots_each_rating_over_its_measurements_and_reports_the_stage(self):
+        self.open("Views/Analysis.htm")
+        linear = self.plotted("#prediction-LinearRegression svg.rating-plot")
+        grid = [0.3, 0.4, 0.5, 0.6]
+        self.assertShapes(linear["lines"], [list(zip(grid, [0.35, 0.46, 0.57, 0.68]))])
+        self.assertShapes(linear["bands"], [list(zip(grid, [0.32, 0.43, 0.54, 0.65])) +
+                                            list(zip(grid[::-1], [0.71, 0.6, 0.49, 0.38]))])
+        # The third measurement has no valid index velocity: it is not drawn.
+        self.assertShapes([linear["points"]], [[(0.35, 0.4), (0.44, 0.5)]])
+        self.assertEqual(linear["titles"], ["Index velocity (m/s)", "Mean velocity (m/s)"])
+        residuals = self.plotted("#prediction-LinearRegression svg.residual-plot")
+        self.assertShapes([residuals["points"]], [[(0.35, 0.0012), (0.44, -0.0021)]])
+        self.assertEqual(residuals["titles"], ["Index velocity (m/s)", "Residual (m/s)"])
+        self.assertEqual(self.js("return document.querySelectorAll("
+                                 "'#prediction-LinearRegression .residual-plot line.zero').length"), 1)
+        # One curve per stage level, named by it; the zero prediction columns draw no band.
+        stage = self.plotted("#prediction-StageVelocityRegression svg.rating-plot")
+        self.assertShapes(stage["lines"], [[(0.3, 0.2956), (0.6, 0.5812)], [(0.3, 0.2962), (0.6, 0.5824)]])
+        self.assertEqual(stage["bands"], [])
+        self.assertEqual(stage["labels"], ["2.00 m", "1.00 m"])  # top to bottom
+        self.assertShapes([stage["points"]], [[(0.35, 0.35), (0.44, 0.43), (0.55, 0.53)]])
+        # The report stage 1.25 m: the area between the table's rows, each method's equation.
+        self.assertEqual(self.texts("#report dd"), [
+            "12.00 m2", "Vm = 1.1000 × Vi + 0.0200 (m/s)", "Vm = 0.9525 × Vi + 0.0100 (m/s)"])
+        self.assertEqual(self.texts("#report dt"),
+                         ["Area at 1.250 m", "LinearRegression", "StageVelocityRegression"])
 
     def test_analysis_shows_the_errors_text_with_its_parameters(self):
         self.open("Views/Analysis.htm?error")
@@ -552,7 +637,7 @@ class ViewTest(PageCase):
         self.enter("#report-stage", "1,5")
         self.click("#set-stage")
         self.assertEqual(self.commands(), [])
-        self.assertIn("not a number", self.text("#status"))
+        self.assertIn('write the decimal point as "."', self.text("#report-stage + .refusal"))
         self.js("document.getElementById('status').classList.remove('error')")
 
 

@@ -8,7 +8,7 @@
 //
 // Fixture objects: {"$type": "Collection", "items": [[name, value], ...]} (value a scalar or
 // an object); {"$type": "Table", "name", "columns": [{name, caption, unit, displayUnit,
-// decimals, values, valid, date}], "properties": collection}; {"$type": "DataSession",
+// decimals, values, valid, date, type ("LONG" for whole numbers)}], "properties": collection}; {"$type": "DataSession",
 // "tables": [...], "info": collection}; {"$type": "Object", "props": {...}, "indexed":
 // {member: [values] or {key: value}}, "methods": {member: result}}. {"$ref": name} is a
 // copy of the fixture's "shared"[name]. A member the object lacks rejects, as the program's
@@ -135,6 +135,9 @@
       Count: (c) => c.def.values.length,
       Value: (c, r) => (c.def.date ? { $date: c.def.values[r] } : c.def.values[r]),
       Valid: (c, r) => !c.def.valid || c.def.valid[r] !== false,
+      // As the program: whole numbers for a "LONG" column, else the column's decimals.
+      Text: (c, r) => (c.def.type === "LONG" ? String(c.def.values[r])
+                                             : Number(c.def.values[r]).toFixed(c.def.decimals ?? 3)),
       GetValues: (c, unit) => {
         if (unit !== "" && unit !== (c.def.displayUnit || c.def.unit || "")) {
           throw new Error("values asked in " + unit);

@@ -9,10 +9,12 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -371,6 +373,38 @@ TEST_F(ProgramTest, MeasurementsImportedByOpenFileAreThereInTheNextRun) {
                                 "  item \"00004 (data session)\"\n"),
             std::string::npos)
       << run.transcript;
+}
+
+TEST_F(ProgramTest, OpeningAndClosingARatingLeavesTheDisplaySettingsAsTheyWere) {
+  // The sample site's rating: a channel, a record and gaugings with their durations.
+  const std::string sites = testenv::Root() + "/Sites";
+  const std::string make = std::string(TESSARON_RATE_SITE) + " '" + TESSARON_SOURCE_DIR +
+                           "/examples/site' '" + sites + "' >/dev/null";
+  ASSERT_EQ(std::system(make.c_str()), 0);
+  // The column settings as a file of their own, to compare byte for byte.
+  const auto columns_text = [&](const std::string& name) {
+    ComPtr<ICollection> columns;
+    EXPECT_EQ(Stored()->get_Child(Variant("Columns"), columns.put()), S_OK);
+    VARIANT_BOOL saved = VARIANT_FALSE;
+    if (columns) {
+      EXPECT_EQ(columns->SaveNamed("Check", name, &saved), S_OK);
+    }
+    EXPECT_EQ(saved, VARIANT_TRUE);
+    return testenv::ReadFile(testenv::Root() + "/config/Check/" + name);
+  };
+  const std::string script = "command OpenDataSession \"" + sites +
+                             "/Sample Creek/rating.tqdata\"\ncommand CloseSession\n";
+  // The first run stores a setting for every column its pages show; later runs change none.
+  ASSERT_EQ(Start({}, script).exit_code, 0);
+  const std::string first = columns_text("first.conf");
+  for (const auto& [column, unit, decimals] :
+       {std::tuple{"Area", "m2", 2}, {"Duration", "s", 0}, {"Stage", "m", 3}}) {
+    EXPECT_EQ(StoredAt({"Columns", column, "DisplayUnit"}), Variant(unit)) << column;
+    EXPECT_EQ(StoredAt({"Columns", column, "Decimals"}), Variant(LONG{decimals})) << column;
+  }
+  const Outcome run = Start({}, script);
+  ASSERT_EQ(run.exit_code, 0) << run.errors;
+  EXPECT_EQ(columns_text("second.conf"), first);
 }
 
 TEST_F(ProgramTest, WhatTheImportAndTheAnalysisLeaveOutReachesTheTranscript) {

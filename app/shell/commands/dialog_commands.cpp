@@ -118,7 +118,9 @@ void Application::UseStageAreaSource(CSession& session, const std::string& sourc
 }
 
 bool Application::ShowDisplayDialog() {
-  ShowHtmlDialog("DisplaySettings.htm", "Display Settings", NewObjectMap().get());
+  if (ShowHtmlDialog("DisplaySettings.htm", "Display Settings", NewObjectMap().get())) {
+    ShowDisplaySettings();
+  }
   return true;
 }
 

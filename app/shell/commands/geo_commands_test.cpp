@@ -156,20 +156,43 @@ TEST_F(GeoCommandTest, TheStageLimitsFormShowsMetresAndStoresWhatWasTyped) {
   EXPECT_EQ(Window()->reshows, 0);
 
   SetLimits(101.25, 108.5);
-  form_answers.push_back(std::vector<std::string>{"102", ""});
+  form_answers.push_back(std::vector<std::string>{" 102 ", "1.1e2"});
   Run("ShowStageLimits");
   EXPECT_EQ(Shown(forms[1]),
             (std::vector<std::string>{"Minimum Stage 101.250 m", "Maximum Stage 108.500 m"}));
   EXPECT_EQ(MinStage(), 102.0);
-  EXPECT_EQ(MaxStage(), 0.0);
+  EXPECT_EQ(MaxStage(), 110.0);
   EXPECT_EQ(Window()->reshows, 1);
-
-  // Unchecked: a minimum above the maximum and trailing text are taken as typed.
-  form_answers.push_back(std::vector<std::string>{" 7.5 m", "-2e1x"});
-  Run("ShowStageLimits");
-  EXPECT_EQ(MinStage(), 7.5);
-  EXPECT_EQ(MaxStage(), -20.0);
   EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(GeoCommandTest, TheStageLimitsFormRefusesWhatItCannotReadAndStoresNothing) {
+  OpenNewRating();
+  SetLimits(1.5, 4.0);
+  const struct {
+    std::vector<std::string> typed;
+    int field;
+    std::string message;
+  } cases[] = {
+      {{"abc", "4"}, 0, "Not a number"},
+      {{"1", ""}, 1, "Not a number"},
+      {{"7.5 m", "8"}, 0, "Not a number"},
+      {{"0,5", "4"}, 0, "Write the decimal point as \".\""},
+      {{"5", "2"}, 1, "Below the minimum stage"},
+  };
+  for (const auto& c : cases) {
+    form_answers.push_back(c.typed);
+    Run("ShowStageLimits");
+    // The form keeps the texts it cannot take from the rating, with its reason beside them.
+    ASSERT_TRUE(forms.back().check);
+    const std::optional<ui::FormRefusal> refused = forms.back().check(c.typed);
+    ASSERT_TRUE(refused) << c.typed[0];
+    EXPECT_EQ(refused->field, c.field) << c.typed[0];
+    EXPECT_EQ(refused->message, c.message) << c.typed[0];
+    EXPECT_EQ(MinStage(), 1.5);
+    EXPECT_EQ(MaxStage(), 4.0);
+  }
+  EXPECT_EQ(Window()->reshows, 0);
 }
 
 TEST_F(GeoCommandTest, TheStageLimitsFormIgnoresADecimalCommaLocale) {
@@ -183,8 +206,14 @@ TEST_F(GeoCommandTest, TheStageLimitsFormIgnoresADecimalCommaLocale) {
   std::setlocale(LC_ALL, "C");
   EXPECT_EQ(Shown(forms[0]),
             (std::vector<std::string>{"Minimum Stage 101.250 m", "Maximum Stage 1234.500 m"}));
+  EXPECT_EQ(MinStage(), 101.25);  // the comma is refused, under any locale
+  EXPECT_EQ(MaxStage(), 1234.5);
+  form_answers.push_back(std::vector<std::string>{"102.75", "103.5"});
+  ASSERT_TRUE(std::setlocale(LC_ALL, "de_DE.UTF-8"));
+  Run("ShowStageLimits");
+  std::setlocale(LC_ALL, "C");
   EXPECT_EQ(MinStage(), 102.75);
-  EXPECT_EQ(MaxStage(), 103.0);  // ',' ends the number as any other character does
+  EXPECT_EQ(MaxStage(), 103.5);
 }
 
 TEST(StageLimitsDialog, ShowsAndReadsInItsDisplayUnit) {

@@ -206,7 +206,17 @@ bool Application::ResetEquations() {
 }
 
 bool Application::RunFullAnalysisCommand() {
-  if (CSession* session = GetActiveSession()) session->CheckAndRunAnalysis();
+  CSession* session = GetActiveSession();
+  if (!session) return true;
+  // The pages that show the step checks or the analysis run both afresh as they are shown:
+  // showing such a page again is the run, once, and shows its outcome.
+  SessionWindow* window = WindowOf(session);
+  const std::string page = window ? window->CurrentPageName() : std::string();
+  if (page == "QuickStart" || page == "InstantaneousQ" || page == "Analysis") {
+    window->ReShowPage();
+  } else {
+    session->CheckAndRunAnalysis();
+  }
   return true;
 }
 

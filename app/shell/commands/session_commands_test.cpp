@@ -268,6 +268,7 @@ TEST_F(SessionCommandTest, CommandsThatChangeTheRatingWithoutSavingIt) {
   Run("ResetEquations");
   Run("GroupInstantaneousQData", {Variant("-1"), Variant("2")});  // a negative index: nothing
   Run("GroupInstantaneousQData", {Variant("0"), Variant("2")});
+  Window()->page = "Stage-Area";
   Run("RunFullAnalysis");
   // The checks ran: a new rating has no data for its first step.
   const auto stage_area = FindChild(session->GetStepStatus().get(), Variant("Stage-Area"));
@@ -275,6 +276,19 @@ TEST_F(SessionCommandTest, CommandsThatChangeTheRatingWithoutSavingIt) {
   EXPECT_EQ(Peek(stage_area.get(), Variant("Status")), Variant(LONG{-1}));
   EXPECT_EQ(Window()->reshows, 0);
   EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(SessionCommandTest, RunningTheAnalysisShowsAgainThePagesThatShowIt) {
+  OpenNewRating();
+  // A page that shows the checks or the analysis runs them as it is shown: shown again.
+  const std::pair<const char*, int> cases[] = {
+      {"QuickStart", 1}, {"InstantaneousQ", 1}, {"Analysis", 1}, {"ContinuousQ", 0}};
+  for (const auto& [page, reshows] : cases) {
+    Window()->page = page;
+    Window()->reshows = 0;
+    Run("RunFullAnalysis");
+    EXPECT_EQ(Window()->reshows, reshows) << page;
+  }
 }
 
 TEST_F(SessionCommandTest, ShowHelpOpensTheHelpDocument) {

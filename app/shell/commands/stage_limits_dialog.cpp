@@ -1,6 +1,8 @@
 #include "shell/commands/stage_limits_dialog.h"
 
 #include <algorithm>
+#include <optional>
+#include <string_view>
 
 #include "base/type_library.h"
 #include "common/base_calls.h"
@@ -14,6 +16,28 @@ using namespace base_calls;
 namespace {
 
 constexpr int kDecimals = 3;
+
+// The number a field holds, blanks around it allowed; null when it holds none.
+std::optional<double> FieldNumber(const std::string& text) {
+  const auto first = text.find_first_not_of(" \t");
+  if (first == std::string::npos) return std::nullopt;
+  const auto last = text.find_last_not_of(" \t");
+  return text::ParseDouble(std::string_view(text).substr(first, last - first + 1));
+}
+
+// Why the two limits cannot be taken; null when they can.
+std::optional<ui::FormRefusal> CheckLimits(const std::vector<std::string>& texts) {
+  std::optional<double> limits[2];
+  for (int i = 0; i < 2; ++i) {
+    limits[i] = FieldNumber(texts.at(i));
+    if (limits[i]) continue;
+    const bool comma = texts[i].find(',') != std::string::npos &&
+                       FieldNumber(std::string(texts[i]).replace(texts[i].find(','), 1, "."));
+    return ui::FormRefusal{i, comma ? "Write the decimal point as \".\"" : "Not a number"};
+  }
+  if (*limits[0] > *limits[1]) return ui::FormRefusal{1, "Below the minimum stage"};
+  return std::nullopt;
+}
 
 }  // namespace
 
@@ -46,13 +70,14 @@ ui::FormRequest CDlgStageLimits::OnInitDialog(ui::WindowHandle owner) {
   Check<IFlowData>(flow_data_->get_MaxStage(&max_stage));
   return {owner,
           "Stage Limits",
-          {field(min_stage, "Minimum Stage"), field(max_stage, "Maximum Stage")}};
+          {field(min_stage, "Minimum Stage"), field(max_stage, "Maximum Stage")},
+          CheckLimits};
 }
 
 void CDlgStageLimits::OnOK(const std::vector<std::string>& texts) {
   const UnitFactors stored = ConversionInto(display_unit_.get(), UnitName(metre_unit_.get()));
   const auto metres = [&](const std::string& text) {
-    return text::ReadLeadingNumber(text) * stored.scale + stored.offset;
+    return FieldNumber(text).value_or(0.0) * stored.scale + stored.offset;
   };
   Check<IFlowData>(flow_data_->put_MinStage(metres(texts.at(0))));
   Check<IFlowData>(flow_data_->put_MaxStage(metres(texts.at(1))));

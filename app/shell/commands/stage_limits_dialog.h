@@ -21,10 +21,11 @@ class CDlgStageLimits {
 
   // Runs the form "Stage Limits" centred over `owner`: "Minimum Stage" and "Maximum Stage"
   // in the display unit with three decimals (a limit below 0 shows as 0), each with the
-  // unit's name behind it, OK the default button, and Cancel. OK stores what was typed,
-  // unchecked: the number at the start of each text ('.' as the decimal point, whatever
-  // the user's locale; 0 for a text without one), converted into metres. True for OK;
-  // Cancel stores nothing.
+  // unit's name behind it, OK the default button, and Cancel. OK takes two numbers ('.' as
+  // the decimal point, whatever the user's locale; blanks around them allowed), the minimum
+  // not above the maximum, and stores them converted into metres; anything else is refused
+  // with a message beside its field and stores nothing. True for OK taken; Cancel stores
+  // nothing.
   bool DoModal(ui::WindowHandle owner);
 
  private:

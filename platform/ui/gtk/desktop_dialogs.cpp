@@ -1,5 +1,7 @@
 // The desktop toolkit's boxes, forms, file choosers and progress windows: GTK dialogs run in
 // their own nested loops, and a progress window of our own.
+#include <algorithm>
+
 #include "desktop_toolkit.h"
 
 namespace ui::gtk {
@@ -36,6 +38,7 @@ std::optional<std::vector<std::string>> DesktopToolkit::DoForm(const FormRequest
   gtk_grid_set_column_spacing(GTK_GRID(grid), 8);
   gtk_container_set_border_width(GTK_CONTAINER(grid), 12);
   std::vector<GtkWidget*> entries;
+  std::vector<GtkWidget*> refusals;  // the message beside each field
   for (std::size_t i = 0; i < request.fields.size(); ++i) {
     const FormField& field = request.fields[i];
     GtkWidget* label = gtk_label_new(field.label.c_str());
@@ -50,19 +53,39 @@ std::optional<std::vector<std::string>> DesktopToolkit::DoForm(const FormRequest
     gtk_grid_attach(GTK_GRID(grid), label, 0, row, 1, 1);
     gtk_grid_attach(GTK_GRID(grid), entry, 1, row, 1, 1);
     gtk_grid_attach(GTK_GRID(grid), unit, 2, row, 1, 1);
+    GtkWidget* refusal = gtk_label_new("");
+    gtk_widget_set_halign(refusal, GTK_ALIGN_START);
+    gtk_widget_set_name(refusal, "refusal");
+    gtk_grid_attach(GTK_GRID(grid), refusal, 3, row, 1, 1);
     entries.push_back(entry);
+    refusals.push_back(refusal);
   }
   gtk_container_add(GTK_CONTAINER(gtk_dialog_get_content_area(GTK_DIALOG(dialog))), grid);
   gtk_widget_show_all(grid);
-  int response = GTK_RESPONSE_NONE;
-  {
-    const Nested nested(*this);
-    response = gtk_dialog_run(GTK_DIALOG(dialog));
-  }
   std::optional<std::vector<std::string>> texts;
-  if (response == GTK_RESPONSE_OK) {
-    texts.emplace();
-    for (GtkWidget* entry : entries) texts->push_back(gtk_entry_get_text(GTK_ENTRY(entry)));
+  for (;;) {
+    int response = GTK_RESPONSE_NONE;
+    {
+      const Nested nested(*this);
+      response = gtk_dialog_run(GTK_DIALOG(dialog));
+    }
+    if (response != GTK_RESPONSE_OK) break;
+    std::vector<std::string> typed;
+    for (GtkWidget* entry : entries) typed.push_back(gtk_entry_get_text(GTK_ENTRY(entry)));
+    const std::optional<FormRefusal> refused = request.check ? request.check(typed) : std::nullopt;
+    for (GtkWidget* refusal : refusals) gtk_label_set_text(GTK_LABEL(refusal), "");
+    if (!refused || entries.empty()) {
+      if (!refused) texts = std::move(typed);
+      break;
+    }
+    // The form stays open, the message in red beside the field, the field focused.
+    const std::size_t field =
+        std::min<std::size_t>(std::max(refused->field, 0), entries.size() - 1);
+    gchar* markup =
+        g_markup_printf_escaped("<span foreground=\"#b00000\">%s</span>", refused->message.c_str());
+    gtk_label_set_markup(GTK_LABEL(refusals[field]), markup);
+    g_free(markup);
+    gtk_widget_grab_focus(entries[field]);
   }
   gtk_widget_destroy(dialog);
   return texts;

@@ -103,7 +103,7 @@ TEST_F(DesktopLoopTest, AFrameCloseDuringANestedLoopWaitsUntilItReturns) {
        [] { gtk_dialog_response(ShownDialog(), GTK_RESPONSE_NO); }},
       {"form",
        [&] {
-         t.dialogs().RunForm({frame_window, "Form", {{"A", "1", "m"}}});
+         t.dialogs().RunForm({frame_window, "Form", {{"A", "1", "m"}}, {}});
        },
        [] { gtk_dialog_response(ShownDialog(), GTK_RESPONSE_CANCEL); }},
       {"pumping", [&] { t.loop().ProcessPending(); }, [] {}},
