@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -31,6 +32,14 @@ struct Outcome {
   int exit_code = -1;
   std::string transcript;
   std::string errors;
+};
+
+// How a run is started: the executable, "--headless" before the arguments or not, and
+// variables ("NAME=value") set for it over the test's own environment.
+struct Launch {
+  std::string program = TESSARON_PROGRAM;
+  bool headless = true;  // even where the test runs on a desktop
+  std::vector<std::string> environment;
 };
 
 const std::string kApplicationServer =
@@ -62,16 +71,28 @@ class ProgramTest : public ::testing::Test {
   }
 
   // Runs tessaron with `args` in the working folder, `script` on its standard input.
-  Outcome Start(const std::vector<std::string>& args, const std::string& script = "") {
+  Outcome Start(const std::vector<std::string>& args, const std::string& script = "",
+                const Launch& launch = {}) {
     const std::string in = testenv::WriteFile("script.txt", script);
     const std::string out = testenv::Root() + "/transcript.txt";
     const std::string err = testenv::Root() + "/errors.txt";
-    // Headless even where the test runs on a desktop.
-    std::vector<std::string> argv = {TESSARON_PROGRAM, "--headless"};
+    std::vector<std::string> argv = {launch.program};
+    if (launch.headless) argv.push_back("--headless");
     argv.insert(argv.end(), args.begin(), args.end());
     std::vector<char*> pointers;
     for (std::string& a : argv) pointers.push_back(a.data());
     pointers.push_back(nullptr);
+    std::vector<std::string> variables = launch.environment;
+    for (char** e = environ; *e; ++e) {
+      const std::string_view entry = *e;
+      const auto named = [&](const std::string& v) {
+        return entry.substr(0, entry.find('=')) == v.substr(0, v.find('='));
+      };
+      if (std::none_of(variables.begin(), variables.end(), named)) variables.emplace_back(entry);
+    }
+    std::vector<char*> env;
+    for (std::string& v : variables) env.push_back(v.data());
+    env.push_back(nullptr);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addchdir_np(&actions, work_.c_str());
@@ -80,7 +101,7 @@ class ProgramTest : public ::testing::Test {
     posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     pid_t pid = 0;
     Outcome run;
-    if (posix_spawn(&pid, pointers[0], &actions, nullptr, pointers.data(), environ) == 0) {
+    if (posix_spawn(&pid, pointers[0], &actions, nullptr, pointers.data(), env.data()) == 0) {
       int status = 0;
       if (waitpid(pid, &status, 0) == pid && WIFEXITED(status)) run.exit_code = WEXITSTATUS(status);
     }
@@ -236,6 +257,53 @@ TEST_F(ProgramTest, ARegistryThatCannotBeWrittenFailsRegServerButNotAStart) {
             std::string::npos)
       << starting.transcript;
   EXPECT_EQ(RegistryValue(kApplicationServer), "");
+}
+
+// A headless run maps nothing of the desktop toolkit: GTK and WebKitGTK come with the desktop
+// module only, which the program loads for a start on a display.
+TEST_F(ProgramTest, AHeadlessRunMapsNoDesktopLibrary) {
+  Launch launch;
+  launch.environment = {"LD_DEBUG=libs"};
+  const Outcome run = Start({}, "", launch);
+  ASSERT_EQ(run.exit_code, 0) << run.errors;
+  EXPECT_NE(run.errors.find("libkestrin_platform"), std::string::npos) << "no loader trace";
+  for (const char* library : {"libgtk", "libgdk-3", "libwebkit", "libjavascriptcore"}) {
+    EXPECT_EQ(run.errors.find(library), std::string::npos) << library;
+  }
+}
+
+// Asked for the desktop where it cannot be had, the program says why and runs headless.
+TEST_F(ProgramTest, WithoutItsDesktopTheProgramSaysWhyAndRunsHeadless) {
+  const std::string folder = testenv::Root() + "/bin/";
+  stdfs::create_directories(folder);
+  stdfs::copy_file(TESSARON_PROGRAM, folder + "tessaron");
+  const struct {
+    const char* what;
+    std::string module;  // the contents of the module beside the program; empty: none
+    std::string program;
+    const char* reason;
+  } cases[] = {
+      {"no module", "", folder + "tessaron", "the desktop toolkit cannot be loaded ("},
+      {"no library", "not a library", folder + "tessaron",
+       "the desktop toolkit cannot be loaded ("},
+      {"no display answers", "", TESSARON_PROGRAM, "cannot open the display :987"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    stdfs::remove(folder + "tessaron-desktop.so");
+    if (!c.module.empty()) testenv::WriteFile("bin/tessaron-desktop.so", c.module);
+    Launch launch;
+    launch.program = c.program;
+    launch.headless = false;
+    launch.environment = {"DISPLAY=:987", "WAYLAND_DISPLAY="};
+    const Outcome run = Start({}, "page get Application Name\n", launch);
+    EXPECT_EQ(run.exit_code, 0) << run.errors;
+    EXPECT_NE(run.errors.find(c.reason), std::string::npos) << run.errors;
+    EXPECT_NE(run.errors.find("running headless"), std::string::npos) << run.errors;
+    EXPECT_NE(run.transcript.find("page get Application.Name -> \"Kestrin Tessaron\"\n"),
+              std::string::npos)
+        << run.transcript;
+  }
 }
 
 TEST_F(ProgramTest, MeasurementsImportedByOpenFileAreThereInTheNextRun) {
