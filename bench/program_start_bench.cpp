@@ -4,9 +4,14 @@
 // The program runs in a working folder of its own (a copy of the repository's Resources and
 // defaults, its English texts and the build's registry), as a user's start does.
 //
-// Figures (RelWithDebInfo, a shared machine under load; median start-to-exit):
-//   before: program
-//   after:  program
+// Figures (RelWithDebInfo, a shared machine under load (load average 40 on 8 cores), medians of
+// a default run):
+//   before: program 854 ms, empty program 23 ms (36x): the program mapped and bound the
+//           desktop toolkit (GTK, WebKitGTK: 171 libraries) at every start
+//   after:  program 219 ms, empty program 24 ms (9x): 52 libraries, the platform's own
+//           (cairo, pango, libgsf, libxml2 and theirs), and no registry rewritten at a start
+//           that changes nothing in it; what is left is mostly the dynamic loader mapping and
+//           relocating those libraries (80 % of the program's CPU time in a profile)
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <spawn.h>
