@@ -17,12 +17,37 @@
     for (const key of Object.keys(charts)) chartVersions.set(Number(key), charts[key]);
   }
 
-  // Sends one request and answers its decoded value; every failure rejects with an Error.
+  // How deep a request may nest, as the program bounds it (docs/bridge.md).
+  const MAX_DEPTH = 32;
+
+  // Whether `value` nests lists and objects deeper than `levels`; looks no deeper than that.
+  function deeper(value, levels) {
+    if (value === null || typeof value !== "object") return false;
+    if (levels === 0) return true;
+    for (const key of Object.keys(value)) {
+      if (deeper(value[key], levels - 1)) return true;
+    }
+    return false;
+  }
+
+  // JSON has no NaN or infinities: they go as {$number: "NaN"} and the like.
+  function special(key, value) {
+    return typeof value === "number" && !isFinite(value) ? { $number: String(value) } : value;
+  }
+
+  // Sends one request as JSON text and answers the decoded value of the reply's text; every
+  // failure rejects with an Error.
   function send(request) {
     if (!handler) return Promise.reject(new Error("this page is not shown by the program"));
-    return handler.postMessage(request).then((reply) => {
-      noteCharts(reply && reply.charts);
-      return decode(reply ? reply.value : null);
+    if (deeper(request, MAX_DEPTH)) {
+      return Promise.reject(new Error("the request is nested deeper than " + MAX_DEPTH + " levels"));
+    }
+    let text;
+    try { text = JSON.stringify(request, special); } catch (e) { return Promise.reject(asError(e)); }
+    return handler.postMessage(text).then((replyText) => {
+      const reply = JSON.parse(replyText);
+      noteCharts(reply.charts);
+      return decode(reply.value);
     }, (reason) => { throw asError(reason); });
   }
 

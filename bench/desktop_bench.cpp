@@ -1,12 +1,29 @@
 // The desktop's page bridge: a page reading a 5,000-row, six-column table whole column by
-// whole column (as the data pages do), and an 800 × 600 cross-section chart served as PNG by
-// the scheme's handler, drawn again (after a Redraw) and from its cache while clean. Needs a
-// display: run it under scripts/xvfb-test; without one it says so and measures nothing.
+// whole column (as the data pages do), beside its peers, the same page receiving the same
+// values from a plain script message handler as JSON text and parsing it (JSON.parse), in one
+// reply or in one reply a column; a round trip of a small value; and an 800 × 600 cross-section
+// chart served as PNG by the scheme's handler, drawn again (after a Redraw) and from its cache
+// while clean. Needs a display: run it under scripts/xvfb-test; without one it says so and
+// measures nothing.
+//
+// Figures (RelWithDebInfo, a shared machine under load (load average 40 on 8 cores), medians
+// of --benchmark_repetitions=5):
+//   BM_PageReadsTableColumns       before 532 ms (each reply made a value in the program's
+//                                  process and copied into the page), after 200 ms (the reply's
+//                                  text parsed by the page): 4.9x the one-reply peer before,
+//                                  1.8x after
+//   BM_PlainPageParsesTableJson    108 ms before, 109 ms after: one reply of the whole table
+//   BM_PlainPageParsesColumnJson   164 ms: six replies of one column each, the messages the
+//                                  bridge's page gets; the bridge is 1.2x this peer: what is
+//                                  left above the one-reply peer is the web view's cost of each
+//                                  long reply, not the bridge's
+//   BM_PageRoundTrip               2.6 ms a get of a number
 #include "ui_gtk/desktop.h"
 
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -63,6 +80,20 @@ struct Desktop {
       columns.push_back({{"C" + std::to_string(c), "m"}, values, ""});
     }
     objects->objects["Table"] = base_calls::TableFromColumns(columns);
+    // The peer's texts: each column as the bridge writes it, and all of them in one list.
+    for (int c = 0; c < kColumns; ++c) {
+      std::string json = "{\"$array\":[";
+      for (LONG r = 0; r < kRows; ++r) {
+        if (r) json += ',';
+        char buf[32];
+        json.append(buf, std::to_chars(buf, buf + sizeof buf, columns[c].values[r]).ptr);
+      }
+      json += "],\"$valid\":[";
+      for (LONG r = 0; r < kRows; ++r) json += r ? ",true" : "true";
+      column_json.push_back(json + "]}");
+      table_json += (c ? "," : "[") + column_json.back();
+    }
+    table_json += "]";
 
     auto flow = CreateComObject<IFlowData>(tessaronlib::kClsidFlowData);
     flow->put_GeometryType(0);
@@ -86,7 +117,28 @@ struct Desktop {
     toolkit->pages().ShowPage(
         host, ui::FileUrlFromPath((root / "Resources/Views/Bench.htm").string()), objects);
     page = toolkit->PageOf(host);
+    // The peer's plain handler on the same web view, answering the table's text.
+    WebKitUserContentManager* content = webkit_web_view_get_user_content_manager(page->view());
+    webkit_user_content_manager_register_script_message_handler_with_reply(content, "plain",
+                                                                           nullptr);
+    g_signal_connect(content, "script-message-with-reply-received::plain",
+                     G_CALLBACK(&Desktop::OnPlainMessage), this);
     ui::gtk::WaitUntilLoaded(*page);
+  }
+  static gboolean OnPlainMessage(WebKitUserContentManager*, JSCValue* message,
+                                 WebKitScriptMessageReply* reply, gpointer self) {
+    // "table" answers the whole table, a column's number that column.
+    const Desktop& d = *static_cast<Desktop*>(self);
+    char* asked = jsc_value_to_string(message);
+    const std::string which = asked ? asked : "";
+    g_free(asked);
+    const int column = which.size() == 1 ? which[0] - '0' : -1;
+    const std::string& json =
+        column >= 0 && column < kColumns ? d.column_json[column] : d.table_json;
+    JSCValue* text = jsc_value_new_string(jsc_value_get_context(message), json.c_str());
+    webkit_script_message_reply_return_value(reply, text);
+    g_object_unref(text);
+    return TRUE;
   }
   ~Desktop() {
     ui::Install(nullptr);
@@ -100,6 +152,8 @@ struct Desktop {
   std::unique_ptr<ui::gtk::Desktop> toolkit;
   ui::WindowHandle frame = ui::WindowHandle::kNone, host = ui::WindowHandle::kNone;
   WebPage* page = nullptr;
+  std::string table_json;
+  std::vector<std::string> column_json;
 };
 
 Desktop& TheDesktop() {
@@ -126,6 +180,52 @@ void BM_PageReadsTableColumns(benchmark::State& state) {
   state.counters["cells"] = kRows * kColumns;
 }
 BENCHMARK(BM_PageReadsTableColumns)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_PlainPageParsesTableJson(benchmark::State& state) {
+  Desktop& d = TheDesktop();
+  const std::string script = R"(
+    const text = await window.webkit.messageHandlers.plain.postMessage('table');
+    const columns = JSON.parse(text);
+    let cells = 0;
+    for (const values of columns) cells += values.$array.length;
+    return cells;)";
+  for (auto _ : state) {
+    const std::string cells = ui::gtk::RunPageScript(*d.page, script, 60000);
+    if (cells != std::to_string(kRows * kColumns)) state.SkipWithError(cells.c_str());
+  }
+  state.counters["cells"] = kRows * kColumns;
+}
+BENCHMARK(BM_PlainPageParsesTableJson)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same page asking the plain handler for the six columns one by one, as the bridge's
+// page gets them: six replies of one column's JSON text.
+void BM_PlainPageParsesColumnJson(benchmark::State& state) {
+  Desktop& d = TheDesktop();
+  const std::string script = R"(
+    let cells = 0;
+    for (let i = 0; i < 6; ++i) {
+      const text = await window.webkit.messageHandlers.plain.postMessage(String(i));
+      cells += JSON.parse(text).$array.length;
+    }
+    return cells;)";
+  for (auto _ : state) {
+    const std::string cells = ui::gtk::RunPageScript(*d.page, script, 60000);
+    if (cells != std::to_string(kRows * kColumns)) state.SkipWithError(cells.c_str());
+  }
+  state.counters["cells"] = kRows * kColumns;
+}
+BENCHMARK(BM_PlainPageParsesColumnJson)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// One round trip of the bridge: a get of a number.
+void BM_PageRoundTrip(benchmark::State& state) {
+  Desktop& d = TheDesktop();
+  const std::string script = "return await Tessaron.object('Table').get('ColumnCount');";
+  for (auto _ : state) {
+    const std::string count = ui::gtk::RunPageScript(*d.page, script, 60000);
+    if (count != std::to_string(kColumns)) state.SkipWithError(count.c_str());
+  }
+}
+BENCHMARK(BM_PageRoundTrip)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void ChartPng(benchmark::State& state, bool redraw) {
   Desktop& d = TheDesktop();

@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -37,6 +38,14 @@ struct Outcome {
   int exit_code = -1;
   std::string transcript;
   std::string errors;
+};
+
+// How a run is started: the executable, "--headless" before the arguments or not, and
+// variables ("NAME=value") set for it over the test's own environment.
+struct StartOptions {
+  std::string program = TESSARON_PROGRAM;
+  bool headless = true;  // even where the test runs on a desktop
+  std::vector<std::string> environment;
 };
 
 const std::string kApplicationServer =
@@ -83,19 +92,31 @@ class ProgramTest : public ::testing::Test {
     std::string errors;
   };
 
-  // Starts tessaron with `args`; `name` names its transcript files.
-  Running Launch(const std::vector<std::string>& args, const std::string& name = "run") {
+  // Starts tessaron with `args` as `options` say; `name` names its transcript files.
+  Running Launch(const std::vector<std::string>& args, const std::string& name = "run",
+                 const StartOptions& options = {}) {
     Running run;
     run.transcript = testenv::Root() + "/" + name + "-transcript.txt";
     run.errors = testenv::Root() + "/" + name + "-errors.txt";
     int pipe_ends[2];
     if (::pipe2(pipe_ends, O_CLOEXEC) != 0) return run;
-    // Headless even where the test runs on a desktop.
-    std::vector<std::string> argv = {TESSARON_PROGRAM, "--headless"};
+    std::vector<std::string> argv = {options.program};
+    if (options.headless) argv.push_back("--headless");
     argv.insert(argv.end(), args.begin(), args.end());
     std::vector<char*> pointers;
     for (std::string& a : argv) pointers.push_back(a.data());
     pointers.push_back(nullptr);
+    std::vector<std::string> variables = options.environment;
+    for (char** e = environ; *e; ++e) {
+      const std::string_view entry = *e;
+      const auto named = [&](const std::string& v) {
+        return entry.substr(0, entry.find('=')) == v.substr(0, v.find('='));
+      };
+      if (std::none_of(variables.begin(), variables.end(), named)) variables.emplace_back(entry);
+    }
+    std::vector<char*> env;
+    for (std::string& v : variables) env.push_back(v.data());
+    env.push_back(nullptr);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addchdir_np(&actions, work_.c_str());
@@ -104,7 +125,7 @@ class ProgramTest : public ::testing::Test {
                                      O_WRONLY | O_CREAT | O_TRUNC, 0600);
     posix_spawn_file_actions_addopen(&actions, 2, run.errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                      0600);
-    if (posix_spawn(&run.pid, pointers[0], &actions, nullptr, pointers.data(), environ) != 0) {
+    if (posix_spawn(&run.pid, pointers[0], &actions, nullptr, pointers.data(), env.data()) != 0) {
       run.pid = -1;
     }
     posix_spawn_file_actions_destroy(&actions);
@@ -146,8 +167,9 @@ class ProgramTest : public ::testing::Test {
   }
 
   // Runs tessaron with `args` in the working folder, `script` on its standard input.
-  Outcome Start(const std::vector<std::string>& args, const std::string& script = "") {
-    Running run = Launch(args);
+  Outcome Start(const std::vector<std::string>& args, const std::string& script = "",
+                const StartOptions& options = {}) {
+    Running run = Launch(args, "run", options);
     Send(run, script);
     return End(run);
   }
@@ -311,6 +333,54 @@ TEST_F(ProgramTest, ARegistryThatCannotBeWrittenFailsRegServerButNotAStart) {
             std::string::npos)
       << starting.transcript;
   EXPECT_EQ(RegistryValue(kApplicationServer), "");
+}
+
+// A headless run maps nothing of the desktop toolkit: GTK and WebKitGTK come with the desktop
+// module only, which the program loads for a start on a display.
+TEST_F(ProgramTest, AHeadlessRunMapsNoDesktopLibrary) {
+  StartOptions options;
+  options.environment = {"LD_DEBUG=libs"};
+  const Outcome run = Start({}, "", options);
+  ASSERT_EQ(run.exit_code, 0) << run.errors;
+  EXPECT_NE(run.errors.find("libkestrin_platform"), std::string::npos) << "no loader trace";
+  for (const char* library : {"libgtk", "libgdk-3", "libwebkit", "libjavascriptcore"}) {
+    EXPECT_EQ(run.errors.find(library), std::string::npos) << library;
+  }
+}
+
+// Asked for the desktop where it cannot be had, the program says why and runs headless.
+TEST_F(ProgramTest, WithoutItsDesktopTheProgramSaysWhyAndRunsHeadless) {
+  const std::string folder = testenv::Root() + "/bin/";
+  stdfs::create_directories(folder);
+  stdfs::copy_file(TESSARON_PROGRAM, folder + "tessaron");
+  const struct {
+    const char* what;
+    std::string module;  // the contents of the module beside the program; empty: none
+    std::string program;
+    const char* reason;
+  } cases[] = {
+      {"no module", "", folder + "tessaron", "the desktop toolkit cannot be loaded ("},
+      {"no library", "not a library", folder + "tessaron",
+       "the desktop toolkit cannot be loaded ("},
+      {"no display answers", "", TESSARON_PROGRAM, "cannot open the display :987"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    stdfs::remove(folder + "tessaron-desktop.so");
+    if (!c.module.empty()) testenv::WriteFile("bin/tessaron-desktop.so", c.module);
+    StartOptions options;
+    options.program = c.program;
+    options.headless = false;
+    // The toolkit loaded and given up keeps what it allocated: no leak of ours.
+    options.environment = {"DISPLAY=:987", "WAYLAND_DISPLAY=", "ASAN_OPTIONS=detect_leaks=0"};
+    const Outcome run = Start({}, "page get Application Name\n", options);
+    EXPECT_EQ(run.exit_code, 0) << run.errors;
+    EXPECT_NE(run.errors.find(c.reason), std::string::npos) << run.errors;
+    EXPECT_NE(run.errors.find("running headless"), std::string::npos) << run.errors;
+    EXPECT_NE(run.transcript.find("page get Application.Name -> \"Kestrin Tessaron\"\n"),
+              std::string::npos)
+        << run.transcript;
+  }
 }
 
 TEST_F(ProgramTest, MeasurementsImportedByOpenFileAreThereInTheNextRun) {

@@ -7,7 +7,6 @@
 #include "shell/desktop/desktop_script.h"
 #include "shell/script/script_command.h"
 #include "text/quoted.h"
-#include "ui_gtk/page_driving.h"
 
 namespace tessaron {
 namespace {
@@ -18,11 +17,12 @@ bool IsWord(const ScriptWord& word, const char* text) { return !word.quoted && w
 
 }  // namespace
 
-DesktopScript::DesktopScript(ui::gtk::Desktop& desktop, std::istream& script,
-                             std::ostream& transcript)
+DesktopScript::DesktopScript(const ui::gtk::DesktopModule& module, ui::gtk::Desktop& desktop,
+                             std::istream& script, std::ostream& transcript)
     : ui::ToolkitWrapper(desktop),
       ui::PageHostsWrapper(desktop.pages()),
       ui::DialogsWrapper(desktop.dialogs()),
+      module_(module),
       desktop_(desktop),
       script_(script),
       transcript_(transcript) {}
@@ -83,7 +83,7 @@ void DesktopScript::RunJs(ui::WindowHandle host, const std::string& lead,
     return;
   }
   // Once the page has loaded: the script acts on what the user would see.
-  const std::string result = ui::gtk::RunPageScriptOnceLoaded(*page, script, 60000);
+  const std::string result = module_.run_page_script(*page, script, 60000);
   Write(lead + " " + Quoted(script) + " -> " + result);
 }
 

@@ -26,7 +26,7 @@
 #include "shell/script/script_answers.h"
 #include "shell/script/script_words.h"
 #include "ui/toolkit_wrapper.h"
-#include "ui_gtk/desktop.h"
+#include "ui_gtk/desktop_module.h"
 
 namespace tessaron {
 
@@ -34,7 +34,9 @@ class Application;
 
 class DesktopScript final : public ui::ToolkitWrapper, ui::PageHostsWrapper, ui::DialogsWrapper {
  public:
-  DesktopScript(ui::gtk::Desktop& desktop, std::istream& script, std::ostream& transcript);
+  // Acts on `desktop`, made by `module`.
+  DesktopScript(const ui::gtk::DesktopModule& module, ui::gtk::Desktop& desktop,
+                std::istream& script, std::ostream& transcript);
 
   // Queues the script's first line for the event loop. Install this toolkit before the
   // program starts.
@@ -61,6 +63,7 @@ class DesktopScript final : public ui::ToolkitWrapper, ui::PageHostsWrapper, ui:
   void RunJs(ui::WindowHandle host, const std::string& lead, const std::string& script);
   void Write(const std::string& line);
 
+  const ui::gtk::DesktopModule& module_;
   ui::gtk::Desktop& desktop_;
   std::istream& script_;
   std::ostream& transcript_;

@@ -77,17 +77,18 @@ ui::gtk::DesktopOptions PageOptions(Application& app) {
   return options;
 }
 
-int RunDesktop(std::istream* script, std::ostream& transcript) {
+int RunDesktop(const ui::gtk::DesktopModule& module, std::istream* script,
+               std::ostream& transcript) {
   std::vector<DWORD> cookies = RegisterClassObjects(TessaronClasses());
   CoInitialize();
   RegisterServer();  // a start without the right to write the registry goes on
   int exit_code = 0;
   {
     const ComPtr<Application> app(new Application);
-    const std::unique_ptr<ui::gtk::Desktop> desktop = ui::gtk::MakeDesktop(PageOptions(*app));
+    const std::unique_ptr<ui::gtk::Desktop> desktop = module.make_desktop(PageOptions(*app));
     std::optional<DesktopScript> runner;
     if (script) {
-      runner.emplace(*desktop, *script, transcript);
+      runner.emplace(module, *desktop, *script, transcript);
       runner->Start(*app);
     }
     ui::Toolkit* previous =

@@ -7,7 +7,7 @@
 #include <ostream>
 #include <string>
 
-#include "ui_gtk/desktop.h"
+#include "ui_gtk/desktop_module.h"
 
 namespace tessaron {
 
@@ -24,10 +24,11 @@ ui::gtk::DesktopOptions PageOptions(Application& app);
 // rating, an image or a plain file name.
 std::optional<std::string> SiteImagePath(Application& app, ui::ScriptObjects* objects, int index);
 
-// A normal start on the desktop (the display is open): the class objects served, the
-// registration written (failures ignored), the Application created and run until its frame
-// is closed; driven by `script` (desktop_script.h) and transcribed to `transcript` when
+// A normal start on the desktop toolkit of `module` (the display is open): the class objects
+// served, the registration written (failures ignored), the Application created and run until
+// its frame is closed; driven by `script` (desktop_script.h) and transcribed to `transcript` when
 // `script` is not null. 0 after a normal close; 1 when the program could not start.
-int RunDesktop(std::istream* script, std::ostream& transcript);
+int RunDesktop(const ui::gtk::DesktopModule& module, std::istream* script,
+               std::ostream& transcript);
 
 }  // namespace tessaron

@@ -2,6 +2,7 @@
 // "-UnregServer" removes them; anything else starts the program: on the desktop when it has a
 // display, else (or with "--headless") headless, driven by the script on standard input
 // (docs/headless.md); on the desktop, "--script" reads a script of its own (desktop_script.h).
+// The desktop toolkit is a module loaded only for a start on the desktop (desktop_loader.h).
 #include <malloc.h>
 
 #include <algorithm>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "com/runtime.h"
+#include "shell/desktop/desktop_loader.h"
 #include "shell/desktop/desktop_start.h"
 #include "shell/tessaron_module.h"
 
@@ -27,19 +29,27 @@ void KeepHeapWarm() {
   mallopt(M_TRIM_THRESHOLD, 256 << 20);
 }
 
-// Whether the program shows its windows on a display: one is named and opens, and no
-// "--headless" asks otherwise.
-bool OnDesktop(const std::vector<std::string>& args) {
-  if (std::find(args.begin(), args.end(), "--headless") != args.end()) return false;
+// The desktop toolkit when the program shows its windows on a display: one is named, the
+// toolkit loads and the display opens, and no "--headless" asks otherwise. Null for a
+// headless run, which says on standard error why the desktop could not be had.
+const ui::gtk::DesktopModule* OnDesktop(const std::vector<std::string>& args) {
+  if (std::find(args.begin(), args.end(), "--headless") != args.end()) return nullptr;
   const char* x11 = std::getenv("DISPLAY");
   const char* wayland = std::getenv("WAYLAND_DISPLAY");
-  if ((!x11 || !*x11) && (!wayland || !*wayland)) return false;
+  if ((!x11 || !*x11) && (!wayland || !*wayland)) return nullptr;
+  std::string why;
+  const ui::gtk::DesktopModule* desktop = tessaron::LoadDesktopModule(&why);
+  if (!desktop) {
+    std::fprintf(stderr, "tessaron: the desktop toolkit cannot be loaded (%s); running headless\n",
+                 why.c_str());
+    return nullptr;
+  }
   const std::string locale = std::setlocale(LC_ALL, nullptr);
-  if (ui::gtk::OpenDisplay()) return true;
+  if (desktop->open_display()) return desktop;
   std::fprintf(stderr, "tessaron: cannot open the display %s; running headless\n",
                x11 && *x11 ? x11 : wayland);
   std::setlocale(LC_ALL, locale.c_str());  // a headless run keeps the locale it had
-  return false;
+  return nullptr;
 }
 
 }  // namespace
@@ -57,12 +67,12 @@ int main(int argc, char** argv) {
       exit_code = tessaron::UnregisterServer();
       break;
     case tessaron::Verb::kRun:
-      if (!OnDesktop(args)) {
-        exit_code = tessaron::RunHeadless(std::cin, std::cout);
-      } else {
+      if (const ui::gtk::DesktopModule* desktop = OnDesktop(args)) {
         // On the desktop the script channel is opened only when asked for.
         const bool scripted = std::find(args.begin(), args.end(), "--script") != args.end();
-        exit_code = tessaron::RunDesktop(scripted ? &std::cin : nullptr, std::cout);
+        exit_code = tessaron::RunDesktop(*desktop, scripted ? &std::cin : nullptr, std::cout);
+      } else {
+        exit_code = tessaron::RunHeadless(std::cin, std::cout);
       }
       break;
   }

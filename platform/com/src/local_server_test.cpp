@@ -3,6 +3,7 @@
 #include "com/local_server.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 
@@ -59,6 +60,23 @@ TEST(LocalServer, RegistersEachClassAsServedByTheExecutable) {
   EXPECT_EQ(Get("Prog.Control\\CurVer"), "Prog.Control.1");
   EXPECT_EQ(Get("AppID\\" + lib), "Prog");
   EXPECT_EQ(Get("TypeLib\\" + lib + "\\1.0"), "Prog");
+}
+
+// The program registers itself at every start: a registration that changes nothing leaves the
+// file as it is (no replacement, no sync), one that changes something replaces it.
+TEST(LocalServer, ARegistrationThatChangesNothingLeavesTheFileAsItIs) {
+  std::filesystem::remove(registry::RegistryPath());
+  ASSERT_EQ(RegisterLocalServer(Server(), "/opt/prog/bin/prog"), S_OK);
+  const auto inode = [] {
+    struct stat st {};
+    return ::stat(registry::RegistryPath().c_str(), &st) == 0 ? st.st_ino : 0;
+  };
+  const ino_t first = inode();
+  ASSERT_EQ(RegisterLocalServer(Server(), "/opt/prog/bin/prog"), S_OK);
+  EXPECT_EQ(inode(), first);
+  ASSERT_EQ(RegisterLocalServer(Server(), "/opt/other/prog"), S_OK);
+  EXPECT_NE(inode(), first);
+  EXPECT_EQ(Get("CLSID\\" + GuidToString(kPlain) + "\\LocalServer32"), "/opt/other/prog");
 }
 
 TEST(LocalServer, UnregisteringKeepsAProgIdNowNamingAnotherClass) {

@@ -82,8 +82,8 @@ HRESULT Load(const std::string& path, std::shared_ptr<const Node>* out) {
   return Remember(path, st, S_OK, std::move(tree));
 }
 
-HRESULT Replace(const std::string& path, const std::shared_ptr<const Node>& tree) {
-  const std::string contents = Serialize(*tree);
+HRESULT Replace(const std::string& path, const std::shared_ptr<const Node>& tree,
+                const std::string& contents) {
   if (contents.size() > kMaxTextSize) return REGDB_E_WRITEREGDB;
   if (!fs::WriteFileReplacing(path, contents).ok()) return REGDB_E_WRITEREGDB;
   // Under the lock no one else writes; the file is the one just renamed into place.
@@ -107,7 +107,11 @@ HRESULT Edit(const std::function<HRESULT(Node& root)>& edit) {
   auto edited = std::make_shared<Node>(*current);
   hr = edit(*edited);
   if (hr != S_OK) return hr;
-  return Replace(path, edited);
+  // An edit that changes nothing leaves the file as it is: no write and no sync (the
+  // program's every start registers it again).
+  const std::string contents = Serialize(*edited);
+  if (contents == Serialize(*current)) return S_FALSE;
+  return Replace(path, edited, contents);
 }
 
 }  // namespace registry::detail

@@ -21,7 +21,8 @@ HRESULT Snapshot(std::shared_ptr<const Node>* out);
 // Runs `edit` on a copy of the current tree under the registry's lock file. When it answers
 // S_OK the file is replaced by the edited tree (fs::WriteFileReplacing; REGDB_E_WRITEREGDB
 // when that fails); S_FALSE (nothing changed) or a failure leave the file as it was, and Edit
-// answers that result. A damaged file is never replaced.
+// answers that result. An edited tree the same as the current one is not written either
+// (S_FALSE). A damaged file is never replaced.
 HRESULT Edit(const std::function<HRESULT(Node& root)>& edit);
 
 }  // namespace registry::detail

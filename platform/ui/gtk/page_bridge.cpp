@@ -36,42 +36,39 @@ std::string PageBridge::NoObject(const std::string& handle) {
   return "the page holds no object " + handle + " (it is gone or never was)";
 }
 
-bool PageBridge::FromJs(JSCValue* value, Variant* out, std::string* error) {
-  if (!value || jsc_value_is_undefined(value)) {
-    *out = Variant();
-  } else if (jsc_value_is_null(value)) {
+bool PageBridge::FromJson(const JsonValue& value, Variant* out, std::string* error) {
+  if (value.is_null()) {
     *out = Variant::Null();
-  } else if (jsc_value_is_boolean(value)) {
-    *out = Variant(jsc_value_to_boolean(value) != FALSE);
-  } else if (IsNumber(value)) {
-    const double d = Number(value);
-    *out = IsWholeInt32(d) ? Variant(static_cast<LONG>(d)) : Variant(d);
-  } else if (jsc_value_is_string(value)) {
-    *out = Variant(JsString(value));
-  } else if (JsRef handle = Property(value, "$object")) {
-    const auto it = handles_.find(WholeInt32(handle.get()));
+  } else if (const bool* b = value.boolean()) {
+    *out = Variant(*b);
+  } else if (const std::optional<double> d = NumberOf(value)) {
+    *out = IsWholeInt32(*d) ? Variant(static_cast<LONG>(*d)) : Variant(*d);
+  } else if (const std::string* s = value.string()) {
+    *out = Variant(*s);
+  } else if (const JsonValue* handle = value.Find("$object")) {
+    const auto it = handles_.find(WholeInt32(handle));
     if (it == handles_.end()) {
-      *error = NoObject(JsString(handle.get()));
+      *error = NoObject(TextOf(*handle));
       return false;
     }
     *out = Variant(it->second.object.get());
-  } else if (JsRef name = Property(value, "$name")) {
+  } else if (const JsonValue* name = value.Find("$name")) {
     // A named object of the page, looked up now.
-    const std::string text = JsString(name.get());
+    const std::string text = TextOf(*name);
     const ComPtr<IDispatch> object = objects_ ? objects_->Find(text) : nullptr;
-    if (!jsc_value_is_string(name.get()) || !object) {
+    if (!name->string() || !object) {
       *error = "the page has no script object \"" + text + "\"";
       return false;
     }
     *out = Variant(object.get());
-  } else if (JsRef date = Property(value, "$date")) {
-    if (!IsNumber(date.get()) || !std::isfinite(Number(date.get()))) {
+  } else if (const JsonValue* date = value.Find("$date")) {
+    if (!date->number()) {
       *error = "a date must be a number of days";
       return false;
     }
-    *out = Variant::Date(Number(date.get()));
-  } else if (Property(value, "$array")) {
-    return ArrayFromJs(value, out, error);
+    *out = Variant::Date(*date->number());
+  } else if (value.Find("$array")) {
+    return ArrayFromJson(value, out, error);
   } else {
     *error = "a value of this kind cannot go to the program";
     return false;
@@ -79,24 +76,24 @@ bool PageBridge::FromJs(JSCValue* value, Variant* out, std::string* error) {
   return true;
 }
 
-bool PageBridge::ArrayFromJs(JSCValue* value, Variant* out, std::string* error) {
-  JsRef values = Property(value, "$array");
-  JsRef valid = Property(value, "$valid");
-  const long count = ArrayLength(values.get());
-  if (count < 0 || (valid && ArrayLength(valid.get()) != count)) {
+bool PageBridge::ArrayFromJson(const JsonValue& value, Variant* out, std::string* error) {
+  const JsonValue::Array* values = value.Find("$array")->array();
+  const JsonValue* valid_value = value.Find("$valid");
+  const JsonValue::Array* valid = valid_value ? valid_value->array() : nullptr;
+  if (!values || (valid_value && (!valid || valid->size() != values->size()))) {
     *error = "an array needs a list of numbers and, if any, as many validity flags";
     return false;
   }
-  std::vector<double> numbers(static_cast<std::size_t>(count));
+  std::vector<double> numbers(values->size());
   std::vector<std::uint8_t> flags(valid ? numbers.size() : 0);
-  for (long i = 0; i < count; ++i) {
-    JsRef item = Element(values.get(), i);
-    if (!IsNumber(item.get())) {
+  for (std::size_t i = 0; i < numbers.size(); ++i) {
+    const std::optional<double> number = NumberOf((*values)[i]);
+    if (!number) {
       *error = "an array holds numbers only";
       return false;
     }
-    numbers[i] = Number(item.get());
-    if (valid) flags[i] = jsc_value_to_boolean(Element(valid.get(), i).get()) ? 1 : 0;
+    numbers[i] = *number;
+    if (valid) flags[i] = Truthy((*valid)[i]) ? 1 : 0;
   }
   const ComPtr<IDispatch> array =
       host_.options->arrays.make ? host_.options->arrays.make(numbers, flags) : nullptr;
@@ -201,19 +198,20 @@ int PageBridge::HandleFor(IDispatch* object) {
   return handle;
 }
 
-ComPtr<IDispatch> PageBridge::Target(JSCValue* request, std::string* name, std::string* error) {
-  if (JsRef object = Property(request, "object")) {
-    *name = JsString(object.get());
-    if (!jsc_value_is_string(object.get()) || !objects_ || !objects_->Find(*name)) {
+ComPtr<IDispatch> PageBridge::Target(const JsonValue& request, std::string* name,
+                                     std::string* error) {
+  if (const JsonValue* object = request.Find("object")) {
+    *name = TextOf(*object);
+    if (!object->string() || !objects_ || !objects_->Find(*name)) {
       *error = "the page has no script object \"" + *name + "\"";
       return nullptr;
     }
     return objects_->Find(*name);
   }
-  JsRef handle = Property(request, "handle");
-  const auto it = handles_.find(WholeInt32(handle.get()));
+  const JsonValue* handle = request.Find("handle");
+  const auto it = handles_.find(WholeInt32(handle));
   if (it == handles_.end()) {
-    *error = NoObject(handle ? JsString(handle.get()) : "");
+    *error = NoObject(handle ? TextOf(*handle) : "");
     return nullptr;
   }
   *name = "#" + std::to_string(it->first);

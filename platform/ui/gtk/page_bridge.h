@@ -5,8 +5,6 @@
 // and a failure changes nothing.
 #pragma once
 
-#include <jsc/jsc.h>
-
 #include <functional>
 #include <map>
 #include <memory>
@@ -20,6 +18,7 @@
 #include "com/connection_point.h"
 #include "com/dispatch.h"
 #include "graphics/control.h"
+#include "page_request.h"
 #include "ui/page_host.h"
 #include "ui_gtk/desktop.h"
 
@@ -46,9 +45,10 @@ class PageBridge {
   // A new load: the objects of the new page; every handle of the old one is released.
   void Reset(std::shared_ptr<ScriptObjects> objects);
 
-  // Carries out one request (a JavaScript object as bridge.js sends it) and answers the
-  // reply's JSON text ({"value": ..., "charts": {...}}), or nullopt with `*error` set.
-  std::optional<std::string> Handle(JSCValue* request, std::string* error);
+  // Carries out one request (the JSON text bridge.js sends, within the bounds of
+  // page_request.h) and answers the reply's JSON text ({"value": ..., "charts": {...}}), or
+  // nullopt with `*error` set.
+  std::optional<std::string> Handle(std::string_view request, std::string* error);
 
   // The chart control of `handle` as a PNG of `width` × `height`, drawn again only when the
   // control was redrawn or the size changed; false with `*error` for no such chart.
@@ -75,7 +75,7 @@ class PageBridge {
   };
   // A request of the page, its arguments converted.
   struct Request {
-    JSCValue* value = nullptr;  // the request as the page sent it
+    const JsonValue* value = nullptr;  // the request as the page sent it
     std::string member;
     std::vector<Variant> args;
   };
@@ -85,10 +85,10 @@ class PageBridge {
 
   // ---- Handles and values (page_bridge.cpp) ----
   // The request's target: the named object or the handle's; null with `*error`.
-  ComPtr<IDispatch> Target(JSCValue* request, std::string* name, std::string* error);
+  ComPtr<IDispatch> Target(const JsonValue& request, std::string* name, std::string* error);
   // Converts a page value; false with `*error` for one that cannot go to the program.
-  bool FromJs(JSCValue* value, Variant* out, std::string* error);
-  bool ArrayFromJs(JSCValue* value, Variant* out, std::string* error);
+  bool FromJson(const JsonValue& value, Variant* out, std::string* error);
+  bool ArrayFromJson(const JsonValue& value, Variant* out, std::string* error);
   void ToJson(const Variant& value, std::string& out);
   // Writes `object` as an array; false when it is none.
   bool ArrayToJson(IUnknown* object, std::string& out);

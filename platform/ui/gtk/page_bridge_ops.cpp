@@ -36,23 +36,24 @@ const std::pair<std::string_view, PageBridge::Op> PageBridge::kOps[] = {
     {"put", &PageBridge::Put},
 };
 
-std::optional<std::string> PageBridge::Handle(JSCValue* request, std::string* error) {
-  JsRef op_value = Property(request, "op");
-  const std::string op = op_value ? JsString(op_value.get()) : "";
+std::optional<std::string> PageBridge::Handle(std::string_view text, std::string* error) {
+  const std::optional<JsonValue> request = ParseRequest(text, error);
+  if (!request) return std::nullopt;
+  const JsonValue* op_value = request->Find("op");
+  const std::string op = op_value ? TextOf(*op_value) : "";
   Request r;
-  r.value = request;
-  JsRef member = Property(request, "member");
-  if (member && jsc_value_is_string(member.get())) r.member = JsString(member.get());
+  r.value = &*request;
+  const JsonValue* member = request->Find("member");
+  if (member && member->string()) r.member = *member->string();
   // The arguments, all converted before anything is called.
-  if (JsRef list = Property(request, "args")) {
-    const long count = ArrayLength(list.get());
-    if (count < 0) {
+  if (const JsonValue* list = request->Find("args")) {
+    if (!list->array()) {
       *error = "the arguments must be a list";
       return std::nullopt;
     }
-    for (long i = 0; i < count; ++i) {
+    for (const JsonValue& item : *list->array()) {
       Variant v;
-      if (!FromJs(Element(list.get(), i).get(), &v, error)) return std::nullopt;
+      if (!FromJson(item, &v, error)) return std::nullopt;
       r.args.push_back(std::move(v));
     }
   }
@@ -90,7 +91,7 @@ std::optional<std::string> PageBridge::Invoke(Request& request, std::uint16_t fl
     return std::nullopt;
   }
   std::string name;
-  const ComPtr<IDispatch> target = Target(request.value, &name, error);
+  const ComPtr<IDispatch> target = Target(*request.value, &name, error);
   if (!target) return std::nullopt;
   // The page's objects and the target are held for the whole call: the call may show the
   // page again (releasing every handle) or close its window.
@@ -132,11 +133,11 @@ std::optional<std::string> PageBridge::Answer(Request& request, std::string* err
 }
 
 std::optional<std::string> PageBridge::On(Request& request, std::string* error) {
-  return Listen(WholeInt32(Property(request.value, "handle").get()), request.member, error);
+  return Listen(WholeInt32(request.value->Find("handle")), request.member, error);
 }
 
 std::optional<std::string> PageBridge::Click(Request& request, std::string* error) {
-  return ClickChart(WholeInt32(Property(request.value, "handle").get()), request.args, error);
+  return ClickChart(WholeInt32(request.value->Find("handle")), request.args, error);
 }
 
 }  // namespace ui::gtk

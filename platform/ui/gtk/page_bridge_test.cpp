@@ -117,6 +117,9 @@ TEST_F(PageBridgeTest, EveryKindOfValueCrossesBothWays) {
       {"return echo.call('Echo', {$array: [1, 2.5, -3], $valid: [true, false, true]})",
        R"({"$array":[1,2.5,-3],"$valid":[true,false,true]})"},
       {"return echo.call('Echo', {$array: []})", R"({"$array":[],"$valid":[]})"},
+      // Numbers JSON cannot write still cross (and come back as null, as ever).
+      {"return echo.call('Echo', {$array: [NaN, -Infinity], $valid: [1, 0]})",
+       R"({"$array":[null,null],"$valid":[true,false]})"},
       {"await echo.put('Value', 2, 'indexed'); return echo.get('Value')", R"("indexed")"},
       {"await echo.put('Value', 'put'); return echo.get('Value')", R"("put")"},
       // An object crosses as a proxy of one handle, whichever way it came.
@@ -145,20 +148,25 @@ TEST_F(PageBridgeTest, BadRequestsAreRejectedWithTheirReasonAndChangeNothing) {
       {"Tessaron.object('Echo').call('Echo', 1, 2)", "parameters"},
       {"Tessaron.object('Echo').call('Fail')", "Echo failed on purpose"},
       {"Tessaron.object('Echo').put('Value', [1, 2])", "cannot go to the program"},
-      {raw + "({op: 'put', object: 'Echo', member: 'Value', args: [[1, 2]]})",
+      {raw + "(JSON.stringify({op: 'put', object: 'Echo', member: 'Value', args: [[1, 2]]}))",
        "cannot go to the program"},
-      {raw + "({op: 'put', object: 'Echo', member: 'Value', args: [{$date: 'x'}]})",
+      {raw + "(JSON.stringify({op: 'put', object: 'Echo', member: 'Value', args: [{$date: 'x'}]}))",
        "number of days"},
-      {raw + "({op: 'put', object: 'Echo', member: 'Value', args: [{$array: [1, 'x']}]})",
+      {raw + "(JSON.stringify({op: 'put', object: 'Echo', member: 'Value', args: [{$array: [1, "
+             "'x']}]}))",
        "numbers only"},
-      {raw + "({op: 'put', object: 'Echo', member: 'Value', args: []})", "takes a value"},
-      {raw + "({op: 'get', handle: 987654, member: 'Value'})", "gone or never was"},
-      {raw + "({op: 'put', object: 'Echo', member: 'Value', args: [{$object: 987654}]})",
+      {raw + "(JSON.stringify({op: 'put', object: 'Echo', member: 'Value', args: []}))",
+       "takes a value"},
+      {raw + "(JSON.stringify({op: 'get', handle: 987654, member: 'Value'}))", "gone or never was"},
+      {raw + "(JSON.stringify({op: 'put', object: 'Echo', member: 'Value', args: [{$object: "
+             "987654}]}))",
        "gone or never was"},
       {"Tessaron.object('Echo').put('Value', Tessaron.object('Nope'))", "no script object"},
-      {raw + "({op: 'exec', object: 'Echo', member: 'Value'})", "knows no request"},
-      {raw + "({op: 'get', object: 'Echo'})", "names no member"},
-      {raw + "(42)", "knows no request"},
+      {raw + "(JSON.stringify({op: 'exec', object: 'Echo', member: 'Value'}))", "knows no request"},
+      {raw + "(JSON.stringify({op: 'get', object: 'Echo'}))", "names no member"},
+      {raw + "('42')", "knows no request"},
+      {raw + "('{')", "no JSON text"},
+      {raw + "({op: 'get', object: 'Echo', member: 'Value'})", "JSON text"},
       {"Tessaron.create('{CC88EAEB-B418-484B-BAE6-10C3F32672D3}')", "cannot create"},
       {"Tessaron.create('TessaronLib.FlowData')", "cannot create"},
       {"Tessaron.answer(true)", "only a dialog"},
@@ -176,6 +184,34 @@ TEST_F(PageBridgeTest, BadRequestsAreRejectedWithTheirReasonAndChangeNothing) {
   EXPECT_EQ(Run(host, "return Tessaron.object('Echo').get('Value')"), "7");
 }
 
+// A request larger or deeper than its bounds is refused at once with the bound it passed,
+// whether bridge.js or the program finds it, and the page's other calls are answered.
+TEST_F(PageBridgeTest, RequestsBeyondTheirBoundsAreRefusedAtOnceAndTheOthersAnswered) {
+  const WindowHandle host = Show();
+  const std::string outcome = Run(host, R"(
+    const echo = Tessaron.object('Echo');
+    const raw = (text) => window.webkit.messageHandlers.tessaron.postMessage(text);
+    let deep = [];
+    for (let i = 0; i < 100000; ++i) deep = [deep];
+    const calls = [
+      // A million arguments (a spread that long overflows the page's own stack).
+      raw(JSON.stringify({op: 'call', object: 'Echo', member: 'Echo',
+                          args: new Array(1000000).fill(0)})),
+      echo.call('Echo', 'x'.repeat(2000000)),
+      echo.call('Echo', {$array: deep}),
+      raw('{"op":"call","object":"Echo","member":"Echo","args":' + '['.repeat(100000)),
+      raw('{"op":"get","object":"Echo","member":"Value","pad":"' + 'x'.repeat(2000000) + '"}'),
+      echo.call('Echo', 'answered'),
+    ];
+    const settled = await Promise.allSettled(calls);
+    return settled.map((s) => s.status === 'fulfilled' ? s.value : String(s.reason.message || s.reason));
+  )");
+  const std::string size = "the request is larger than 1048576 bytes";
+  const std::string depth = "the request is nested deeper than 32 levels";
+  EXPECT_EQ(outcome, "[\"" + size + "\",\"" + size + "\",\"" + depth + "\",\"" + depth + "\",\"" +
+                         size + "\",\"answered\"]");
+}
+
 TEST_F(PageBridgeTest, AHandleOfTheLastPageIsStaleInTheNext) {
   const WindowHandle host = Show();
   const std::string handle = Run(host, "return (await Tessaron.object('Echo').get('Self')).handle");
@@ -185,10 +221,10 @@ TEST_F(PageBridgeTest, AHandleOfTheLastPageIsStaleInTheNext) {
   ASSERT_TRUE(WaitUntil([&] { return page->loads_finished() == 2; }, "the page's next load"));
   EXPECT_EQ(page->bridge().handle_count(), 0u);
   EXPECT_NE(Run(host,
-                "try { await window.webkit.messageHandlers.tessaron.postMessage({op: 'get', "
-                "handle: " +
+                "try { await window.webkit.messageHandlers.tessaron.postMessage("
+                "JSON.stringify({op: 'get', handle: " +
                     handle +
-                    ", member: 'Value'}); return 'resolved'; } "
+                    ", member: 'Value'})); return 'resolved'; } "
                     "catch (e) { return String(e.message || e); }")
                 .find("gone or never was"),
             std::string::npos);

@@ -1,56 +1,63 @@
 #include "page_values.h"
 
+#include <glib.h>
+
 #include <charconv>
 #include <cmath>
+#include <cstdio>
+#include <limits>
 
 #include "text/json_string.h"
 
 namespace ui::gtk {
 
-JsRef::~JsRef() {
-  if (value_) g_object_unref(value_);
-}
-
-std::string JsString(JSCValue* v) {
-  char* text = jsc_value_to_string(v);
-  std::string out = text ? text : "";
-  g_free(text);
-  return out;
-}
-
-JsRef Property(JSCValue* object, const char* name) {
-  if (!jsc_value_is_object(object) || !jsc_value_object_has_property(object, name)) {
-    return JsRef(nullptr);
+std::string TextOf(const JsonValue& v) {
+  if (v.is_null()) return "null";
+  if (const bool* b = v.boolean()) return *b ? "true" : "false";
+  if (const double* d = v.number()) {
+    if (IsWholeInt32(*d)) return std::to_string(static_cast<int>(*d));
+    std::string out;
+    AppendNumber(*d, out);
+    return out;
   }
-  JSCValue* v = jsc_value_object_get_property(object, name);
-  if (v && jsc_value_is_undefined(v)) {
-    g_object_unref(v);
-    return JsRef(nullptr);
+  if (const std::string* s = v.string()) return *s;
+  if (const JsonValue::Array* items = v.array()) {
+    std::string out;
+    for (std::size_t i = 0; i < items->size(); ++i) {
+      if (i) out += ',';
+      if (!(*items)[i].is_null()) out += TextOf((*items)[i]);
+    }
+    return out;
   }
-  return JsRef(v);
+  return "[object Object]";
 }
 
-JsRef Element(JSCValue* array, long index) {
-  return JsRef(jsc_value_object_get_property_at_index(array, static_cast<guint>(index)));
+bool Truthy(const JsonValue& v) {
+  if (v.is_null()) return false;
+  if (const bool* b = v.boolean()) return *b;
+  if (const double* d = v.number()) return *d != 0 && !std::isnan(*d);
+  if (const std::string* s = v.string()) return !s->empty();
+  return true;
 }
 
-long ArrayLength(JSCValue* v) {
-  if (!v || !jsc_value_is_array(v)) return -1;
-  JsRef length(jsc_value_object_get_property(v, "length"));
-  return length ? static_cast<long>(jsc_value_to_double(length.get())) : -1;
+std::optional<double> NumberOf(const JsonValue& v) {
+  if (const double* d = v.number()) return *d;
+  const JsonValue* special = v.Find("$number");
+  const std::string* name = special ? special->string() : nullptr;
+  if (!name || v.object()->size() != 1) return std::nullopt;
+  if (*name == "NaN") return std::numeric_limits<double>::quiet_NaN();
+  if (*name == "Infinity") return std::numeric_limits<double>::infinity();
+  if (*name == "-Infinity") return -std::numeric_limits<double>::infinity();
+  return std::nullopt;
 }
-
-bool IsNumber(JSCValue* v) { return v && jsc_value_is_number(v); }
-
-double Number(JSCValue* v) { return jsc_value_to_double(v); }
 
 bool IsWholeInt32(double d) {
   return std::isfinite(d) && d == std::trunc(d) && d >= -2147483648.0 && d <= 2147483647.0;
 }
 
-int WholeInt32(JSCValue* v) {
-  const double d = IsNumber(v) ? Number(v) : 0;
-  return IsWholeInt32(d) ? static_cast<int>(d) : 0;
+int WholeInt32(const JsonValue* v) {
+  const double* d = v ? v->number() : nullptr;
+  return d && IsWholeInt32(*d) ? static_cast<int>(*d) : 0;
 }
 
 void AppendNumber(double d, std::string& out) {

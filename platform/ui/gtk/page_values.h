@@ -1,43 +1,27 @@
-// Values of the page bridge: reading the JavaScript values a request holds, and writing the
+// Values of the page bridge: reading the values of a request (page_request.h), and writing the
 // JSON text of a reply.
 #pragma once
 
-#include <jsc/jsc.h>
-
+#include <optional>
 #include <string>
 #include <string_view>
 
+#include "page_request.h"
+
 namespace ui::gtk {
 
-// Owns one reference of a JSCValue.
-class JsRef {
- public:
-  explicit JsRef(JSCValue* v) : value_(v) {}
-  ~JsRef();
-  JsRef(const JsRef&) = delete;
-  JsRef& operator=(const JsRef&) = delete;
-  JSCValue* get() const { return value_; }
-  explicit operator bool() const { return value_ != nullptr; }
-
- private:
-  JSCValue* value_;
-};
-
-// The text of a value, as JavaScript's String() gives it.
-std::string JsString(JSCValue* v);
-// The property `name` of an object; null when it is missing or undefined.
-JsRef Property(JSCValue* object, const char* name);
-// Element `index` of an array.
-JsRef Element(JSCValue* array, long index);
-// The length of an array; -1 when `v` is none.
-long ArrayLength(JSCValue* v);
-// A number, when `v` is one.
-bool IsNumber(JSCValue* v);
-double Number(JSCValue* v);
+// The text of a value, as JavaScript's String() gives it for what JSON holds ("null",
+// "true", 42, the string itself; a list's items joined by commas, "[object Object]").
+std::string TextOf(const JsonValue& v);
+// The truth of a value, as JavaScript's Boolean() gives it.
+bool Truthy(const JsonValue& v);
+// A number, or one that JSON cannot write ({"$number": "NaN", "Infinity" or "-Infinity"}, as
+// bridge.js sends it); nullopt for any other value.
+std::optional<double> NumberOf(const JsonValue& v);
 // Whether `d` is a whole number in the range of a 32-bit integer.
 bool IsWholeInt32(double d);
-// The whole number `v` holds in that range; 0 for any other value (no handle is 0).
-int WholeInt32(JSCValue* v);
+// The whole number `v` holds in that range; 0 for any other value or none (no handle is 0).
+int WholeInt32(const JsonValue* v);
 
 // JSON text: a number (null for one that is not finite) and a string (each byte of text that
 // is no valid UTF-8 as U+FFFD).

@@ -354,15 +354,21 @@ gboolean WebPage::OnMessage(WebKitUserContentManager*, JSCValue* message,
         const std::shared_ptr<PageBridge> bridge = work->bridge.lock();
         std::string error = "the page is gone";
         std::optional<std::string> json;
-        if (bridge) json = bridge->Handle(work->message, &error);
-        JSCValue* value =
-            json ? jsc_value_new_from_json(jsc_value_get_context(work->message), json->c_str())
-                 : nullptr;
-        if (value) {
+        if (bridge && !jsc_value_is_string(work->message)) {
+          error = "a request is JSON text, as bridge.js sends it";
+        } else if (bridge) {
+          gchar* text = jsc_value_to_string(work->message);
+          json = bridge->Handle(text ? std::string_view(text) : std::string_view(), &error);
+          g_free(text);
+        }
+        // The reply goes as text, which the page parses: far cheaper than a value made here
+        // and copied into the page.
+        if (json) {
+          JSCValue* value =
+              jsc_value_new_string(jsc_value_get_context(work->message), json->c_str());
           webkit_script_message_reply_return_value(work->reply, value);
           g_object_unref(value);
         } else {
-          if (json) error = "the answer cannot go to the page";
           webkit_script_message_reply_return_error_message(work->reply, error.c_str());
         }
         return G_SOURCE_REMOVE;

@@ -1,0 +1,116 @@
+// The program's start: `tessaron --headless` with an empty script, from its spawn to its exit,
+// against an empty C++ program spawned the same way. The two are spawned in turn, so that a
+// change of the machine's load reaches both; the counters are the medians of the rounds.
+// The program runs in a working folder of its own (a copy of the repository's Resources and
+// defaults, its English texts and the build's registry), as a user's start does.
+//
+// Figures (RelWithDebInfo, a shared machine under load (load average 40 on 8 cores), medians of
+// a default run):
+//   before: program 854 ms, empty program 23 ms (36x): the program mapped and bound the
+//           desktop toolkit (GTK, WebKitGTK: 171 libraries) at every start
+//   after:  program 219 ms, empty program 24 ms (9x): 52 libraries, the platform's own
+//           (cairo, pango, libgsf, libxml2 and theirs), and no registry rewritten at a start
+//           that changes nothing in it; what is left is mostly the dynamic loader mapping and
+//           relocating those libraries (80 % of the program's CPU time in a profile)
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+namespace stdfs = std::filesystem;
+
+// A working folder, settings, language and common folders and a registry of their own.
+struct StartFolder {
+  StartFolder() {
+    std::string templ = (stdfs::temp_directory_path() / "tessaron-start-XXXXXX").string();
+    if (!mkdtemp(templ.data())) std::abort();
+    root = templ;
+    const stdfs::path source = TESSARON_SOURCE_DIR;
+    const stdfs::path languages = root / "common/Kestrin Shared/Dialectra2";
+    stdfs::create_directories(root / "work");
+    stdfs::create_directories(root / "config");
+    stdfs::create_directories(languages);
+    stdfs::copy(source / "Resources", root / "work/Resources", stdfs::copy_options::recursive);
+    stdfs::copy_file(source / "app/shell/data/AppSettings.conf", root / "work/AppSettings.conf");
+    stdfs::copy_file(source / "app/shell/data/English.xml", languages / "English.xml");
+    stdfs::copy_file(TESSARON_REGISTRY, root / "registry");
+    setenv("XDG_CONFIG_HOME", (root / "config").c_str(), 1);
+    setenv("XDG_DATA_HOME", (root / "data").c_str(), 1);
+    setenv("KESTRIN_COMMON_FILES", (root / "common").c_str(), 1);
+    setenv("KESTRIN_REGISTRY", (root / "registry").c_str(), 1);
+    setenv("KESTRIN_MAILSLOT_SCOPE", root.c_str(), 1);
+  }
+  ~StartFolder() {
+    std::error_code ec;
+    stdfs::remove_all(root, ec);
+  }
+  stdfs::path root;
+};
+
+// Seconds from the spawn of `argv` (standard input empty, output discarded, in `folder`) to
+// its exit; a negative number when it did not exit with 0.
+double SpawnAndWait(const std::vector<std::string>& argv, const stdfs::path& folder) {
+  std::vector<char*> pointers;
+  for (const std::string& a : argv) pointers.push_back(const_cast<char*>(a.c_str()));
+  pointers.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  const auto start = std::chrono::steady_clock::now();
+  pid_t pid = 0;
+  int status = -1;
+  const bool ran =
+      posix_spawn(&pid, pointers[0], &actions, nullptr, pointers.data(), environ) == 0 &&
+      waitpid(pid, &status, 0) == pid;
+  const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+  posix_spawn_file_actions_destroy(&actions);
+  return ran && WIFEXITED(status) && WEXITSTATUS(status) == 0 ? took.count() : -1.0;
+}
+
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v.empty() ? 0.0 : v[v.size() / 2];
+}
+
+void BM_HeadlessStartAgainstEmptyProgram(benchmark::State& state) {
+  StartFolder folder;
+  const stdfs::path work = folder.root / "work";
+  std::vector<double> empty, program;
+  for (auto _ : state) {
+    const double e = SpawnAndWait({TESSARON_EMPTY_PROGRAM}, work);
+    const double p = SpawnAndWait({TESSARON_PROGRAM, "--headless"}, work);
+    if (e < 0 || p < 0) {
+      state.SkipWithError("a program did not exit with 0");
+      break;
+    }
+    empty.push_back(e);
+    program.push_back(p);
+  }
+  const double e = Median(empty), p = Median(program);
+  state.counters["empty_ms"] = e * 1e3;
+  state.counters["program_ms"] = p * 1e3;
+  state.counters["ratio"] = e > 0 ? p / e : 0.0;
+}
+BENCHMARK(BM_HeadlessStartAgainstEmptyProgram)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MinTime(3.0);
+
+}  // namespace
+
+BENCHMARK_MAIN();
