@@ -160,11 +160,11 @@ void WindowModel::Show(WindowHandle w, ShowState state) {
   if (!win) return;
   win->show = state;
   DoShow(*win);
-  // A window shown for the first time fills itself at the size it was made with: its
-  // listener hears that size, as it hears every later one.
+  // A frame or top-level window shown for the first time lays itself out at its size: its
+  // listener hears it, even when a size came while it was being made or hidden.
   if (win = Find(w);
-      win && !win->sized && win->kind != WindowKind::kChild && state != ShowState::kHidden) {
-    win->sized = true;
+      win && !win->shown && win->kind != WindowKind::kChild && state != ShowState::kHidden) {
+    win->shown = win->sized = true;
     if (win->listener) win->listener->OnSized(w, win->client);
   }
 }

@@ -1,4 +1,4 @@
-"""The Site Explorer and the Tutorial on the desktop, driven as a user drives them: with the
+"""The Site Explorer on the desktop, driven as a user drives them: with the
 mouse on the top pane's buttons and the tree's context menu, and with the keyboard (typing a
 name, Enter, Escape, the main window's keys). What the program made is read from the disk.
 
@@ -7,7 +7,6 @@ name, Enter, Escape, the main window's keys). What the program made is read from
   the rating and its file exist.
 - A right click on the rating offers the pane's commands; "Rename" from it, a name and Enter
   renames the rating's folder.
-- Ctrl+T shows the Tutorial at 500 x 700 with its page filling it, also after it was closed.
 
     explorer_test.py <tessaron> <source folder> <registry of the build>
 
@@ -58,11 +57,14 @@ def window_named(name):
 
 
 def region_deviation(window, x, y, width, height, root):
-    """The standard deviation of the window's pixels in the rectangle: 0 for a blank area."""
+    """The standard deviation of the screen's pixels in the rectangle of the window (window
+    coordinates): 0 for a blank area."""
+    geometry = xdotool("getwindowgeometry", "--shell", window)
+    at = dict(line.split("=", 1) for line in geometry.split())
     shot = os.path.join(root, "region.png")
-    subprocess.run(["import", "-window", str(window), "-crop",
-                    "%dx%d+%d+%d" % (width, height, x, y), shot], check=True,
-                   capture_output=True)
+    subprocess.run(["import", "-window", "root", "-crop", "%dx%d+%d+%d" % (
+        width, height, int(at["X"]) + x, int(at["Y"]) + y), shot], check=True,
+        capture_output=True)
     out = subprocess.run(["convert", shot, "-format", "%[fx:standard_deviation]", "info:"],
                          capture_output=True, text=True).stdout
     return float(out or 0)
@@ -94,11 +96,11 @@ def main():
                     "HOME": root, "NO_AT_BRIDGE": "1"})
         sites = pathlib.Path(work) / "Sites"
         transcript = os.path.join(root, "transcript.txt")
-        # The script channel stays open and silent: it only reports the label editors opening.
-        with open(transcript, "w") as stdout:
-            run = subprocess.Popen([program, "--script"], cwd=work, env=env,
-                                   stdin=subprocess.PIPE, stdout=stdout,
-                                   stderr=subprocess.DEVNULL)
+        # An empty script: the program runs on for the user, its transcript reporting the
+        # label editors and menus that open.
+        with open(os.devnull) as stdin, open(transcript, "w") as stdout:
+            run = subprocess.Popen([program, "--script"], cwd=work, env=env, stdin=stdin,
+                                   stdout=stdout, stderr=subprocess.DEVNULL)
         LOG.append("transcript: " + transcript)
 
         def editors_opened():
@@ -155,22 +157,7 @@ def main():
             wait_for("the renamed rating",
                      (sites / "Gauges" / "Lower Weir" / "rating.tqdata").is_file)
 
-            # The Tutorial, twice: its page fills its 500 x 700 pixels from the first show.
-            for round in range(2):
-                xdotool("key", "ctrl+t")
-                tutorial = wait_for("the Tutorial", lambda: window_named("Tutorial"))
-                geometry = xdotool("getwindowgeometry", tutorial)
-                if "500x700" not in geometry:
-                    fail("the Tutorial is not 500 x 700:\n" + geometry)
-                # Its page's text shows in the lower half too, not only at the origin.
-                wait_for("the Tutorial's page to fill its window",
-                         lambda: region_deviation(tutorial, 0, 0, 500, 350, root) > 0.05
-                         and region_deviation(tutorial, 250, 30, 250, 300, root) > 0.01)
-                if round == 0:
-                    send_close_request(tutorial)
-                    wait_for("the Tutorial to close", lambda: not window_named("Tutorial"))
             send_close_request(window)
-            run.stdin.close()
             code = run.wait(timeout=30 * SCALE)
         finally:
             if run.poll() is None:

@@ -104,6 +104,7 @@ class WindowModel : public WindowSystem, public TabStrips, public TreeViews {
     Rect rect;
     Size client;         // the client area's size as last told
     bool sized = false;  // the listener has heard a size
+    bool shown = false;  // has been shown
     ShowState show = ShowState::kNormal;
     WindowListener* listener = nullptr;
     std::vector<WindowHandle> children;
