@@ -157,6 +157,24 @@ const Page = (() => {
     return out;
   }
 
+  // The messages the last check left for step `step` in the step status (the page object
+  // "Feedback"), in order: {text: the key with its parameters ("Key: p1, p2"), command: the
+  // command line that fixes it, or ""}.
+  async function stepMessages(feedback, step) {
+    const messages = [];
+    const status = await child(feedback, step);
+    if (!status) return messages;
+    for (const entry of await items(status)) {
+      if (!entry.child) continue;
+      const m = {};
+      for (const it of await items(entry.child)) m[it.name] = it.value;
+      const params = [m.Param1, m.Param2, m.Param3].filter((p) => p !== undefined && p !== "");
+      messages.push({ text: m.ErrorCode + (params.length ? ": " + params.join(", ") : ""),
+                      command: m.Command || "" });
+    }
+    return messages;
+  }
+
   // A definition list of a summary's entries.
   function summaryList(entries) {
     return el("dl", { class: "summary" },
@@ -437,7 +455,8 @@ const Page = (() => {
 
   return {
     obj, $, el, report, guard, run, command, isDate, dateText, parseDate, num, readNumber,
-    items, value, child, setValue, summary, summaryList, columns, cell, tableOf, pagedTable,
+    items, value, child, setValue, summary, stepMessages, summaryList, columns, cell, tableOf,
+    pagedTable,
     firstTable, sources, merged, methods, bestMethod, fieldForm, dialog, onCancel, start,
   };
 })();

@@ -41,22 +41,25 @@ FitStatistics ComputeFitStatistics(RatingMethod method, const RatingData& data,
 
   const double c = CooksDistanceThreshold(method, rows);
   const double sxx = vi.CentredSumOfSquares();
-  s.leverage.resize(rows);
-  s.cooks_distance.resize(rows);
+  s.leverage.reserve(rows);
+  s.cooks_distance.reserve(rows);
   for (std::size_t i = 0; i < rows; ++i) {
     const double dx = data.velocity_x[i] - vi.mean;
     const double h = 1.0 / m + dx * dx / sxx;
     const double q = 1.0 - h;
     const double d = residuals[i] * residuals[i] * h / (p * s.mse * q * q);
-    s.leverage[i] = h;
-    s.cooks_distance[i] = d;
+    s.leverage.push_back(h);
+    s.cooks_distance.push_back(d);
     if (d > c) ++s.influential_rows;
     if (d > 2 * c) ++s.very_influential_rows;
   }
   s.leverage_factor = std::pow(0.85, s.influential_rows) * std::pow(0.7, s.very_influential_rows);
 
   s.coefficient_std_errors = CoefficientStandardErrors(method, data, s.mse);
-  if (rows >= 1) s.kendall = KendallTau(residuals.first(rows - 1), residuals.subspan(1));
+  if (rows >= 1) {
+    KendallScratch scratch;
+    s.kendall = SerialKendallTau(residuals, scratch);
+  }
   return s;
 }
 

@@ -216,7 +216,7 @@ void FlowAnalyzer::FitMethod(RatingMethod method) {
       InitialGuess(method, velocity_x_->statistics, mean_velocity_->statistics, stage_->statistics);
   const std::span<double> residuals = ArrayData(residuals_->values.get());
   const FitSummary fit =
-      FitRatingModel(method, data, initial, residuals, SolverOptions::For(method));
+      FitRatingModel(method, data, initial, residuals, SolverOptions::For(method), workspace_);
 
   WriteCoefficients(method, fit.parameters);
   FlushResiduals();

@@ -113,6 +113,7 @@ class FlowAnalyzer : public DualObject<FlowAnalyzer, IFlowAnalyzer> {
 
   FitBlock best_fit_, bootstrap_, standard_dev_;
   double reference_mse_ = 0;
+  SolverWorkspace workspace_;  // the work arrays of every fit, kept for the next
 };
 
 }  // namespace statvane

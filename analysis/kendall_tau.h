@@ -4,7 +4,8 @@
 #include <cstdint>
 #include <span>
 #include <utility>
-#include <vector>
+
+#include "scratch_buffer.h"
 
 namespace statvane {
 
@@ -28,8 +29,11 @@ struct KendallCounts {
 
 // Buffers of the counting, kept by a caller that counts many series of one length.
 struct KendallScratch {
-  std::vector<std::pair<double, double>> pairs;
-  std::vector<double> merge;
+  ScratchBuffer<std::pair<double, double>> pairs;
+  ScratchBuffer<double> merge;
+  ScratchBuffer<std::uint64_t> keys;       // a series' values as sort keys, and their buffer
+  ScratchBuffer<std::uint32_t> positions;  // the values' positions in key order, and a buffer
+  ScratchBuffer<std::uint32_t> ranks;      // each value's rank, then 2 n ranks of pairs
 };
 
 // The counts by sorting: O(n log n) for n = min(x.size(), y.size()) pairs. Pairs are judged
@@ -40,6 +44,10 @@ KendallCounts CountKendall(std::span<const double> x, std::span<const double> y,
                            KendallScratch& scratch);
 // The same counts pair by pair, O(n^2), from the products of the pairs' differences.
 KendallCounts CountKendallPairs(std::span<const double> x, std::span<const double> y);
+// The counts of each value of `series` against the next one, as CountKendall of the series
+// without its last value against the series without its first, from one sort of the series:
+// each value's rank then stands for it in both roles.
+KendallCounts CountSerialKendall(std::span<const double> series, KendallScratch& scratch);
 
 // Kendall's tau of x[i] against y[i] over the first n = min(x.size(), y.size()) pairs.
 // The pairs tied in one series only enter the variance V; a term of V whose numerator is
@@ -49,5 +57,9 @@ KendallCounts CountKendallPairs(std::span<const double> x, std::span<const doubl
 KendallResult KendallTau(std::span<const double> x, std::span<const double> y);
 KendallResult KendallTau(std::span<const double> x, std::span<const double> y,
                          KendallScratch& scratch);
+// Kendall's tau of each value of `series` against the next one (n = size - 1 pairs): equal to
+// KendallTau of the series without its last value against the series without its first,
+// counted by CountSerialKendall.
+KendallResult SerialKendallTau(std::span<const double> series, KendallScratch& scratch);
 
 }  // namespace statvane

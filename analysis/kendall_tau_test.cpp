@@ -108,5 +108,42 @@ TEST(KendallTauTest, SortedCountEqualsThePairwiseCount) {
   EXPECT_EQ(CountKendall(x, y, scratch), CountKendallPairs(x, y));
 }
 
+TEST(KendallTauTest, SerialCountEqualsThePairwiseCountOfNeighbours) {
+  // Each value against the next: from few levels (ties in x, in y and in both), from many,
+  // and from values that share their sign and exponent (sort passes with one digit); short
+  // series are sorted by comparison, long ones by digits.
+  std::mt19937 rng(20240612);
+  KendallScratch scratch;
+  auto neighbours = [](std::span<const double> v) {
+    const std::size_t pairs = v.empty() ? 0 : v.size() - 1;
+    return CountKendallPairs(v.first(pairs), v.subspan(v.size() - pairs));
+  };
+  for (int n : {0, 1, 2, 3, 5, 8, 17, 64, 200, 511, 512, 2000}) {
+    for (int levels : {1, 2, 5, 40, 1 << 30}) {
+      std::uniform_int_distribution<int> level(0, levels - 1);
+      std::vector<double> v(n), narrow(n);
+      for (int i = 0; i < n; ++i) {
+        v[i] = 0.25 * level(rng) - 1;
+        narrow[i] = 1 + level(rng) / static_cast<double>(levels);
+      }
+      SCOPED_TRACE(::testing::Message() << "n " << n << " levels " << levels);
+      EXPECT_EQ(CountSerialKendall(v, scratch), neighbours(v));
+      EXPECT_EQ(CountSerialKendall(narrow, scratch), neighbours(narrow));
+    }
+  }
+  // Signed zeros are one value; a value that is no finite number is counted pair by pair.
+  const double inf = std::numeric_limits<double>::infinity();
+  const std::vector<std::vector<double>> series = {
+      {0.0, -0.0, 1, -0.0, 2, 0.0, 0.0}, {3, 3, inf, 1, 3, -inf}, {1, std::nan(""), 2, 1}};
+  for (const auto& v : series) EXPECT_EQ(CountSerialKendall(v, scratch), neighbours(v));
+
+  const std::vector<double> r = {0.3, -0.1, 0.2, 0.2, -0.4, 0.5};
+  const KendallResult serial = SerialKendallTau(r, scratch);
+  const KendallResult pairs = KendallTau(std::span(r).first(5), std::span(r).subspan(1));
+  EXPECT_EQ(serial.tau, pairs.tau);
+  EXPECT_EQ(serial.z2, pairs.z2);
+  EXPECT_EQ(serial.probability, pairs.probability);
+}
+
 }  // namespace
 }  // namespace statvane

@@ -78,9 +78,8 @@ void SolverWorkspace::Reserve(std::size_t m, std::size_t n) {
   if (n == 0 || m > limit / (n + 1)) {
     throw std::length_error("least squares: too many rows for the solver");
   }
-  const std::size_t size = m * n + 5 * n + m;
-  if (work_.size() < size) work_.resize(size);
-  if (pivots_.size() < n) pivots_.resize(n);
+  work_ = work_buffer_.First(m * n + 5 * n + m).data();
+  pivots_ = pivot_buffer_.First(n).data();
 }
 
 int SolveLeastSquares(ResidualFunction f, void* user, int m, int n, double* x, double* fvec,
@@ -125,10 +124,9 @@ int SolveRatingModel(RatingMethod method, const RatingData& data, std::span<doub
 
 FitSummary FitRatingModel(RatingMethod method, const RatingData& data,
                           std::span<const double> initial, std::span<double> residuals,
-                          const SolverOptions& options) {
+                          const SolverOptions& options, SolverWorkspace& workspace) {
   FitSummary summary;
   summary.parameters.assign(initial.begin(), initial.end());
-  SolverWorkspace workspace;
   summary.info = SolveRatingModel(method, data, summary.parameters, residuals, options, workspace,
                                   &summary.nfev);
   return summary;
@@ -141,26 +139,41 @@ std::vector<double> CoefficientStandardErrors(RatingMethod method, const RatingD
   const std::size_t rows = data.velocity_x.size();
   std::vector<double> se(up, 0.0);
   if (rows <= up) return se;
-  if (rows > static_cast<std::size_t>(std::numeric_limits<int>::max() / (p + 1))) {
-    throw std::length_error("rating fit: too many rows for the solver");
+  // R of the model's Jacobian without holding it: each block of rows is stacked under the R
+  // of the rows before and factorised again (Householder, no pivoting). The factorisation of
+  // R with column pivoting is then that of the whole Jacobian, and covar turns it into
+  // (J^T J)^-1 in the original parameter order, zero for dependent columns.
+  constexpr std::size_t kBlock = 256;
+  constexpr std::size_t kMaxParameters = 3;
+  double block[(kMaxParameters + kBlock) * kMaxParameters];
+  double r[kMaxParameters * kMaxParameters] = {};  // column-major, leading dimension p
+  double rdiag[kMaxParameters], acnorm[kMaxParameters], wa[kMaxParameters];
+  int ipvt[kMaxParameters] = {};
+  std::size_t above = 0;  // rows of R on top of the block: none before the first
+  for (std::size_t first = 0; first < rows; first += kBlock) {
+    const std::size_t count = std::min(kBlock, rows - first);
+    const std::size_t ld = above + count;
+    for (std::size_t j = 0; j < up; ++j) {
+      for (std::size_t i = 0; i < above; ++i) block[j * ld + i] = i <= j ? r[j * up + i] : 0.0;
+    }
+    for (std::size_t k = 0; k < count; ++k) {
+      double g[kMaxParameters];
+      Gradient(method, data.velocity_x[first + k], data.stage[first + k], g);
+      for (std::size_t j = 0; j < up; ++j) block[j * ld + above + k] = g[j];
+    }
+    const int m = static_cast<int>(ld);
+    qrfac(m, p, block, m, 0, ipvt, 1, rdiag, acnorm, wa);
+    for (std::size_t j = 0; j < up; ++j) {
+      for (std::size_t i = 0; i < j; ++i) r[j * up + i] = block[j * ld + i];
+      r[j * up + j] = rdiag[j];
+    }
+    above = up;
   }
-  const int m = static_cast<int>(rows);
-
-  // The model's Jacobian (column-major, m x p), factorised with column pivoting; covar then
-  // turns R into (J^T J)^-1 in the original parameter order, zero for dependent columns.
-  std::vector<double> jac(rows * up);
-  for (std::size_t i = 0; i < rows; ++i) {
-    double g[3];
-    Gradient(method, data.velocity_x[i], data.stage[i], g);
-    for (std::size_t j = 0; j < up; ++j) jac[j * rows + i] = g[j];
-  }
-  std::vector<int> ipvt(up, 0);
-  std::vector<double> rdiag(up), acnorm(up), wa(std::max(rows, up));
-  qrfac(m, p, jac.data(), m, 1, ipvt.data(), p, rdiag.data(), acnorm.data(), wa.data());
-  for (std::size_t j = 0; j < up; ++j) jac[j * rows + j] = rdiag[j];
-  covar(p, jac.data(), m, ipvt.data(), 1e3 * std::numeric_limits<double>::epsilon(), wa.data());
+  qrfac(p, p, r, p, 1, ipvt, p, rdiag, acnorm, wa);
+  for (std::size_t j = 0; j < up; ++j) r[j * up + j] = rdiag[j];
+  covar(p, r, p, ipvt, 1e3 * std::numeric_limits<double>::epsilon(), wa);
   for (std::size_t j = 0; j < up; ++j) {
-    const double v = mse * jac[j * rows + j];
+    const double v = mse * r[j * up + j];
     se[j] = v > 0 && std::isfinite(v) ? std::sqrt(v) : 0.0;
   }
   return se;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "column_statistics.h"
+#include "scratch_buffer.h"
 
 namespace statvane {
 
@@ -71,19 +72,22 @@ using ResidualFunction = int (*)(void* user, int m, int n, const double* x, doub
 
 // The work arrays of lmdif for m functions in n variables: m n + 5 n + m doubles (diag, qtf,
 // wa1, wa2, wa3, wa4, then fjac with leading dimension m) and n pivots. Sized from m and n at
-// each solve and kept, so a series of solves allocates only when it meets more rows.
+// each solve and kept, so a series of solves allocates only when it meets more rows. New
+// memory is not cleared: lmdif writes every element before it reads it.
 class SolverWorkspace {
  public:
   // Grows the arrays to hold a solve of `m` functions in `n` variables; raises
   // std::length_error when lmdif's int indexing cannot address them.
   void Reserve(std::size_t m, std::size_t n);
 
-  double* work() { return work_.data(); }
-  int* pivots() { return pivots_.data(); }
+  double* work() { return work_; }
+  int* pivots() { return pivots_; }
 
  private:
-  std::vector<double> work_;
-  std::vector<int> pivots_;
+  ScratchBuffer<double> work_buffer_;
+  ScratchBuffer<int> pivot_buffer_;
+  double* work_ = nullptr;
+  int* pivots_ = nullptr;
 };
 
 // One lmdif run (forward-difference Jacobian) from `x` on m functions in n variables, `user`
@@ -103,11 +107,11 @@ int SolveRatingModel(RatingMethod method, const RatingData& data, std::span<doub
 
 // Fits `method` to every row of `data`, starting from `initial`. lmdif writes the residual
 // Vm - model of each row straight into `residuals` (size of the data). The solver's return
-// code is not judged: the parameters it answers are the fit. Work arrays are sized from the
-// row count.
+// code is not judged: the parameters it answers are the fit. The work arrays come from
+// `workspace`, which a caller keeps for its next fits.
 FitSummary FitRatingModel(RatingMethod method, const RatingData& data,
                           std::span<const double> initial, std::span<double> residuals,
-                          const SolverOptions& options);
+                          const SolverOptions& options, SolverWorkspace& workspace);
 
 // The standard errors of the parameters, sqrt(mse [(J^T J)^-1]_jj), with J the model's
 // Jacobian over every row of `data`. For these models, linear in their parameters, they are

@@ -23,7 +23,9 @@ Fitted Fit(RatingMethod method, const RatingData& data) {
                    DescriptiveStatistics(data.mean_velocity), DescriptiveStatistics(data.stage));
   Fitted f;
   f.residuals.assign(data.velocity_x.size(), 0.0);
-  f.summary = FitRatingModel(method, data, initial, f.residuals, SolverOptions::For(method));
+  SolverWorkspace workspace;
+  f.summary =
+      FitRatingModel(method, data, initial, f.residuals, SolverOptions::For(method), workspace);
   return f;
 }
 
@@ -84,6 +86,52 @@ TEST(RatingFitTest, StandardErrorsWithoutDegreesOfFreedomOrRankAreZero) {
   ASSERT_EQ(se.size(), 3u);
   for (double v : se) EXPECT_TRUE(std::isfinite(v));
   EXPECT_EQ(se[1] * se[2], 0);
+}
+
+// sqrt(mse [(J^T J)^-1]_jj) from the normal equations in extended precision, for data whose
+// Jacobian is well conditioned.
+std::vector<double> NormalEquationErrors(RatingMethod method, const RatingData& data, double mse) {
+  const std::size_t p = static_cast<std::size_t>(ParameterCount(method));
+  long double a[3][6] = {};
+  for (std::size_t i = 0; i < data.velocity_x.size(); ++i) {
+    const long double g[3] = {1, data.velocity_x[i], data.velocity_x[i] * data.stage[i]};
+    for (std::size_t r = 0; r < p; ++r) {
+      for (std::size_t c = 0; c < p; ++c) a[r][c] += g[r] * g[c];
+    }
+  }
+  for (std::size_t r = 0; r < p; ++r) a[r][p + r] = 1;
+  for (std::size_t k = 0; k < p; ++k) {  // Gauss-Jordan; J^T J is positive definite
+    for (std::size_t r = 0; r < p; ++r) {
+      if (r == k) continue;
+      const long double f = a[r][k] / a[k][k];
+      for (std::size_t c = 0; c < 2 * p; ++c) a[r][c] -= f * a[k][c];
+    }
+  }
+  std::vector<double> se(p);
+  for (std::size_t j = 0; j < p; ++j)
+    se[j] = static_cast<double>(std::sqrt(mse * a[j][p + j] / a[j][j]));
+  return se;
+}
+
+TEST(RatingFitTest, StandardErrorsOverManyRowsMatchTheNormalEquations) {
+  // Row counts about the blocks in which the Jacobian is factorised.
+  for (std::size_t rows : {4, 255, 256, 257, 700, 5000}) {
+    std::vector<double> vi, vm, h;
+    for (std::size_t i = 0; i < rows; ++i) {
+      vi.push_back(0.1 + 2.0 * std::fabs(std::sin(0.37 * i)));
+      h.push_back(0.5 + 2.5 * std::fabs(std::sin(1.3 * i + 0.4)));
+      vm.push_back(0.05 + vi.back() * (0.8 + 0.03 * h.back()));
+    }
+    const RatingData data{vi, vm, h};
+    for (RatingMethod method : {RatingMethod::kLinear, RatingMethod::kStageVelocity}) {
+      const auto se = CoefficientStandardErrors(method, data, 1e-4);
+      const auto expected = NormalEquationErrors(method, data, 1e-4);
+      for (std::size_t j = 0; j < se.size(); ++j) {
+        EXPECT_NEAR(se[j], expected[j], 1e-12 * expected[j])
+            << rows << " rows, " << MethodName(method) << ", parameter " << j;
+      }
+    }
+  }
 }
 
 TEST(RatingFitTest, InitialSlopeOverZeroSpanIsZero) {

@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "best_method.h"
+#include "bootstrap_rounds.h"
 #include "column_statistics.h"
 
 namespace statvane {
@@ -14,8 +15,6 @@ namespace {
 
 constexpr std::size_t kTwoStageFirstCoefficient = 5;  // 5-11
 constexpr std::size_t kTwoStageFirstStatistic = 11;   // 11-15
-constexpr std::size_t kTwoStageBreakpoint = 11;       // its c6
-constexpr std::size_t kTwoVelocityBreakpoint = 18;
 
 bool IsTwoStageCoefficient(std::size_t j) {
   return j >= kTwoStageFirstCoefficient && j < kTwoStageFirstCoefficient + 7;
@@ -106,18 +105,22 @@ Moments BootstrapSums::Statistic(std::size_t s) const {
                    IsTwoStageStatistic(s) ? two_stage_rounds_ : rounds_);
 }
 
+void PutKendallStatistic(VelocityModel model, std::span<const double> block,
+                         std::span<double> statistics, KendallScratch& scratch) {
+  const KendallResult k = SerialKendallTau(block, scratch);
+  statistics[StatisticIndex(model, Statistic::kKendallsTau)] = k.tau;
+  statistics[StatisticIndex(model, Statistic::kProbabilityOfTau)] = 0.5 * k.probability;
+}
+
 void PutKendallStatistics(std::span<const double> residuals, std::size_t m,
                           std::span<double> statistics, KendallScratch& scratch) {
   for (VelocityModel model : kVelocityModels) {
-    const auto block = residuals.subspan(static_cast<std::size_t>(model) * m, m);
-    const std::size_t pairs = m > 0 ? m - 1 : 0;
-    const KendallResult k = KendallTau(block.first(pairs), block.subspan(m - pairs), scratch);
-    statistics[StatisticIndex(model, Statistic::kKendallsTau)] = k.tau;
-    statistics[StatisticIndex(model, Statistic::kProbabilityOfTau)] = 0.5 * k.probability;
+    PutKendallStatistic(model, residuals.subspan(static_cast<std::size_t>(model) * m, m),
+                        statistics, scratch);
   }
 }
 
-BootstrapResult BootstrapFit(const RatingData& table, Random15& random) {
+BootstrapResult BootstrapFit(const RatingData& table, Random15& random, BootstrapOptions options) {
   const std::size_t n = table.velocity_x.size();
   if (n == 0 || table.mean_velocity.size() != n || table.stage.size() != n) {
     throw std::invalid_argument("bootstrap: no rows or inputs of different lengths");
@@ -126,40 +129,22 @@ BootstrapResult BootstrapFit(const RatingData& table, Random15& random) {
   const ValueRange stage_range = SentinelRange(table.stage);
   const double sst = DescriptiveStatistics(table.mean_velocity).CentredSumOfSquares();
 
-  // Every buffer of the run, allocated once.
-  std::vector<double> vx(n), vm(n), h(n);
-  const RatingData resample{vx, vm, h};
-  FourModelFitter fitter;
-  ModelFits fits;
-  KendallScratch scratch;
-  BootstrapSums sums;
-  for (int round = 0; round < kBootstrapRounds; ++round) {
-    for (std::size_t i = 0; i < n; ++i) {
-      const std::size_t j = ResampleIndex(random.Next(), n);
-      vx[i] = table.velocity_x[j];
-      vm[i] = table.mean_velocity[j];
-      h[i] = table.stage[j];
-    }
-    fitter.Fit(resample, fits);
-    PutKendallStatistics(fits.residuals, n, fits.statistics, scratch);
-    sums.AddRound(fits, TwoStageRoundCounts(h, vm, fits.coefficients[kTwoStageBreakpoint]));
-  }
+  const unsigned threads = BootstrapThreads(options.threads);
+  const BootstrapRounds rounds =
+      threads > 1 ? FitRoundsSideBySide(table, random, threads) : FitRoundsInOrder(table, random);
+  const BootstrapSums& sums = rounds.sums;
+  const ModelFits& fits = rounds.full;
 
   BootstrapResult result;
   result.two_stage_rounds = sums.two_stage_rounds();
   for (std::size_t j = 0; j < kCoefficientCount; ++j) {
-    const Moments m = sums.Coefficient(j);
-    fits.coefficients[j] = m.mean;
-    result.coefficients[kCoefficientCount + j] = m.variance;
+    result.coefficients[kCoefficientCount + j] = sums.Coefficient(j).variance;
   }
   for (std::size_t s = 0; s < kStatisticCount; ++s) {
     const Moments m = sums.Statistic(s);
     result.statistics[kStatisticCount + s] = m.mean;
     result.statistics[2 * kStatisticCount + s] = m.variance;
   }
-
-  // The full data: a two-segment model that accepts no window keeps its bootstrap means.
-  fitter.Fit(table, fits);
   std::copy(fits.coefficients.begin(), fits.coefficients.end(), result.coefficients.begin());
   for (std::size_t slot = 0; slot < 2; ++slot) {
     result.widths[slot] = fits.accepted[slot] ? fits.widths[slot] : 0.0;
@@ -196,6 +181,7 @@ BootstrapResult BootstrapFit(const RatingData& table, Random15& random) {
     result.statistics[StatisticIndex(model, Statistic::kMallowsCp)] = cp[k];
   }
 
+  KendallScratch scratch;
   PutKendallStatistics(result.residuals, n, result.statistics, scratch);
   result.best = static_cast<int>(ChooseLowestCp(cp, mse, reference));
   return result;

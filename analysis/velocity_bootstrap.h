@@ -59,6 +59,9 @@ class BootstrapSums {
 // probability into its ProbabilityofTau.
 void PutKendallStatistics(std::span<const double> residuals, std::size_t m,
                           std::span<double> statistics, KendallScratch& scratch);
+// The same for one model's block of residuals.
+void PutKendallStatistic(VelocityModel model, std::span<const double> block,
+                         std::span<double> statistics, KendallScratch& scratch);
 
 struct BootstrapResult {
   // 0-18: the full-data coefficients; 19 + j: the bootstrap variance of coefficient j.
@@ -75,12 +78,24 @@ struct BootstrapResult {
   int best = 0;              // the model with the lowest Mallows Cp
 };
 
+// How the bootstrap's fits are spread over threads.
+struct BootstrapOptions {
+  // 0: as many as the processors this process may run on; 1: every fit in order on the
+  // calling thread. Never more than the 21 fits. The results do not depend on it.
+  unsigned threads = 0;
+};
+
 // The whole bootstrap over the n rows of `table` (n >= 1), drawing from `random`. A
 // two-segment model whose full-data fit accepts no window keeps its bootstrap means as its
 // coefficients. The MSE divides by n - p, or is the SSE itself when n <= p; the reference of
 // Cp is the lowest finite non-negative MSE; models 1 to 3 with n <= p (7 or 3 for a
 // two-segment model by its breakpoint) have AdjustedR2 0 and Cp n (MSE - B)/B + p.
-BootstrapResult BootstrapFit(const RatingData& table, Random15& random);
+// With several threads every resample is drawn first, in round order, and the rounds and
+// the full-data fit run side by side; what a round whose window search accepts nothing
+// carries over from the round before is applied afterwards, in round order, so that the
+// result is that of the rounds run one after another, bit for bit.
+BootstrapResult BootstrapFit(const RatingData& table, Random15& random,
+                             BootstrapOptions options = {});
 
 // 100 a min(1, valid / 10) min(1, (max - min) / (0.8 max)) for an adjusted R2 a and the
 // VelocityX range of the valid rows; the range factor is 0 when max is not above 0.

@@ -32,6 +32,9 @@ int CoefficientCount(VelocityModel model);
 // The coefficients of all four models side by side: 0-1, 2-4, 5-11 and 12-18.
 inline constexpr std::size_t kCoefficientCount = 19;
 std::size_t CoefficientOffset(VelocityModel model);
+// The breakpoints (c6) of the two-segment models in that layout.
+inline constexpr std::size_t kTwoStageBreakpoint = 11;
+inline constexpr std::size_t kTwoVelocityBreakpoint = 18;
 
 // The statistics of one fit of the four models: position 0 holds the SST of MeanVelocity,
 // then five per model from StatisticIndex.

@@ -1,6 +1,7 @@
-// FlowAnalyzer::ComputeRegressions on 40, 500 and 5,000 gaugings: both fits, their
+// FlowAnalyzer::ComputeRegressions on 40, 500, 5,000 and 50,000 gaugings: both fits, their
 // statistics, the fitted copies and the prediction tables, through the COM members as the
-// analysis run calls them.
+// analysis run calls them. The peer bench/analysis_peer.py makes the same fits with
+// statsmodels.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -43,6 +44,11 @@ void BM_ComputeRegressions(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * rows);
 }
-BENCHMARK(BM_ComputeRegressions)->Arg(40)->Arg(500)->Arg(5000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ComputeRegressions)
+    ->Arg(40)
+    ->Arg(500)
+    ->Arg(5000)
+    ->Arg(50000)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -35,6 +35,7 @@
 #include <vector>
 
 #include "base/type_library.h"
+#include "bench_session.h"
 #include "com/runtime.h"
 #include "common/base_calls.h"
 #include "session/session.h"
@@ -48,28 +49,12 @@ namespace {
 using namespace base_calls;
 using tessaron::CSession;
 
-// A folder of this run's own, removed at exit.
-struct BenchFolder {
-  BenchFolder() { std::filesystem::create_directories(path); }
-  ~BenchFolder() { std::filesystem::remove_all(path); }
-  std::string path = "/tmp/tessaron-rating-bench-" + std::to_string(::getpid());
-};
-
 const std::string& Folder() {
-  static const BenchFolder folder;
-  return folder.path;
+  static const bench::RunFolder folder("rating-bench");
+  return folder.path();
 }
 
-ComPtr<ICollection> Columns() {
-  static const ComPtr<ICollection> columns = Create<ICollection>(base::kClsidCollection);
-  return columns;
-}
-
-std::unique_ptr<CSession> NewSession() {
-  auto session = std::make_unique<CSession>(nullptr, nullptr);
-  session->SetColumnSettings(Columns().get());
-  return session;
-}
+using bench::NewSession;
 
 // The rating file, written once.
 const std::string& RatingFile() {

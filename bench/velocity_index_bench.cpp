@@ -4,14 +4,24 @@
 // counted by sorting and, for comparison, pair by pair, and the buffers one bootstrap
 // allocates.
 //
-// Notes (RelWithDebInfo, a loaded 8-core development machine, one thread):
-//   Compute: 40 rows ~22 ms, 200 ~84 ms, 1,000 ~305 ms, 5,000 ~1,660 ms.
+// Notes (RelWithDebInfo, 8 cores; medians of default runs, wall time):
+//   Compute, rounds one after another (one processor): 40 rows ~22 ms, 200 ~84 ms, 1,000
+//   ~305 ms, 5,000 ~1,660 ms (a quiet machine). Measured in interleaved rounds while other
+//   builds kept the machine at a load of 40 to 48 (so several times a quiet machine's
+//   figures), the rounds one after another against side by side, with the same results: on 8
+//   processors 40 rows 122 / 84 ms, 200 rows 671 / 214 ms, 1,000 rows 2,214 / 657 ms, 5,000
+//   rows 10,024 / 2,964 ms (3.4x); on 2 processors 40 rows 200 / 87 ms, 5,000 rows 8,424 /
+//   4,949 ms.
 //   At 5,000 rows a Compute is bound by the solver. By profile: lmdif and its helpers with
 //   the residual functions ~95.5 % (a fit of the four models takes ~52 ms on the table and
 //   ~70 ms on a resample, whose repeated rows make the solves longer); the 84 Kendall's tau
-//   ~3.4 % (~0.56 ms each); allocation ~0.1 % (a bootstrap's buffers ~0.11 ms); the COM
-//   side's binding, checks and tree below that. Counted pair by pair, one Kendall's tau takes
-//   ~42 ms, and the 84 of a Compute ~3.5 s, twice the solves.
+//   ~3.4 %; allocation ~0.1 % (a bootstrap's buffers ~0.11 ms); the COM side's binding,
+//   checks and tree below that. Counted pair by pair, one Kendall's tau takes ~42 ms, and the
+//   84 of a Compute ~3.5 s, twice the solves.
+//   Kendall's tau of successive residuals from one ranking, against bench/kendall_peer.py
+//   (scipy.stats.kendalltau), CPU time at a load of about 47: 50,000 rows 4.5 ms against
+//   14.3 ms (0.32x), 500,000 rows 69 ms against 199 ms (0.35x); wall time 59 ms against
+//   166 ms and 680 ms against 2,362 ms.
 #include "statvane/velocity_index.h"
 
 #include <benchmark/benchmark.h>
@@ -70,7 +80,13 @@ void BM_Compute(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * rows);
 }
-BENCHMARK(BM_Compute)->Arg(40)->Arg(200)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Compute)
+    ->Arg(40)
+    ->Arg(200)
+    ->Arg(1000)
+    ->Arg(5000)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 // One fit of the four models to the gaugings (second argument 0) or to a resample of them
 // drawn as a bootstrap round draws it (1): repeated rows make the solves longer.
@@ -96,24 +112,34 @@ void BM_FourModelFit(benchmark::State& state) {
 }
 BENCHMARK(BM_FourModelFit)->Args({5000, 0})->Args({5000, 1})->Unit(benchmark::kMillisecond);
 
-// Successive residuals of the stage-velocity fit of the gaugings.
+// The residuals of the stage-velocity fit of the gaugings, from the start the four-model fit
+// takes (the residuals of its second block).
 std::vector<double> Residuals(int rows) {
   const Gaugings g(rows);
-  FourModelFitter fitter;
-  ModelFits fits;
-  fitter.Fit(g.Rows(), fits);
-  return {fits.residuals.begin() + rows, fits.residuals.begin() + 2 * rows};
+  const ValueRange vx = SentinelRange(g.vx), vm = SentinelRange(g.vm), h = SentinelRange(g.h);
+  const double slope = InitialSlope(vm.max - vm.min, vx.max - vx.min);
+  double parameters[] = {vm.min - vx.min * slope, slope,
+                         InitialSlope(vm.max - vm.min, h.max - h.min)};
+  std::vector<double> residuals(rows);
+  SolverWorkspace workspace;
+  SolveRatingModel(RatingMethod::kStageVelocity, g.Rows(), parameters, residuals,
+                   SolverOptions::For(RatingMethod::kStageVelocity), workspace);
+  return residuals;
 }
 
+// Kendall's tau of each residual against the next, as the fit statistics take it; the peer
+// bench/kendall_peer.py takes scipy.stats.kendalltau of the same residuals.
 void BM_KendallTau(benchmark::State& state) {
   const auto r = Residuals(static_cast<int>(state.range(0)));
-  const std::span<const double> all(r);
   KendallScratch scratch;
+  KendallResult k;
   for (auto _ : state) {
-    benchmark::DoNotOptimize(KendallTau(all.first(r.size() - 1), all.subspan(1), scratch));
+    k = SerialKendallTau(r, scratch);
+    benchmark::DoNotOptimize(k);
   }
+  state.counters["tau"] = k.tau;
 }
-BENCHMARK(BM_KendallTau)->Arg(5000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_KendallTau)->Arg(5000)->Arg(50000)->Arg(500000)->Unit(benchmark::kMillisecond);
 
 void BM_KendallPairwise(benchmark::State& state) {
   const auto r = Residuals(static_cast<int>(state.range(0)));
@@ -124,16 +150,18 @@ void BM_KendallPairwise(benchmark::State& state) {
 }
 BENCHMARK(BM_KendallPairwise)->Arg(5000)->Unit(benchmark::kMillisecond);
 
-// The buffers one bootstrap holds for n rows: the resample (3 n), the fits' and the final
-// residuals (4 n each), the fit buffer (n), the Kendall scratch (3 n) and the solver's work
-// arrays for 7 parameters (8 n + 35).
+// The buffers one thread of a bootstrap holds for n rows: the resample (3 n), the fits'
+// residuals (4 n), the fit buffer (n), the Kendall scratch (2 n keys, 2 n positions, 3 n
+// ranks) and the solver's work arrays for 7 parameters (8 n + 35); besides them a bootstrap
+// on several threads draws every round's resample rows first (20 n).
 void BM_BootstrapBuffers(benchmark::State& state) {
   const auto n = static_cast<std::size_t>(state.range(0));
   for (auto _ : state) {
-    std::vector<double> resample(3 * n), fits(4 * n), final(4 * n), buffer(n);
+    std::vector<double> resample(3 * n), fits(4 * n), buffer(n);
     KendallScratch scratch;
-    scratch.pairs.resize(n);
-    scratch.merge.resize(2 * n);
+    scratch.keys.First(2 * n);
+    scratch.positions.First(2 * n);
+    scratch.ranks.First(3 * n);
     SolverWorkspace workspace;
     workspace.Reserve(n, 7);
     benchmark::DoNotOptimize(resample.data());

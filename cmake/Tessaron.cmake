@@ -1,17 +1,31 @@
 # Helpers shared by every folder's CMakeLists.
 
+# tessaron_test_headers(<target>)
+# The target's sources use the tests' precompiled headers (testing/CMakeLists.txt).
+function(tessaron_test_headers target)
+  target_precompile_headers(${target} REUSE_FROM tessaron_test_pch)
+  # GCC 12 takes the standard library's code from precompiled headers for ours, and reports
+  # std::string copies in it as out of bounds where nothing is (its known false positives).
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+    target_compile_options(${target} PRIVATE -Wno-array-bounds -Wno-stringop-overflow
+                                             -Wno-stringop-overread)
+  endif()
+endfunction()
+
 # tessaron_test(<name> SOURCES <files...> LIBS <targets...> MODULES <com module targets...>)
 # A GoogleTest executable whose every test runs in a fresh temporary registry, settings
 # folder and working folder (see testing/test_main.cpp). The COM modules named are
-# registered into that registry before the tests run, as an installation would.
+# registered into that registry before the tests run, as an installation would. Its sources
+# use the tests' precompiled headers.
 function(tessaron_test name)
-  if(NOT TESSARON_TESTS OR TESSARON_FUZZ)
+  if(NOT TESSARON_TESTS)
     return()
   endif()
   cmake_parse_arguments(T "" "" "SOURCES;LIBS;MODULES" ${ARGN})
   # test_main.cpp is compiled into each test so that it sees TESSARON_TEST_MODULES below.
   add_executable(${name} ${T_SOURCES} ${PROJECT_SOURCE_DIR}/testing/test_main.cpp)
-  target_link_libraries(${name} PRIVATE ${T_LIBS} tessaron_test_env GTest::gtest GTest::gmock)
+  target_link_libraries(${name} PRIVATE ${T_LIBS} tessaron_test_env GTest::gtest)
+  tessaron_test_headers(${name})
   set(paths "")
   foreach(m ${T_MODULES})
     list(APPEND paths "$<TARGET_FILE:${m}>")
@@ -23,7 +37,8 @@ function(tessaron_test name)
 endfunction()
 
 # tessaron_fuzz(<name> SOURCES <files...> LIBS <targets...>)
-# A libFuzzer target, built only with TESSARON_FUZZ; the target fuzz_all builds them all.
+# A libFuzzer target, built only with TESSARON_FUZZ (in the same build as the sanitized tests);
+# the target fuzz_all builds them all.
 function(tessaron_fuzz name)
   if(NOT TESSARON_FUZZ)
     return()
@@ -54,9 +69,6 @@ endfunction()
 # Registers a COM in-process server into the build's registry after each build of it.
 function(tessaron_com_module target)
   set_target_properties(${target} PROPERTIES PREFIX "lib")
-  if(TESSARON_FUZZ)
-    return()
-  endif()
   add_custom_command(TARGET ${target} POST_BUILD
     COMMAND ${CMAKE_COMMAND} -E env KESTRIN_REGISTRY=${TESSARON_REGISTRY}
             $<TARGET_FILE:regsvr> $<TARGET_FILE:${target}>
@@ -65,18 +77,23 @@ function(tessaron_com_module target)
   add_dependencies(${target} regsvr)
 endfunction()
 
+# The ctest timeout of a desktop test: a backstop against a hang only, since each of its waits
+# has a deadline of its own (testing/deadline.h) that TESSARON_DEADLINE_SCALE may raise.
+set(TESSARON_DESKTOP_TIMEOUT 900)
+
 # tessaron_desktop_test(<name> SOURCES <files...> LIBS <targets...> MODULES <com modules...>
 #                       SUITES <GoogleTest suites...> [ENVIRONMENT <VAR=value...>])
 # A GoogleTest executable of the desktop front end, in the sandbox of tessaron_test. Each
 # suite is one ctest test labelled "desktop" that runs under a display of its own
 # (scripts/xvfb-test) and is skipped where xvfb-run is missing.
 function(tessaron_desktop_test name)
-  if(NOT TESSARON_TESTS OR TESSARON_FUZZ)
+  if(NOT TESSARON_TESTS)
     return()
   endif()
   cmake_parse_arguments(T "" "" "SOURCES;LIBS;MODULES;SUITES;ENVIRONMENT" ${ARGN})
   add_executable(${name} ${T_SOURCES} ${PROJECT_SOURCE_DIR}/testing/test_main.cpp)
-  target_link_libraries(${name} PRIVATE ${T_LIBS} tessaron_test_env GTest::gtest GTest::gmock)
+  target_link_libraries(${name} PRIVATE ${T_LIBS} tessaron_test_env GTest::gtest)
+  tessaron_test_headers(${name})
   set(paths "")
   foreach(m ${T_MODULES})
     list(APPEND paths "$<TARGET_FILE:${m}>")
@@ -90,6 +107,7 @@ function(tessaron_desktop_test name)
              COMMAND ${PROJECT_SOURCE_DIR}/scripts/xvfb-test $<TARGET_FILE:${name}>
                      --gtest_filter=${suite}.*)
     set_tests_properties(${name}.${suite} PROPERTIES LABELS desktop SKIP_RETURN_CODE 77
-                         TIMEOUT 120 ENVIRONMENT "NO_AT_BRIDGE=1;${T_ENVIRONMENT}")
+                         TIMEOUT ${TESSARON_DESKTOP_TIMEOUT}
+                         ENVIRONMENT "NO_AT_BRIDGE=1;${T_ENVIRONMENT}")
   endforeach()
 endfunction()

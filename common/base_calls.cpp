@@ -24,6 +24,39 @@ std::int64_t RowSize(ISampleTable* table) {
   return row_size;
 }
 
+// A new array of `count` elements, left unset when `for_overwrite` and the array can.
+ComPtr<IDoubleArray> NewArray(std::size_t count, bool for_overwrite) {
+  if (count > static_cast<std::size_t>(std::numeric_limits<LONG>::max())) {
+    throw ComError(E_OUTOFMEMORY, IDoubleArray::kIid, "too many values for one array");
+  }
+  auto array = Create<IDoubleArray>(base::kClsidDoubleArray);
+  const auto n = static_cast<LONG>(count);
+  ComPtr<IDoubleArray2> array2 = for_overwrite ? QueryAs<IDoubleArray2>(array.get()) : nullptr;
+  if (array2) {
+    Check<IDoubleArray2>(array2->SizeForOverwrite(n));
+  } else {
+    Check<IDoubleArray>(array->Size(n));
+  }
+  return array;
+}
+
+// AddRows, the rows left unset when `for_overwrite` and the table can.
+void AppendRows(ISampleTable* table, std::int64_t rows, bool for_overwrite) {
+  if (rows <= 0) return;
+  const std::int64_t row_size = RowSize(table);
+  if (rows > kMaxCallBytes / row_size) {
+    throw ComError(E_OUTOFMEMORY, ISampleTable::kIid, "too many rows for one table call");
+  }
+  if (ComPtr<ISampleTable2> table2 = QueryAs<ISampleTable2>(table)) {
+    const auto count = static_cast<LONG>(rows);
+    Check<ISampleTable2>(for_overwrite ? table2->AddRowsForOverwrite(count)
+                                       : table2->AddRows(count));
+    return;
+  }
+  const std::vector<std::uint8_t> zeros(static_cast<std::size_t>(rows * row_size), 0);
+  Check<ISampleTable>(table->AddSamples(zeros.data(), static_cast<LONG>(zeros.size())));
+}
+
 }  // namespace
 
 ComPtr<ISampleTable> MakeTable(std::span<const ColumnSpec> columns, LONG rows) {
@@ -60,7 +93,10 @@ ComPtr<ISampleTable> TableFromColumns(std::span<const ColumnValues> columns) {
     sized = true;
   }
   ComPtr<ISampleTable> table = MakeTable(shapes);
-  AddRows(table.get(), static_cast<std::int64_t>(rows));
+  // Rows that every column then receives whole need no zeros first.
+  const bool all_given = std::all_of(columns.begin(), columns.end(),
+                                     [](const ColumnValues& c) { return !c.values.empty(); });
+  AppendRows(table.get(), static_cast<std::int64_t>(rows), all_given);
   for (const ColumnValues& c : columns) {
     if (!c.values.empty()) {
       WriteColumn(RequireColumn(table.get(), c.column.name).get(), c.values, {}, c.values_unit);
@@ -75,19 +111,9 @@ ComPtr<ISampleTable> TableFromColumns(std::initializer_list<ColumnValues> column
 
 std::int64_t MaxAddRows(ISampleTable* table) { return kMaxCallBytes / RowSize(table); }
 
-void AddRows(ISampleTable* table, std::int64_t rows) {
-  if (rows <= 0) return;
-  const std::int64_t row_size = RowSize(table);
-  if (rows > kMaxCallBytes / row_size) {
-    throw ComError(E_OUTOFMEMORY, ISampleTable::kIid, "too many rows for one table call");
-  }
-  if (ComPtr<ISampleTable2> table2 = QueryAs<ISampleTable2>(table)) {
-    Check<ISampleTable2>(table2->AddRows(static_cast<LONG>(rows)));
-    return;
-  }
-  const std::vector<std::uint8_t> zeros(static_cast<std::size_t>(rows * row_size), 0);
-  Check<ISampleTable>(table->AddSamples(zeros.data(), static_cast<LONG>(zeros.size())));
-}
+void AddRows(ISampleTable* table, std::int64_t rows) { AppendRows(table, rows, false); }
+
+void AddRowsForOverwrite(ISampleTable* table, std::int64_t rows) { AppendRows(table, rows, true); }
 
 LONG RowCount(ISampleTable* table) {
   LONG rows = 0;
@@ -152,23 +178,23 @@ void MoveIntoColumn(ISampleColumn* column, IDoubleArray* values, const std::stri
   Check<ISampleColumn2>(Require<ISampleColumn2>(column)->TakeValues(unit, values));
 }
 
-ComPtr<IDoubleArray> MakeArray(std::size_t count) {
-  if (count > static_cast<std::size_t>(std::numeric_limits<LONG>::max())) {
-    throw ComError(E_OUTOFMEMORY, IDoubleArray::kIid, "too many values for one array");
-  }
-  auto array = Create<IDoubleArray>(base::kClsidDoubleArray);
-  Check<IDoubleArray>(array->Size(static_cast<LONG>(count)));
-  return array;
-}
+ComPtr<IDoubleArray> MakeArray(std::size_t count) { return NewArray(count, false); }
+
+ComPtr<IDoubleArray> MakeArrayForOverwrite(std::size_t count) { return NewArray(count, true); }
 
 ComPtr<IDoubleArray> MakeArray(std::span<const double> values, std::span<const BYTE> mask) {
   if (!mask.empty() && mask.size() != values.size()) {
     throw ComError(E_INVALIDARG, IDoubleArray::kIid, "values and mask differ in size");
   }
-  ComPtr<IDoubleArray> array = MakeArray(values.size());
+  ComPtr<IDoubleArray> array = MakeArrayForOverwrite(values.size());
   if (values.empty()) return array;
   std::memcpy(ArrayData(array.get()).data(), values.data(), values.size_bytes());
-  if (!mask.empty()) std::memcpy(ArrayMask(array.get()).data(), mask.data(), mask.size());
+  const std::span<BYTE> to = ArrayMask(array.get());
+  if (mask.empty()) {
+    std::fill(to.begin(), to.end(), BYTE{1});
+  } else {
+    std::memcpy(to.data(), mask.data(), mask.size());
+  }
   return array;
 }
 

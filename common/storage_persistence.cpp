@@ -97,13 +97,13 @@ ComPtr<IUnknown> LoadObjectFromStorage(IStorage* storage, const std::string& nam
   if (SUCCEEDED(storage->OpenStorage(name, kOpenAccess, sub.put()))) {
     if (FAILED(ReadClassStg(sub.get(), &clsid))) return nullptr;
     auto object = CreateStoredObject(clsid);
-    if (object) LoadPersistStorage(object.get(), sub.get());
+    if (object && FAILED(LoadPersistStorage(object.get(), sub.get()))) return nullptr;
     return object;
   }
   ComPtr<IStream> stream;
   if (FAILED(storage->OpenStream(name, kOpenAccess, stream.put()))) return nullptr;
   if (FAILED(ReadClassStm(stream.get(), &clsid))) return nullptr;
   auto object = CreateStoredObject(clsid);
-  if (object) LoadPersistStream(object.get(), stream.get());
+  if (object && FAILED(LoadPersistStream(object.get(), stream.get()))) return nullptr;
   return object;
 }

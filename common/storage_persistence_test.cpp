@@ -228,6 +228,11 @@ TEST_F(Persistence, LoadAnswersNullForWhatItMustNotCreate) {
   ASSERT_EQ(storage_->CreateStorage("ForeignStorage", kCreate, sub.put()), S_OK);
   ASSERT_EQ(WriteClassStg(sub.get(), kForeign), S_OK);
   EXPECT_FALSE(LoadObjectFromStorage(storage_.get(), "ForeignStorage"));
+  // A stored class whose load fails: its "Text" is missing.
+  ComPtr<IStorage> empty;
+  ASSERT_EQ(storage_->CreateStorage("Unloadable", kCreate, empty.put()), S_OK);
+  ASSERT_EQ(WriteClassStg(empty.get(), kStorageThing), S_OK);
+  EXPECT_FALSE(LoadObjectFromStorage(storage_.get(), "Unloadable"));
 
   EXPECT_TRUE(IsStoredClassAllowed(MakeGuid("{593D0D13-F076-408C-9776-0AC0988CF86F}")));
 }

@@ -2,8 +2,9 @@
 
 #include "text/automation_date.h"
 
-double MakeVariantDate(std::int32_t year, std::int32_t month, std::int32_t day, std::int32_t hour,
-                       std::int32_t minute, std::int32_t second) {
+std::optional<double> TryMakeVariantDate(std::int32_t year, std::int32_t month, std::int32_t day,
+                                         std::int32_t hour, std::int32_t minute,
+                                         std::int32_t second) {
   // The parts travel as 16-bit words, as in a system-time record.
   const auto word = [](std::int32_t v) { return static_cast<int>(static_cast<std::uint16_t>(v)); };
   text::DateParts parts;
@@ -13,5 +14,10 @@ double MakeVariantDate(std::int32_t year, std::int32_t month, std::int32_t day, 
   parts.hour = word(hour);
   parts.minute = word(minute);
   parts.second = word(second);
-  return text::DateFromParts(parts).value_or(0.0);
+  return text::DateFromParts(parts);
+}
+
+double MakeVariantDate(std::int32_t year, std::int32_t month, std::int32_t day, std::int32_t hour,
+                       std::int32_t minute, std::int32_t second) {
+  return TryMakeVariantDate(year, month, day, hour, minute, second).value_or(0.0);
 }

@@ -32,6 +32,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -40,6 +41,9 @@
 #include "base/sample_table.h"
 #include "com/com_ptr.h"
 #include "common/error_record.h"
+#include "fs/file_identity.h"
+#include "fs/owner_lock.h"
+#include "session/kept_parts.h"
 #include "session/language_texts.h"
 #include "session/measurement_matching.h"
 #include "session/progress_sink.h"
@@ -81,9 +85,10 @@ class CSession {
   void SetColumnSettings(ICollection* columns);
   ComPtr<ICollection> GetColumnSettings() const { return columns_; }
 
-  // The rating file's path: set by Open and SetPath, never by Save.
+  // The rating file's path: set by Open and SetPath, never by Save. SetPath is for a rating
+  // whose folder was moved: the owner lock Open took moves with it.
   const std::string& GetPath() const { return path_; }
-  void SetPath(std::string path) { path_ = std::move(path); }
+  void SetPath(std::string path);
   const std::string& GetName() const { return name_; }
   void SetName(std::string name) { name_ = std::move(name); }
 
@@ -117,17 +122,41 @@ class CSession {
   // ---- The rating file (session_file.cpp) ----
 
   // Writes the rating file at `path` ("" for the session's path): "Settings", "FlowData"
-  // and "DataPages" with one storage per page. The file is replaced only when every step
-  // succeeded; otherwise false with "UnableToSaveFile" (the path), the previous file as it
-  // was and none left where there was none. Never raises.
-  bool Save(const std::string& path);
+  // and "DataPages" with one storage per page, then the parts Open kept, each over what was
+  // written in its place. The file is replaced only when every step succeeded; otherwise
+  // false, the previous file as it was and none left where there was none, with the reason:
+  // "UnableToSaveNoSpace", "UnableToSaveTooLarge", "UnableToSaveNotAllowed" or
+  // "UnableToSaveNoFolder" when the file system said so, else "UnableToSaveFile" (each with
+  // the path). Refused before anything is written: the session's own path while it is read
+  // only (GetReadOnlyReason: "UnableToSaveOpenElsewhere" with the path and the holder, or
+  // "UnableToSaveNotAllowed"); a path whose rating another holder has open
+  // ("UnableToSaveOpenElsewhere"); and, unless `replace_changed`, the session's own file when
+  // another file stands there than the one this session last read or wrote
+  // ("UnableToSaveChangedOnDisk" with the path). Never raises.
+  bool Save(const std::string& path, bool replace_changed = false);
+  // The key by which a save refused by the storage with `hr` says why (as Save's).
+  static std::string SaveErrorKey(HRESULT hr);
   // Reads the rating file at `path` into this session: the session settings (empty ones
   // when "Settings" does not load), the FlowData and, with `load_pages`, every stored page
   // (a name that is no page adds one), whose sources replace the page's; then updates
   // "Stage-Area", "ContinuousQ" and "InstantaneousQ", sets the path and the view's title.
-  // False with "UnableToOpenFile" (the path), the session as before the call, when the file
-  // is no readable rating. Never raises.
+  // With `load_pages` (an open for working on the rating, not a preview), it first takes the
+  // rating's owner lock (rating_owner.h), held until the session ends; when another holds
+  // it, or no lock can be made beside the file, the session is read only. Stored parts that
+  // cannot be read (the session settings, FlowData's settings, a page's source) are kept as
+  // stored (GetUnreadParts) and written back by every save. False with "UnableToOpenFile"
+  // (the path), the session as before the call, when the file is no readable rating. Never
+  // raises.
   bool Open(const std::string& path, bool load_pages);
+  // Whether Open found the rating held by another or unlockable: its own file is then never
+  // written.
+  bool IsReadOnly() const { return !read_only_reason_.key.empty(); }
+  // Why the session is read only: "RatingOpenElsewhere" (the path, the holder) or
+  // "RatingFolderReadOnly" (the path); an empty key when it is not.
+  const ErrorRecord& GetReadOnlyReason() const { return read_only_reason_; }
+  // The parts of the file the last Open could not read and keeps, as paths in the file
+  // ("DataPages/InstantaneousQ/SourceData/00003"); empty when it read everything.
+  std::vector<std::string> GetUnreadParts() const { return kept_.Paths(); }
 
   // ---- Source data (session_sources.cpp) ----
 
@@ -157,8 +186,11 @@ class CSession {
   // "NoValidDataFound" when it has none). `progress` and `types` may be null.
   bool ImportFromProcessor(const std::string& page, ITemplateProcessor* reader,
                            IProgressSink* progress, const CFileTypeTable* types);
-  // The duplicate test: equal row counts, and when both have "Time", equal texts (ignoring
-  // ASCII case) of its first and last rows. False when either is null.
+  // The duplicate test: equal row counts, and when both have a real time (a "Time" whose
+  // first value is valid and not 0.0), equal texts (ignoring ASCII case) of its first and
+  // last rows; else the same columns by position (names ignoring ASCII case, storage units)
+  // with the same values and validity in every row. False when either is null. A page's
+  // source is compared by its raw table, as imported.
   static bool IsSameData(ISampleTable* a, ISampleTable* b);
   // The sources of `page` by group for the Group Data dialog: "Groups"/<group "%05d">/
   // <source> with "Use" (16-bit) and "Time" (the text of the first "Time", "" for a table
@@ -327,7 +359,9 @@ class CSession {
   int CheckSeriesStep(const std::string& page, const char* caption_key, const char* no_data_key,
                       const char* const (&columns)[3], const char* const (&messages)[3]);
   // Matches InstantaneousQ row `row`; false, after writing its step message, when it is
-  // left out.
+  // left out. A row whose Time, Duration or TotalDischarge is invalid is left out with
+  // "InvalidMeasurementValues" (its time as text, the invalid columns, its 1-based row),
+  // one with all three invalid (no measurement) without a message.
   bool MatchMeasurement(LONG row, const AnalysisInputs& inputs, MatchedMeasurement* result);
   // The summary of a successful run.
   void WriteAnalysisInformation(ISampleTable* measurements, ICollection* info);
@@ -348,6 +382,12 @@ class CSession {
 
   std::vector<ComPtr<IAnalysisData>> pages_;
   ComPtr<ICollection> columns_;
+  // The rating file as Open left it: its owner lock, why it is read only, the identity of
+  // the file last read or written at the path, and the parts that could not be read.
+  fs::OwnerLock lock_;
+  ErrorRecord read_only_reason_;
+  std::optional<fs::FileIdentity> disk_identity_;
+  KeptParts kept_;
   SessionView* view_ = nullptr;
   std::weak_ptr<const char> view_alive_;
   std::string path_;

@@ -2,8 +2,10 @@
 // stage-area table, the table of matched measurements handed to a new FlowAnalyzer, and its
 // outcome written for the Analysis page; the clearing of earlier results; and the flow
 // equation of a fitted method.
+#include <iterator>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "common/base_calls.h"
@@ -75,6 +77,25 @@ int CSession::ClearAnalysisResults() {
 
 bool CSession::MatchMeasurement(LONG row, const AnalysisInputs& inputs,
                                 MatchedMeasurement* result) {
+  // A measurement needs a valid time, duration and discharge. A row with none of them
+  // valid is no measurement (the closing row every import adds, or a row screened out by
+  // its time) and is left out without a word.
+  const std::pair<const ColumnBinding*, const char*> needed[] = {
+      {&inputs.time, "Time"},
+      {&inputs.duration, "Duration"},
+      {&inputs.discharge, "TotalDischarge"}};
+  std::string invalid;
+  std::size_t invalid_count = 0;
+  for (const auto& [binding, name] : needed) {
+    if (binding->Valid(row)) continue;
+    invalid += (invalid_count++ == 0 ? "" : ", ") + std::string(name);
+  }
+  if (invalid_count == std::size(needed)) return false;
+  if (invalid_count > 0) {
+    SetStepStatus("Analysis", 0, "InvalidMeasurementValues", "", DateToText(inputs.time[row]),
+                  invalid, std::to_string(row + 1));
+    return false;
+  }
   const MatchResult match =
       inputs.matcher->Match(inputs.time[row], inputs.duration[row], inputs.discharge[row]);
   switch (match.outcome) {
@@ -129,7 +150,7 @@ int CSession::RunFullAnalysis() {
   if (group_number) groups = ReadColumn(group_number.get());
   for (LONG i = 0; i < in.measurement_count; ++i) {
     MatchedMeasurement m;
-    const bool matched = in.time.Valid(i) && MatchMeasurement(i, in, &m);
+    const bool matched = MatchMeasurement(i, in, &m);
     if (groups) {
       BYTE& mask = groups->mask[static_cast<std::size_t>(i)];
       mask = static_cast<BYTE>((mask & ~1) | (matched ? 1 : 0));

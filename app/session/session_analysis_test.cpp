@@ -34,17 +34,19 @@ struct AnalysisRunTest : SessionFixture {
     EXPECT_TRUE(session.AddSourceData("ContinuousQ", "record.tqx", Series(96).get(), info.get()));
   }
 
-  // One source of measurements; a mask of 0 makes that measurement's time invalid.
+  // One source of measurements of 60 s each; a mask of 0 makes that measurement's time,
+  // duration or discharge invalid.
   void AddMeasurements(const std::vector<double>& times, const std::vector<double>& discharges,
-                       std::vector<BYTE> time_mask = {}) {
+                       std::vector<BYTE> time_mask = {}, std::vector<BYTE> duration_mask = {},
+                       std::vector<BYTE> discharge_mask = {}) {
     const std::vector<double> durations(times.size(), 60.0);
-    ASSERT_TRUE(
-        session.AddSourceData("InstantaneousQ", "measurements.csv",
-                              Table({{"Time", "", "VariantDate", times, std::move(time_mask)},
-                                     {"Duration", "s", "DOUBLE", durations},
-                                     {"TotalDischarge", "m^3/s", "DOUBLE", discharges}})
-                                  .get(),
-                              nullptr));
+    ASSERT_TRUE(session.AddSourceData(
+        "InstantaneousQ", "measurements.csv",
+        Table({{"Time", "", "VariantDate", times, std::move(time_mask)},
+               {"Duration", "s", "DOUBLE", durations, std::move(duration_mask)},
+               {"TotalDischarge", "m^3/s", "DOUBLE", discharges, std::move(discharge_mask)}})
+            .get(),
+        nullptr));
   }
 
   ComPtr<IDataSession> AnalysisResults() { return ResultsOf(session.GetPage("Analysis").get()); }
@@ -91,11 +93,36 @@ TEST_F(AnalysisRunTest, MatchedMeasurementsBecomeTheRowsOfTheTable) {
       TableAt(ResultsOf(session.GetPage("InstantaneousQ").get()).get(), 0);
   EXPECT_EQ(tessaronlib::testing::Mask(measurements.get(), "GroupNumber"),
             (std::vector<BYTE>{1, 0, 1, 0, 1, 0}));
-  EXPECT_EQ(StepMessages(session, "Analysis"),
-            std::vector<std::string>{"Status=0 ErrorCode=NoMatchingDataForMeasurement Command= "
-                                     "Param1=Continuous data Param2=" +
-                                     CSession::DateToText(40002.0)});
+  EXPECT_EQ(
+      StepMessages(session, "Analysis"),
+      (std::vector<std::string>{"Status=0 ErrorCode=InvalidMeasurementValues Command= Param1=" +
+                                    CSession::DateToText(SampleTime(20)) + " Param2=Time Param3=2",
+                                "Status=0 ErrorCode=NoMatchingDataForMeasurement Command= "
+                                "Param1=Continuous data Param2=" +
+                                    CSession::DateToText(40002.0)}));
   EXPECT_EQ(StepState(session, "Analysis"), 0);
+}
+
+TEST_F(AnalysisRunTest, AMeasurementWithAnInvalidValueIsLeftOutWithAMessage) {
+  // The second's discharge was screened out, the third's duration; the fourth has nothing
+  // valid (a row screened out by its time) and is left out without a word.
+  AddMeasurements({SampleTime(10), SampleTime(20), SampleTime(30), SampleTime(40), SampleTime(50),
+                   SampleTime(60)},
+                  {20, 25, 30, 35, 40, 45}, {1, 1, 1, 0, 1, 1}, {1, 1, 0, 0, 1, 1},
+                  {1, 0, 1, 0, 1, 1});
+  ASSERT_EQ(session.CheckAndRunAnalysis(), 1);
+  ComPtr<ISampleTable> fitted = TableAt(AnalysisResults().get(), 0);
+  EXPECT_EQ(Values(fitted.get(), "TotalDischarge"), (std::vector<double>{20, 40, 45}));
+  EXPECT_EQ(StepMessages(session, "Analysis"),
+            (std::vector<std::string>{
+                "Status=0 ErrorCode=InvalidMeasurementValues Command= Param1=" +
+                    CSession::DateToText(SampleTime(20)) + " Param2=TotalDischarge Param3=2",
+                "Status=0 ErrorCode=InvalidMeasurementValues Command= Param1=" +
+                    CSession::DateToText(SampleTime(30)) + " Param2=Duration Param3=3"}));
+  ComPtr<ISampleTable> measurements =
+      TableAt(ResultsOf(session.GetPage("InstantaneousQ").get()).get(), 0);
+  EXPECT_EQ(tessaronlib::testing::Mask(measurements.get(), "GroupNumber"),
+            (std::vector<BYTE>{1, 0, 0, 0, 1, 1, 0}));
 }
 
 TEST_F(AnalysisRunTest, SuccessWritesTheSummaryAndShowsTheNewColumnsAsTheirSources) {

@@ -9,6 +9,7 @@
 #include "common/storage_persistence.h"
 #include "fs/file_status.h"
 #include "session/local_files.h"
+#include "session/rating_owner.h"
 #include "session/session.h"
 #include "storage/storage.h"
 #include "tessaronlib/type_library.h"
@@ -45,6 +46,42 @@ ComPtr<IStorage> OpenChild(IStorage* parent, const std::string& name) {
 
 bool IsTrue(VARIANT_BOOL b) { return b != VARIANT_FALSE; }
 
+// Whether `storage` has an element called `name` (ignoring ASCII case).
+bool HasElement(IStorage* storage, const std::string& name) {
+  std::vector<STATSTG> elements;
+  if (FAILED(storage->EnumElements(&elements))) return false;
+  for (const STATSTG& e : elements) {
+    if (text::EqualsIgnoreCase(e.name, name)) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+std::string CSession::SaveErrorKey(HRESULT hr) {
+  switch (hr) {
+    case STG_E_MEDIUMFULL:
+      return "UnableToSaveNoSpace";
+    case STG_E_DOCFILETOOLARGE:
+      return "UnableToSaveTooLarge";
+    case STG_E_ACCESSDENIED:
+      return "UnableToSaveNotAllowed";
+    case STG_E_PATHNOTFOUND:
+      return "UnableToSaveNoFolder";
+    default:
+      return "UnableToSaveFile";
+  }
+}
+
+namespace {
+
+// The folder of `path` ("." for a bare name).
+std::string FolderOf(const std::string& path) {
+  const std::size_t slash = path.find_last_of('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
 // Every element of the file; true only when each step answered success.
 bool WriteRating(IStorage* root, ICollection* settings, IFlowData* flow_data,
                  const std::vector<ComPtr<IAnalysisData>>& pages) {
@@ -68,32 +105,73 @@ bool WriteRating(IStorage* root, ICollection* settings, IFlowData* flow_data,
 
 }  // namespace
 
-bool CSession::Save(const std::string& path_in) {
+void CSession::SetPath(std::string path) {
+  lock_.Moved(path);
+  path_ = std::move(path);
+}
+
+bool CSession::Save(const std::string& path_in, bool replace_changed) {
   const std::string path = path_in.empty() ? path_ : path_in;
+  const bool own = path == path_;
+  if (own && IsReadOnly()) {
+    if (read_only_reason_.key == "RatingOpenElsewhere") {
+      SetError("UnableToSaveOpenElsewhere", path, read_only_reason_.param2);
+    } else {
+      SetError("UnableToSaveNotAllowed", path);
+    }
+    return false;
+  }
+  if (!own || !lock_.held()) {
+    fs::LockHolder holder;
+    if (fs::OwnerLock::Probe(path, &holder) != fs::OwnerState::kFree) {
+      SetError("UnableToSaveOpenElsewhere", path, DescribeHolder(holder, path));
+      return false;
+    }
+  }
+  if (!fs::FolderExists(FolderOf(path))) {
+    SetError("UnableToSaveNoFolder", path);
+    return false;
+  }
+  // Someone wrote the file after this session read or wrote it: the caller asks first. A file
+  // that is gone is written anew, since nothing of anyone's is lost by that.
+  if (own && disk_identity_ && !replace_changed) {
+    const std::optional<fs::FileIdentity> now = fs::IdentityOf(path);
+    if (now && now != disk_identity_) {
+      SetError("UnableToSaveChangedOnDisk", path);
+      return false;
+    }
+  }
   const bool existed = fs::Exists(path);
   ComPtr<IStorage> root;
   // A transacted root reaches the disk only by its Commit, which replaces the old file
   // whole; released uncommitted, it leaves the old file as it was.
-  if (StgCreateDocfile(path, kCreateMode | STGM_TRANSACTED, root.put()) != S_OK || !root) {
+  const HRESULT created = StgCreateDocfile(path, kCreateMode | STGM_TRANSACTED, root.put());
+  if (created != S_OK || !root) {
     DropErrorInfo();
-    SetError("UnableToSaveFile", path);
+    SetError(SaveErrorKey(created), path);
     return false;
   }
-  bool written = false;
+  HRESULT hr = E_FAIL;
   try {
-    written = WriteRating(root.get(), settings_.get(), flow_data_.get(), pages_) &&
-              root->Commit() == S_OK;
+    if (WriteRating(root.get(), settings_.get(), flow_data_.get(), pages_)) {
+      kept_.WriteBack(root.get());
+      hr = root->Commit();
+    }
+  } catch (const ComError& e) {
+    hr = e.hr();
   } catch (const std::exception&) {
-    written = false;
+    hr = E_FAIL;
   }
   DropErrorInfo();
-  if (!written) {
+  if (hr != S_OK) {
     // Creating the root made an empty file where there was none; it goes again.
-    if (!existed) fs::RemoveRegularFile(path);
     root = nullptr;
-    SetError("UnableToSaveFile", path);
+    if (!existed) fs::RemoveRegularFile(path);
+    SetError(SaveErrorKey(hr), path);
     return false;
   }
+  root = nullptr;
+  if (own) disk_identity_ = fs::IdentityOf(path);
   return true;
 }
 
@@ -104,45 +182,86 @@ struct ReadRating {
   ComPtr<ICollection> settings;
   ComPtr<IFlowData> flow_data;  // null: the file has none, the session keeps its own
   std::vector<ComPtr<IAnalysisData>> pages;
+  KeptParts kept;
 };
 
-ComPtr<ICollection> ReadSettings(IStorage* root) {
+// The session settings; empty ones, keeping what is stored, when they cannot be read.
+ComPtr<ICollection> ReadSettings(IStorage* root, KeptParts* kept) {
   ComPtr<IUnknown> loaded = LoadObjectFromStorage(root, "Settings");
   DropErrorInfo();
   HandsOff(loaded.get());
   if (auto settings = QueryAs<ICollection>(loaded.get())) return settings;
+  if (HasElement(root, "Settings")) kept->Keep(root, {}, "Settings");
   return Create<ICollection>(base::kClsidCollection);
 }
 
 // A new FlowData read from the storage "FlowData", showing lengths in `unit`; null when
-// the file has no such storage.
-ComPtr<IFlowData> ReadFlowData(IStorage* root, const std::string& unit) {
+// the file has no such storage. Settings it cannot read are kept as stored.
+ComPtr<IFlowData> ReadFlowData(IStorage* root, const std::string& unit, KeptParts* kept) {
   ComPtr<IStorage> storage = OpenChild(root, "FlowData");
   if (!storage) return nullptr;
   auto flow_data = Create<IFlowData>(tessaronlib::kClsidFlowData);
   Check<IFlowData>(flow_data->put_DistanceUnit(unit));
   VARIANT_BOOL loaded = VARIANT_FALSE;
   Check<IFlowData>(flow_data->Load(storage.get(), &loaded));
+  if (!IsTrue(loaded) && HasElement(storage.get(), "Settings")) {
+    kept->Keep(storage.get(), {"FlowData"}, "Settings");
+  }
   return flow_data;
+}
+
+// Keeps every stored source of the page storage `storage` that `page` did not load.
+void KeepUnreadSources(IStorage* storage, IAnalysisData* page, const std::string& name,
+                       KeptParts* kept) {
+  ComPtr<IStorage> source_data = OpenChild(storage, "SourceData");
+  std::vector<STATSTG> elements;
+  if (!source_data || FAILED(source_data->EnumElements(&elements))) return;
+  for (const STATSTG& e : elements) {
+    if (e.type != STGTY_STORAGE) continue;
+    ComPtr<IDispatch> loaded;
+    Check<IAnalysisData>(page->GetSourceSessionByName(e.name, loaded.put()));
+    if (!loaded) kept->Keep(source_data.get(), {"DataPages", name, "SourceData"}, e.name);
+  }
 }
 
 }  // namespace
 
 bool CSession::Open(const std::string& path, bool load_pages) {
+  // Taken before the file is read, so that no other owner changes it after the read.
+  fs::OwnerLock lock;
+  ErrorRecord read_only;
+  // A session opening its own file again keeps the lock it holds.
+  const bool own_lock = lock_.held() && lock_.lock_file() == fs::OwnerLockFile(path);
+  if (load_pages && !own_lock) {
+    fs::LockHolder holder;
+    switch (fs::OwnerLock::Acquire(path, &lock, &holder)) {
+      case fs::OwnerLock::Result::kHeld:
+        read_only = {"RatingOpenElsewhere", path, DescribeHolder(holder, path), {}};
+        break;
+      case fs::OwnerLock::Result::kNotAllowed:
+        read_only = {"RatingFolderReadOnly", path, {}, {}};
+        break;
+      case fs::OwnerLock::Result::kAcquired:
+      case fs::OwnerLock::Result::kFailed:  // a file system without such locks: no owner
+        break;
+    }
+  }
   ComPtr<IStorage> root;
   if (StgOpenStorage(path, kOpenMode, root.put()) != S_OK || !root) {
     DropErrorInfo();
     SetError("UnableToOpenFile", path);
     return false;
   }
+  // While the file is open for reading, no save of another holder can replace it.
+  const std::optional<fs::FileIdentity> identity = fs::IdentityOf(path);
   // Everything is read into new objects first; the session takes them only once the whole
   // file was read and the pages were updated, so a refused file leaves it as it was.
   ReadRating read;
   try {
-    read.settings = ReadSettings(root.get());
+    read.settings = ReadSettings(root.get(), &read.kept);
     std::string unit = "m";
     if (flow_data_) Check<IFlowData>(flow_data_->get_DistanceUnit(&unit));
-    read.flow_data = ReadFlowData(root.get(), unit);
+    read.flow_data = ReadFlowData(root.get(), unit, &read.kept);
     read.pages = pages_;
     if (load_pages) {
       ComPtr<IStorage> data_pages = OpenChild(root.get(), "DataPages");
@@ -169,6 +288,7 @@ bool CSession::Open(const std::string& path, bool load_pages) {
         Check<IAnalysisData>(page->put_Name(name));
         VARIANT_BOOL loaded = VARIANT_FALSE;
         Check<IAnalysisData>(page->Load(storage.get(), &loaded));
+        if (!IsTrue(loaded)) KeepUnreadSources(storage.get(), page.get(), name, &read.kept);
         Check<IAnalysisData>(page->put_Settings(Require<ICollection>(columns_.get()).get()));
         if (slot == read.pages.end()) {
           read.pages.push_back(page);
@@ -200,6 +320,10 @@ bool CSession::Open(const std::string& path, bool load_pages) {
     }
   }
   path_ = path;
+  if (load_pages && !own_lock) lock_ = std::move(lock);
+  if (!own_lock) read_only_reason_ = std::move(read_only);
+  disk_identity_ = identity;
+  kept_ = std::move(read.kept);
   if (SessionView* view = GetView()) view->SetTitle(path);
   return true;
 }

@@ -7,6 +7,7 @@
 
 #include "base/type_library.h"
 #include "com/runtime.h"
+#include "common/object_tracker.h"
 #include "session/readers/reader_fuzz_util.h"
 #include "session/session.h"
 #include "statvane/statvane_classes.h"
@@ -14,8 +15,11 @@
 
 namespace {
 
-// COM and the Base classes come with the input file; the other two libraries join them.
+// COM and the Base classes come with the input file; the other two libraries join them. No
+// monitoring tool reads the object tracker's records here: its channel is closed, so that
+// every object created does not try to open it again.
 bool Setup() {
+  ObjectTracker::CloseChannel();
   tessaron::fuzzing::InputFile(nullptr, 0);
   std::vector<ClassEntry> classes = tessaronlib::TessaronLibClasses();
   for (auto&& entry : statvane::StatvaneClasses()) classes.push_back(entry);
@@ -34,6 +38,12 @@ void OpenAs(const std::string& path, bool load_pages) {
 }
 
 }  // namespace
+
+// ASan's defaults here (ASAN_OPTIONS still overrides them). An input allocates about a
+// thousand blocks, and with the default quarantine of 256 MiB nearly each of them is memory
+// the kernel must fault in afresh; 16 MiB still holds every block an input frees, so a use
+// after free within an input is still found.
+extern "C" const char* __asan_default_options() { return "quarantine_size_mb=16"; }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static const bool ready = Setup();

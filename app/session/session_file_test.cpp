@@ -18,6 +18,7 @@
 #include "tessaronlib/type_library.h"
 #include "testing/persisted_bytes.h"
 #include "testing/test_env.h"
+#include "testing/unprivileged.h"
 
 namespace tessaron {
 namespace {
@@ -237,13 +238,13 @@ TEST_F(RatingFileTest, FailedSaveKeepsWhatWasThere) {
   }
   EXPECT_EQ(FilesIn(folder), std::vector<std::string>{"rating.tqdata"});
 
-  if (geteuid() != 0) {  // a folder refusing new files keeps its rating as it was
-    ASSERT_EQ(::chmod(folder.c_str(), 0555), 0);
-    CSession& session = Filled(NewSession());
-    EXPECT_FALSE(session.Save(path));
-    ::chmod(folder.c_str(), 0755);
-    EXPECT_EQ(Bytes(path), old_bytes);
-  }
+  // A folder refusing new files to its user keeps its rating as it was.
+  CSession& session = Filled(NewSession());
+  ASSERT_EQ(::chmod(folder.c_str(), 0555), 0);
+  ASSERT_TRUE(testenv::AsUnprivileged({folder, path}, [&] { EXPECT_FALSE(session.Save(path)); }));
+  ::chmod(folder.c_str(), 0755);
+  EXPECT_EQ(Bytes(path), old_bytes);
+  EXPECT_EQ(FilesIn(folder), std::vector<std::string>{"rating.tqdata"});
 }
 
 TEST_F(RatingFileTest, RefusedFileLeavesTheSessionAsItWas) {

@@ -2,6 +2,7 @@
 // readers, the duplicate test, and the summary of a page's sources by group.
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <optional>
 #include <set>
@@ -77,6 +78,80 @@ bool AppendClosingRow(ISampleTable* table, ISampleColumn* time) {
   return true;
 }
 
+// Whether `time` holds a real time: its first value valid and not 0.0, the time of a table
+// read without dates (and of an impossible date).
+bool HasRealTime(ISampleColumn* time) {
+  LONG rows = 0;
+  Check<ISampleColumn>(time->get_Count(&rows));
+  if (rows <= 0) return false;
+  VARIANT_BOOL valid = VARIANT_FALSE;
+  Check<ISampleColumn>(time->get_Valid(0, &valid));
+  Variant v;
+  Check<ISampleColumn>(time->get_Value(0, &v));
+  double t = 0.0;
+  return valid != VARIANT_FALSE && SUCCEEDED(VariantToDouble(v, &t)) && t != 0.0;
+}
+
+// The columns of a table with their storage units and values, for the comparison by value.
+struct TableValues {
+  struct Column {
+    std::string name;  // in lower case
+    std::string unit;
+    ColumnData data;
+  };
+  std::vector<Column> columns;
+
+  explicit TableValues(ISampleTable* table) {
+    const LONG count = ColumnCount(table);
+    for (LONG c = 0; c < count; ++c) {
+      ComPtr<ISampleColumn> column = ColumnAt(table, c);
+      ComPtr<IColumnFormat> format;
+      Check<ISampleColumn>(column->get_Format(format.put()));
+      ComPtr<IUnit> unit;
+      if (format) Check<IColumnFormat>(format->get_Unit(unit.put()));
+      std::string unit_name;
+      if (unit) Check<IUnit>(unit->get_Name(&unit_name));
+      columns.push_back(
+          {text::ToLowerAscii(ColumnName(column.get())), unit_name, ReadColumn(column.get())});
+    }
+  }
+
+  // A hash of everything the comparison looks at.
+  std::uint64_t Fingerprint() const {
+    std::uint64_t h = 14695981039346656037ull;
+    const auto mix = [&h](const void* bytes, std::size_t n) {
+      for (std::size_t i = 0; i < n; ++i) {
+        h = (h ^ static_cast<const unsigned char*>(bytes)[i]) * 1099511628211ull;
+      }
+    };
+    for (const Column& c : columns) {
+      mix(c.name.data(), c.name.size() + 1);
+      mix(c.unit.data(), c.unit.size() + 1);
+      mix(c.data.values.data(), c.data.values.size_bytes());
+      for (const BYTE m : c.data.mask) {
+        const BYTE valid = m & 1;
+        mix(&valid, 1);
+      }
+    }
+    return h;
+  }
+
+  // The same columns by position (names ignoring ASCII case, storage units), and in every
+  // row the same value to the bit and the same validity.
+  friend bool operator==(const TableValues& a, const TableValues& b) {
+    return std::equal(a.columns.begin(), a.columns.end(), b.columns.begin(), b.columns.end(),
+                      [](const Column& x, const Column& y) {
+                        return x.name == y.name && x.unit == y.unit &&
+                               x.data.values.size() == y.data.values.size() &&
+                               std::memcmp(x.data.values.data(), y.data.values.data(),
+                                           x.data.values.size_bytes()) == 0 &&
+                               std::equal(x.data.mask.begin(), x.data.mask.end(),
+                                          y.data.mask.begin(), y.data.mask.end(),
+                                          [](BYTE p, BYTE q) { return (p & 1) == (q & 1); });
+                      });
+  }
+};
+
 // Whether the reader's entry in `types` offers `page`.
 bool Offers(const CFileTypeTable* types, const ITemplateProcessor* reader,
             const std::string& page) {
@@ -97,14 +172,28 @@ bool Offers(const CFileTypeTable* types, const ITemplateProcessor* reader,
 
 }  // namespace
 
+// The table of source `index` that the duplicate test compares: its raw table as imported,
+// or its working table when it has none.
+ComPtr<ISampleTable> ImportedTable(IAnalysisData* page, LONG index) {
+  ComPtr<IDataSession> session = page_calls::SourceSession(page, index);
+  if (!session) return nullptr;
+  ComPtr<ISampleTable> raw;
+  if (SUCCEEDED(session->get_RawItem(0, raw.put())) && raw) return raw;
+  return TableAt(session.get(), 0);
+}
+
 // What the duplicate test and the naming read from a page's sources, gathered once for the
-// additions of one import: per row count, how many sources have no "Time" or no rows (equal
-// to any table of that count) and the first and last "Time" texts of the others, in lower
-// case; and the largest number the names begin with.
+// additions of one import: per row count, the first and last "Time" texts (in lower case) of
+// the tables with a real time, and the others with the fingerprint of their values, taken
+// when first needed; and the largest number the names begin with.
 struct CSession::KnownSources {
+  struct Untimed {
+    ComPtr<ISampleTable> table;
+    std::optional<std::uint64_t> fingerprint;
+  };
   struct OfLength {
-    LONG untimed = 0;
     std::set<std::pair<std::string, std::string>> times;
+    std::vector<Untimed> untimed;
   };
 
   void Add(const std::string& name, ISampleTable* table) {
@@ -112,26 +201,34 @@ struct CSession::KnownSources {
     if (!table) return;
     const LONG rows = RowCount(table);
     OfLength& known = by_rows[rows];
-    if (auto times = FirstAndLastTimes(table, rows)) {
+    if (auto times = RealTimes(table, rows)) {
       known.times.insert(std::move(*times));
     } else {
-      ++known.untimed;
+      known.untimed.push_back({table, std::nullopt});
     }
   }
   // Whether IsSameData finds `table` equal to one of the sources.
-  bool Holds(ISampleTable* table) const {
+  bool Holds(ISampleTable* table) {
     const LONG rows = RowCount(table);
     const auto it = by_rows.find(rows);
     if (it == by_rows.end()) return false;
-    if (it->second.untimed > 0) return true;
-    const auto times = FirstAndLastTimes(table, rows);
-    return !times || it->second.times.contains(*times);
+    if (const auto times = RealTimes(table, rows)) return it->second.times.contains(*times);
+    if (it->second.untimed.empty()) return false;
+    const TableValues values(table);
+    const std::uint64_t fingerprint = values.Fingerprint();
+    for (Untimed& known : it->second.untimed) {
+      if (!known.fingerprint) known.fingerprint = TableValues(known.table.get()).Fingerprint();
+      if (*known.fingerprint == fingerprint && TableValues(known.table.get()) == values) {
+        return true;
+      }
+    }
+    return false;
   }
 
-  static std::optional<std::pair<std::string, std::string>> FirstAndLastTimes(ISampleTable* table,
-                                                                              LONG rows) {
+  static std::optional<std::pair<std::string, std::string>> RealTimes(ISampleTable* table,
+                                                                      LONG rows) {
     ComPtr<ISampleColumn> time = FindColumn(table, "Time");
-    if (!time || rows <= 0) return std::nullopt;
+    if (!time || rows <= 0 || !HasRealTime(time.get())) return std::nullopt;
     return std::pair(text::ToLowerAscii(CellText(time.get(), 0)),
                      text::ToLowerAscii(CellText(time.get(), rows - 1)));
   }
@@ -167,7 +264,7 @@ std::vector<bool> CSession::AddSourceTables(const std::string& page_name,
   for (LONG i = 0; i < SourceCount(page.get()); ++i) {
     std::string name;
     Check<IAnalysisData>(page->get_SourceName(i, &name));
-    known.Add(name, SourceTable(page.get(), i).get());
+    known.Add(name, ImportedTable(page.get(), i).get());
   }
   bool pending = false;
   for (std::size_t i = 0; i < tables.size(); ++i) {
@@ -214,18 +311,25 @@ bool CSession::AddSourceWithoutUpdate(const std::string& page_name, const std::s
       std::string name;
       Check<IAnalysisData>(page->get_SourceName(i, &name));
       largest = std::max(largest, LeadingInteger(name));
-      if (IsSameData(SourceTable(page.get(), i).get(), table)) {
+      if (IsSameData(ImportedTable(page.get(), i).get(), table)) {
         SetError("FileAlreadyLoaded", file_name);
         return false;
       }
     }
   }
+  // A source kept unread in the file keeps its name, and a new one follows it too.
+  const std::vector<std::string> kept =
+      kept_.NamesAt({"DataPages", PageName(page.get()), "SourceData"});
+  for (const std::string& kept_name : kept) largest = std::max(largest, LeadingInteger(kept_name));
   // A stored name may begin with any number; the next must still be a 32-bit one.
   const std::int64_t next = largest < kMaxNameNumber ? largest + 1 : kMaxNameNumber + 1;
   const std::string name = ZeroPadded(next, 5);
   ComPtr<IDispatch> taken;
   Check<IAnalysisData>(page->GetSourceSessionByName(name, taken.put()));
-  if (next > kMaxNameNumber || taken) {
+  const bool kept_taken = std::any_of(kept.begin(), kept.end(), [&](const std::string& k) {
+    return text::EqualsIgnoreCase(k, name);
+  });
+  if (next > kMaxNameNumber || taken || kept_taken) {
     SetError("SourceDataNameAlreadyExists", name);
     return false;
   }
@@ -265,7 +369,7 @@ bool CSession::AddSourceWithoutUpdate(const std::string& page_name, const std::s
       }
     }
   }
-  if (known) known->Add(name, SourceTable(page.get(), index).get());
+  if (known) known->Add(name, ImportedTable(page.get(), index).get());
   return true;
 }
 
@@ -309,14 +413,16 @@ bool CSession::IsSameData(ISampleTable* a, ISampleTable* b) {
   if (rows != RowCount(b)) return false;
   ComPtr<ISampleColumn> time_a = FindColumn(a, "Time");
   ComPtr<ISampleColumn> time_b = FindColumn(b, "Time");
-  if (time_a && time_b && rows > 0) {
+  if (time_a && time_b && HasRealTime(time_a.get()) && HasRealTime(time_b.get())) {
     for (LONG row : {LONG{0}, rows - 1}) {
       if (!text::EqualsIgnoreCase(CellText(time_a.get(), row), CellText(time_b.get(), row))) {
         return false;
       }
     }
+    return true;
   }
-  return true;
+  // Without a real time in both, only the values tell two tables apart.
+  return TableValues(a) == TableValues(b);
 }
 
 ComPtr<ICollection> CSession::BuildGroupsCollection(const std::string& page_name) {

@@ -25,6 +25,13 @@ ComPtr<ISampleTable> Plain(LONG rows) {
       {{"Stage", "m", "DOUBLE", std::vector<double>(static_cast<std::size_t>(rows), 1.0)}});
 }
 
+// One measurement: its time (days), discharge and duration.
+ComPtr<ISampleTable> Measurement(double time, double discharge) {
+  return Table({{"Time", "", "VariantDate", {time}},
+                {"TotalDischarge", "m^3/s", "DOUBLE", {discharge}},
+                {"Duration", "s", "DOUBLE", {60.0}}});
+}
+
 void AddNamed(IAnalysisData* page, const std::string& name, ISampleTable* table) {
   auto session = Create<IDataSession2>(base::kClsidDataSession);
   Check<IDataSession2>(session->Add(table));
@@ -113,7 +120,7 @@ TEST_F(AddSourceDataTest, RefusesTablesItCannotAdd) {
   EXPECT_FALSE(session.AddSourceData("ContinuousQ", "a.csv", empty_series.get(), nullptr));
   EXPECT_EQ(session.GetError().key, "Earlier");
 
-  // The same file twice, and any table without "Time" of the same length.
+  // The same file twice, and a table without "Time" of the same values.
   ASSERT_TRUE(session.AddSourceData("ContinuousQ", "/d/a.csv", Series(5).get(), nullptr));
   EXPECT_FALSE(session.AddSourceData("ContinuousQ", "/e/b.csv", Series(5).get(), nullptr));
   EXPECT_EQ(session.GetError(), (ErrorRecord{"FileAlreadyLoaded", "b.csv", "", ""}));
@@ -121,6 +128,69 @@ TEST_F(AddSourceDataTest, RefusesTablesItCannotAdd) {
   ASSERT_TRUE(session.AddSourceData("InstantaneousQ", "p.csv", Plain(2).get(), nullptr));
   EXPECT_FALSE(session.AddSourceData("InstantaneousQ", "q.csv", Plain(2).get(), nullptr));
   EXPECT_EQ(session.GetError(), (ErrorRecord{"FileAlreadyLoaded", "q.csv", "", ""}));
+}
+
+TEST(IsSameDataTest, WithoutARealTimeInBothTheValuesDecide) {
+  // A survey read without dates: "Time" 0.0 in every row, as the Parser gives it.
+  const auto survey = [](std::vector<double> area, std::vector<double> time = {0, 0},
+                         std::vector<BYTE> time_mask = {}, const char* area_unit = "m2") {
+    return Table({{"Time", "", "VariantDate", std::move(time), std::move(time_mask)},
+                  {"Stage", "m", "DOUBLE", {1.0, 2.0}},
+                  {"Area", area_unit, "DOUBLE", std::move(area)}});
+  };
+  const struct {
+    const char* what;
+    ComPtr<ISampleTable> a, b;
+    bool same;
+  } cases[] = {
+      {"undated, other areas", survey({5, 9}), survey({5, 9.5}), false},
+      {"undated, the same areas", survey({5, 9}), survey({5, 9}), true},
+      {"undated, another unit", survey({5, 9}), survey({5, 9}, {0, 0}, {}, "ft2"), false},
+      {"without Time, other values", Plain(2), Table({{"Stage", "m", "DOUBLE", {1.0, 1.5}}}),
+       false},
+      {"without Time, the same values", Plain(2), Plain(2), true},
+      {"other columns", Plain(2), Table({{"Area", "m", "DOUBLE", {1.0, 1.0}}}), false},
+      {"dated alike, other areas", survey({5, 9}, {40000, 40001}), survey({6, 7}, {40000, 40001}),
+       true},
+      {"dated and undated", survey({5, 9}, {40000, 40001}), survey({5, 9}), false},
+      {"an invalid first time is no real time", survey({5, 9}, {40000, 40001}, {0, 1}),
+       survey({5, 8}, {40000, 40001}, {0, 1}), false},
+      {"rows of another count", Plain(2), Plain(3), false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(CSession::IsSameData(c.a.get(), c.b.get()), c.same) << c.what;
+    EXPECT_EQ(CSession::IsSameData(c.b.get(), c.a.get()), c.same) << c.what;
+  }
+}
+
+TEST_F(AddSourceDataTest, UndatedTablesOfOtherValuesAreBothAdded) {
+  // One by one and together, against the sources as imported: a screened source still
+  // holds its file's values.
+  for (const bool together : {false, true}) {
+    CSession& session = NewSession();
+    ASSERT_TRUE(
+        session.AddSourceData("InstantaneousQ", "a.csv", Measurement(0.0, 1.0).get(), nullptr));
+    auto page = session.GetPage("InstantaneousQ");
+    LONG index = 0;
+    Check<IAnalysisData>(page->SourceIndex("00000", &index));
+    auto rules =
+        Child(Child(SourceInfo(page.get(), index).get(), "Processing").get(), "ScreenValue");
+    Put(Child(Child(rules.get(), "TotalDischarge").get(), "GreaterThan").get(), "Threshold",
+        Variant(0.5));
+    Check<IAnalysisData>(page->ProcessSourceData(index));
+    const std::vector<ComPtr<ISampleTable>> tables = {Measurement(0.0, 2.0), Measurement(0.0, 1.0),
+                                                      Measurement(0.0, 2.0)};
+    std::vector<bool> added;
+    if (together) {
+      added = session.AddSourceTables("InstantaneousQ", "b.csv", tables);
+    } else {
+      for (const auto& t : tables) {
+        added.push_back(session.AddSourceData("InstantaneousQ", "b.csv", t.get(), nullptr));
+      }
+    }
+    EXPECT_EQ(added, (std::vector<bool>{true, false, false})) << together;
+    EXPECT_EQ(session.GetError(), (ErrorRecord{"FileAlreadyLoaded", "b.csv", "", ""}));
+  }
 }
 
 TEST_F(AddSourceDataTest, GroupIsOneAboveTheHighest) {
@@ -141,13 +211,6 @@ TEST_F(AddSourceDataTest, GroupIsOneAboveTheHighest) {
   EXPECT_EQ(groups[2], 10);  // the highest was the new source's own 9
   EXPECT_EQ(Text(Peek(SourceInfo(page.get(), 2).get(), Variant("Instrument"))), "IV-2");
   EXPECT_EQ(Text(Peek(SourceInfo(page.get(), 2).get(), Variant("Caption"))), "c.csv");
-}
-
-// One measurement: its time (days), discharge and duration.
-ComPtr<ISampleTable> Measurement(double time, double discharge) {
-  return Table({{"Time", "", "VariantDate", {time}},
-                {"TotalDischarge", "m^3/s", "DOUBLE", {discharge}},
-                {"Duration", "s", "DOUBLE", {60.0}}});
 }
 
 TEST_F(AddSourceDataTest, TablesAddedTogetherLeaveThePageAsAddedOneByOne) {

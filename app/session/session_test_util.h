@@ -138,7 +138,7 @@ inline void UseTrapezoid(CSession& session, double top, double bottom, double de
 }
 
 // A view that records what the session told it.
-struct RecordingView : SessionView {
+struct RecordingView final : SessionView {
   ~RecordingView() { DetachFromSession(); }
   void RequestClose() override { ++close_requests; }
   void SetTitle(const std::string& text) override { title = text; }

@@ -134,5 +134,37 @@ TEST_F(SampleSiteTest, ChannelBelowSomeStagesLeavesTheirMeasurementsOut) {
             "VelocityIndexAnalysisInsufficientSamples");
 }
 
+TEST_F(SampleSiteTest, AnUnscreenedRatingMatchesItsMeasurementsToTheBitAsBefore) {
+  // Gaugings 3 and 4 in one group: the merge summarises them, all their values valid. The
+  // analysis gets the very numbers it got before screening counted.
+  CSession& session = Build();
+  auto page = session.GetPage("InstantaneousQ");
+  LONG group = 0;
+  Check<IAnalysisData>(page->get_GroupSource(2, &group));
+  Check<IAnalysisData>(page->put_GroupSource(3, group));
+  session.UpdatePage("InstantaneousQ");
+  ASSERT_EQ(session.CheckAndRunAnalysis(), 1);
+  const struct {
+    const char* column;
+    std::vector<double> values;
+  } kBefore[] = {
+      {"Time",
+       {0x1.62cac38e38e39p+15, 0x1.62cb81c71c71cp+15, 0x1.62ccap+15, 0x1.62cedc71c71c7p+15}},
+      {"Duration", {0x1.2cp+10, 0x1.a4p+8, 0x1.d970000004bp+14, 0x1.77p+10}},
+      {"TotalDischarge",
+       {0x1.1051eb851eb85p+3, 0x1.33851eb851eb9p+3, 0x1.12a3d70a3d70ap+4, 0x1.d47ae147ae146p+4}},
+      {"Area",
+       {0x1.3290b524399b3p+4, 0x1.4ab140f39de6fp+4, 0x1.b240a892f2773p+4, 0x1.19bbd8383ad9fp+5}},
+      {"Stage",
+       {0x1.6d4fdf3b645a2p+0, 0x1.872015d867201p+0, 0x1.f234c420493efp+0, 0x1.383126e978d5p+1}},
+      {"MeanVelocity",
+       {0x1.c6ce6f5b6e5ap-2, 0x1.dc1f79b2d70ccp-2, 0x1.43cf91ac394efp-1, 0x1.a9b04e4e8c7bfp-1}},
+      {"VelocityX",
+       {0x1.bc6a7ef9db22dp-2, 0x1.e71de69ad2a3p-2, 0x1.4656fad1dc198p-1, 0x1.ab020c49ba5e3p-1}},
+  };
+  ComPtr<ISampleTable> table = TableAt(Fitted(session).get(), 0);
+  for (const auto& c : kBefore) EXPECT_EQ(Values(table.get(), c.column), c.values) << c.column;
+}
+
 }  // namespace
 }  // namespace tessaron

@@ -203,7 +203,7 @@ class Application final : public DualObject<Application, IApplication, ICommandH
   CSession* GetActiveSession() const override;
   // The window that shows `session`; null when none does.
   SessionWindow* WindowOf(const CSession* session) const override;
-  // Saves `session` to its own file ("UnableToSaveFile" when that fails) and shows its page
+  // Saves `session` to its own file (a failure shows one box saying why) and shows its page
   // again: 1; 0 for null.
   int UpdateRating(CSession* session) override;
   // Saves the active rating to its own file ("UnableToSaveFile" when that fails) and shows
@@ -327,6 +327,12 @@ class Application final : public DualObject<Application, IApplication, ICommandH
 
   // The session `ref` names while it is open; null once it was closed.
   CSession* StillOpen(const SessionRef& ref) const { return sessions_.Find(ref); }
+  // Saves `session` to `path` ("" its own file); a failure shows one box saying why. A file
+  // changed on disk since the session read it is replaced only when the user says yes.
+  bool SaveRating(CSession& session, const std::string& path);
+  // Shows why `session` is read only and answers true when it is; false, showing nothing,
+  // when it may be changed and saved.
+  bool RefuseReadOnly(const CSession& session);
   // A new Base object map; raises when none can be made.
   static ComPtr<IObjectMap> NewObjectMap();
   // Reports `text` to the progress monitor's error reporter; without one, shows it.
@@ -334,13 +340,15 @@ class Application final : public DualObject<Application, IApplication, ICommandH
   // The reader import into `page` of `session` (null: the file is read, nothing added).
   bool ReaderImport(CSession* session, IProgressSink* sink, const std::string& page,
                     const std::string& path, ITemplateProcessor* reader, bool update);
-  // The delimited import into `page` of `session`.
-  int ImportDelimitedInto(CSession& session, const std::string& page, const std::string& path);
+  // The delimited import into `page` of `session`; with `update`, the rating is then saved
+  // and shown again.
+  int ImportDelimitedInto(CSession& session, const std::string& page, const std::string& path,
+                          bool update);
   // Adds `table` to `page` of `session` one source per row, after AddDefaultDuration: 1 when
-  // some row became a source (the rating then saved and shown), else 0; "UnableToOpenFile"
-  // is reported for each row refused, and once for a table without rows.
+  // some row became a source (the rating then, with `update`, saved and shown), else 0;
+  // "UnableToOpenFile" is reported for each row refused, and once for a table without rows.
   int AddMeasurementRows(CSession& session, const std::string& page, const std::string& path,
-                         ISampleTable* table);
+                         ISampleTable* table, bool update);
   // The Import Data dialog over the Parser and the TemplateManager; true when accepted.
   bool ShowImportDialog();
   // ShowGeometry and ShowStageAreaEquations: accepted, `source` becomes the Stage-Area

@@ -6,6 +6,9 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <optional>
+#include <string_view>
+#include <vector>
 
 #include "base/type_library.h"
 #include "collection/collection_files.h"
@@ -93,7 +96,29 @@ bool ReadExactly(IStream* stm, void* buffer, std::size_t size) {
   return true;
 }
 
-class Collection : public DualObject<Collection, ICollection, IPersistStream> {
+// The steps of a path "a/#1/b" to a collection; nullopt for a path without steps or with an
+// empty one.
+std::optional<std::vector<PathStep>> PathSteps(std::string_view path) {
+  std::vector<PathStep> steps;
+  for (;;) {
+    const std::size_t slash = path.find('/');
+    const std::string_view part = path.substr(0, slash);
+    if (part.empty()) return std::nullopt;
+    PathStep step;
+    if (part.size() > 1 && part.front() == '#' &&
+        part.find_first_not_of("0123456789", 1) == std::string_view::npos && part.size() <= 10) {
+      step.index = std::stol(std::string(part.substr(1)));
+    } else {
+      step.name = std::string(part);
+    }
+    steps.push_back(std::move(step));
+    if (slash == std::string_view::npos) return steps;
+    path.remove_prefix(slash + 1);
+  }
+}
+
+class Collection
+    : public DualObject<Collection, ICollection, IPersistStream, ICollectionStreamedLoad> {
  public:
   // ICollection
   HRESULT get_Count(LONG* out) override {
@@ -283,6 +308,39 @@ class Collection : public DualObject<Collection, ICollection, IPersistStream> {
   HRESULT SaveIni(const std::string& path, VARIANT_BOOL* ok) override {
     if (!ok) return E_POINTER;
     *ok = ToVariantBool(SaveFile(path, &WriteCollectionIni));
+    return S_OK;
+  }
+
+  // ICollectionStreamedLoad
+  HRESULT LoadStreamed(const std::string& path, const std::string& items_of,
+                       ICollectionItemSink* sink, VARIANT_BOOL* ok) override {
+    if (!ok || !sink) return E_POINTER;
+    *ok = VARIANT_FALSE;
+    const auto steps = PathSteps(items_of);
+    if (!steps) return S_OK;
+    const CollectionLimits limits;
+    const auto text = ReadWholeFile(path, limits.max_file_bytes);
+    if (!text) return S_OK;
+    auto document = ParseCollectionXmlStreamed(*text, *steps, limits);
+    if (!document) return S_OK;
+    std::vector<Item> before = std::move(items_);
+    Replace(std::move(document->root));
+    const auto count = static_cast<LONG>(document->items.size());
+    for (LONG i = 0; i < count; ++i) {
+      auto item = ParseCollectionXmlItem(*text, document->items[static_cast<std::size_t>(i)],
+                                         document->depth, limits);
+      HRESULT hr = E_FAIL;
+      if (item) {
+        const ComPtr<ICollection> child =
+            item->child ? CollectionFromNode(std::move(*item->child)) : nullptr;
+        hr = sink->TakeItem(i, count, item->name, child.get(), item->value);
+      }
+      if (FAILED(hr)) {
+        items_ = std::move(before);
+        return S_OK;
+      }
+    }
+    *ok = VARIANT_TRUE;
     return S_OK;
   }
 

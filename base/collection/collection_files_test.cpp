@@ -353,6 +353,133 @@ TEST_F(FailedLoadTest, WhatIsNoCollectionFileIsRefusedAtOnce) {
   ExpectUnchangedAndUsable("after files of other kinds");
 }
 
+// A sink that notes each item (index/count name: value, or the child's item count) and what
+// the tree holds when the first comes; it fails at item `fail_at`.
+struct NotingSink : ICollectionItemSink {
+  HRESULT QueryInterface(const IID& iid, void** out) override {
+    if (iid != IUnknown::kIid && iid != ICollectionItemSink::kIid) return E_NOINTERFACE;
+    *out = this;
+    return S_OK;
+  }
+  ULONG AddRef() override { return 1; }
+  ULONG Release() override { return 1; }
+  HRESULT TakeItem(LONG index, LONG count, const std::string& name, ICollection* child,
+                   const Variant& value) override {
+    if (index == 0 && tree) tree_at_first = Difference(tree, expected_tree);
+    std::string text;
+    if (child) {
+      LONG n = 0;
+      child->get_Count(&n);
+      text = "child of " + std::to_string(n);
+    } else {
+      VariantToString(value, &text);
+    }
+    noted.push_back(std::to_string(index) + "/" + std::to_string(count) + " " + name + ": " + text);
+    return index == fail_at ? E_FAIL : S_OK;
+  }
+  std::vector<std::string> noted;
+  ICollection* tree = nullptr;
+  ICollection* expected_tree = nullptr;
+  std::string tree_at_first = "not called";
+  LONG fail_at = -1;
+};
+
+TEST(CollectionFilesTest, AStreamedLoadHandsTheItemsOfOneCollectionOn) {
+  const std::string path = testenv::WriteFile("streamed.xml", R"(<collection>
+  <value name="Before">1</value>
+  <collection name="M"><value>not a child</value>
+    <collection>
+      <collection name="rows"><value name="x" type="i4">7</value>
+        <collection><value name="a">1</value><value name="b">2</value></collection>
+        <collection/>
+      </collection>
+      <collection name="ROWS"><collection/></collection>
+    </collection>
+  </collection>
+  <value name="After">2</value>
+</collection>)");
+  // The tree the sink finds: every item but the rows, in place.
+  const auto expected = NewCollection();
+  VARIANT_BOOL ok = VARIANT_FALSE;
+  ASSERT_EQ(expected->Load(testenv::WriteFile(
+                               "expected.xml",
+                               "<collection><value name=\"Before\">1</value>"
+                               "<collection name=\"M\"><value>not a child</value>"
+                               "<collection><collection name=\"rows\"/>"
+                               "<collection name=\"ROWS\"><collection/></collection></collection>"
+                               "</collection><value name=\"After\">2</value></collection>"),
+                           &ok),
+            S_OK);
+  ASSERT_TRUE(ok);
+  const auto streamed = [&](ICollection* c) {
+    auto load = QueryAs<ICollectionStreamedLoad>(c);
+    EXPECT_TRUE(load);
+    return load;
+  };
+
+  const struct {
+    const char* what;
+    const char* items_of;
+    std::vector<std::string> noted;
+  } cases[] = {
+      {"the first child of the name, ignoring case",
+       "m/#1/Rows",
+       {"0/3 x: 7", "1/3 : child of 2", "2/3 : child of 0"}},
+      {"an index that is a value names nothing", "M/#0/rows", {}},
+      {"a name without a child", "M/#1/none", {}},
+  };
+  for (const auto& c : cases) {
+    auto tree = NewCollection();
+    NotingSink sink;
+    sink.tree = tree.get();
+    sink.expected_tree = expected.get();
+    ok = VARIANT_FALSE;
+    ASSERT_EQ(streamed(tree.get())->LoadStreamed(path, c.items_of, &sink, &ok), S_OK) << c.what;
+    EXPECT_TRUE(ok) << c.what;
+    EXPECT_EQ(sink.noted, c.noted) << c.what;
+    if (!c.noted.empty()) {
+      EXPECT_EQ(sink.tree_at_first, "") << c.what;
+      EXPECT_EQ(Difference(tree.get(), expected.get()), "") << c.what;
+    }
+  }
+  // Without a streamed collection the load is a Load.
+  auto whole = NewCollection(), loaded = NewCollection();
+  NotingSink none;
+  ASSERT_EQ(streamed(whole.get())->LoadStreamed(path, "M/#1/none", &none, &ok), S_OK);
+  ASSERT_EQ(loaded->Load(path, &ok), S_OK);
+  EXPECT_EQ(Difference(whole.get(), loaded.get()), "");
+
+  // A failing sink, a file damaged after the items and a path without steps load nothing:
+  // the collection keeps what it held.
+  const std::string damaged = testenv::WriteFile(
+      "damaged.xml", R"(<collection><collection name="rows"><collection/></collection><value>)");
+  const struct {
+    const char* what;
+    std::string path;
+    const char* items_of;
+    LONG fail_at;
+    std::size_t noted;
+  } failures[] = {
+      {"the sink fails at its second item", path, "M/#1/rows", 1, 2},
+      {"damage after the items", damaged, "rows", -1, 0},
+      {"an empty step", path, "M//rows", -1, 0},
+      {"no steps", path, "", -1, 0},
+  };
+  for (const auto& f : failures) {
+    auto tree = NewCollection();
+    Put(tree.get(), "kept", Variant("yes"));
+    NotingSink sink;
+    sink.fail_at = f.fail_at;
+    ok = VARIANT_TRUE;
+    ASSERT_EQ(streamed(tree.get())->LoadStreamed(f.path, f.items_of, &sink, &ok), S_OK) << f.what;
+    EXPECT_FALSE(ok) << f.what;
+    EXPECT_EQ(sink.noted.size(), f.noted) << f.what;
+    LONG count = 0;
+    tree->get_Count(&count);
+    EXPECT_EQ(count, 1) << f.what;
+  }
+}
+
 TEST(CollectionFilesTest, SavesKeepTheModeAndReplaceTheFileALinkNames) {
   auto c = NewCollection();
   Put(c.get(), "Key", Variant("first"));

@@ -167,6 +167,20 @@ class Reader {
  public:
   Reader(std::string_view s, const CollectionLimits& limits) : s_(s), limits_(limits) {}
 
+  // Reads with the items of the collection at `path` left out of the tree, their places
+  // going to `streamed`.
+  void Stream(std::span<const PathStep> path, StreamedDocument* streamed) {
+    path_ = path;
+    streamed_ = streamed;
+  }
+
+  // Reads the one item whose element begins at `begin`, in a collection at `depth`; true
+  // when it ends at `end`.
+  bool ItemAt(std::size_t begin, std::size_t end, int depth, CollectionNode::Item* item) {
+    pos_ = begin;
+    return Item(depth, nullptr, nullptr, 0, item) && pos_ == end;
+  }
+
   bool Document(CollectionNode* root) {
     if (s_.size() > limits_.max_file_bytes || !CheckCharacters()) return false;
     if (s_.starts_with("\xEF\xBB\xBF")) pos_ = 3;
@@ -180,7 +194,7 @@ class Reader {
     std::vector<Attribute> attrs;
     bool empty = false;
     if (!StartTag(&tag, &attrs, &empty) || tag != "collection" || !attrs.empty()) return false;
-    if (!empty && !Content(root, 0)) return false;
+    if (!empty && !Content(root, 0, true)) return false;
     if (!SkipMisc()) return false;
     return pos_ == s_.size();
   }
@@ -345,32 +359,63 @@ class Reader {
     return true;
   }
 
-  // The items of a collection up to its end tag.
-  bool Content(CollectionNode* node, int depth) {
+  // The items of a collection at `depth` up to its end tag; `on_path` when the collection
+  // lies on the path of a streamed read.
+  bool Content(CollectionNode* node, int depth, bool on_path) {
+    const bool streamed = on_path && streamed_ && static_cast<std::size_t>(depth) == path_.size();
+    if (streamed) {
+      streamed_->found = true;
+      streamed_->depth = depth;
+    }
+    const PathStep* step = on_path && streamed_ && static_cast<std::size_t>(depth) < path_.size()
+                               ? &path_[static_cast<std::size_t>(depth)]
+                               : nullptr;
+    bool step_named = false;  // a child of the step's name came already
     for (;;) {
       if (!SkipMisc() || AtEnd()) return false;
       if (Rest().starts_with("</")) return EndTag("collection");
-      if (s_[pos_] != '<') return false;  // text between items
-      std::string tag;
-      std::vector<Attribute> attrs;
-      bool empty = false;
-      if (!StartTag(&tag, &attrs, &empty) || !CountItem()) return false;
+      const std::size_t begin = pos_;
       CollectionNode::Item item;
-      if (!ItemName(attrs, &item.name)) return false;
-      if (tag == "collection") {
-        for (const auto& a : attrs) {
-          if (a.name != "name" && a.name != "hexname") return false;
-        }
-        if (depth >= limits_.max_depth) return false;
-        item.child = std::make_unique<CollectionNode>();
-        if (!empty && !Content(item.child.get(), depth + 1)) return false;
-      } else if (tag == "value") {
-        if (!Value(attrs, empty, &item.value)) return false;
-      } else {
+      if (!Item(depth, step, &step_named, static_cast<long>(node->items.size()), &item)) {
         return false;
       }
-      node->items.push_back(std::move(item));
+      if (streamed) {
+        streamed_->items.emplace_back(begin, pos_);
+      } else {
+        node->items.push_back(std::move(item));
+      }
     }
+  }
+
+  // One item of a collection at `depth`, the `index`-th of its collection; with `step`, a
+  // child collection that the step names lies on the path.
+  bool Item(int depth, const PathStep* step, bool* step_named, long index,
+            CollectionNode::Item* item) {
+    if (AtEnd() || s_[pos_] != '<') return false;  // text between items
+    std::string tag;
+    std::vector<Attribute> attrs;
+    bool empty = false;
+    if (!StartTag(&tag, &attrs, &empty) || !CountItem()) return false;
+    if (!ItemName(attrs, &item->name)) return false;
+    if (tag == "collection") {
+      for (const auto& a : attrs) {
+        if (a.name != "name" && a.name != "hexname") return false;
+      }
+      if (depth >= limits_.max_depth) return false;
+      bool on_path = false;
+      if (step && step->index >= 0) {
+        on_path = index == step->index;
+      } else if (step && !*step_named && text::EqualsIgnoreCase(item->name, step->name)) {
+        on_path = *step_named = true;
+      }
+      item->child = std::make_unique<CollectionNode>();
+      if (!empty && !Content(item->child.get(), depth + 1, on_path)) return false;
+    } else if (tag == "value") {
+      if (!Value(attrs, empty, &item->value)) return false;
+    } else {
+      return false;
+    }
+    return true;
   }
 
   bool Value(const std::vector<Attribute>& attrs, bool empty, Variant* out) {
@@ -428,6 +473,8 @@ class Reader {
   const CollectionLimits& limits_;
   std::size_t pos_ = 0;
   std::size_t items_ = 0;
+  std::span<const PathStep> path_;
+  StreamedDocument* streamed_ = nullptr;
 };
 
 }  // namespace
@@ -438,6 +485,26 @@ std::optional<CollectionNode> ParseCollectionXml(std::string_view text,
   Reader reader(text, limits);
   if (!reader.Document(&root)) return std::nullopt;
   return root;
+}
+
+std::optional<StreamedDocument> ParseCollectionXmlStreamed(std::string_view text,
+                                                           std::span<const PathStep> path,
+                                                           const CollectionLimits& limits) {
+  StreamedDocument document;
+  Reader reader(text, limits);
+  reader.Stream(path, &document);
+  if (!reader.Document(&document.root)) return std::nullopt;
+  return document;
+}
+
+std::optional<CollectionNode::Item> ParseCollectionXmlItem(std::string_view text,
+                                                           std::pair<std::size_t, std::size_t> at,
+                                                           int depth,
+                                                           const CollectionLimits& limits) {
+  CollectionNode::Item item;
+  Reader reader(text, limits);
+  if (!reader.ItemAt(at.first, at.second, depth, &item)) return std::nullopt;
+  return item;
 }
 
 std::string WriteCollectionXml(const CollectionNode& node) {

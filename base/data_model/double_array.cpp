@@ -15,13 +15,23 @@ HRESULT OutOfRange() {
 }
 }  // namespace
 
-HRESULT DoubleArray::Size(LONG count) {
+HRESULT DoubleArray::Size(LONG count) { return Resize(count, true); }
+
+HRESULT DoubleArray::SizeForOverwrite(LONG count) { return Resize(count, false); }
+
+HRESULT DoubleArray::Resize(LONG count, bool fill) {
   if (count < 0) {
     return ReportError(IDoubleArray::kIid, "negative size", E_INVALIDARG, "Base.DoubleArray");
   }
+  const auto n = static_cast<std::size_t>(count);
   try {
-    ResizeFilled(values_, static_cast<std::size_t>(count), 0.0);
-    ResizeFilled(mask_, static_cast<std::size_t>(count), std::uint8_t{1});
+    if (fill) {
+      ResizeFilled(values_, n, 0.0);
+      ResizeFilled(mask_, n, std::uint8_t{1});
+    } else {
+      values_.resize(n);
+      mask_.resize(n);
+    }
   } catch (const std::bad_alloc&) {
     values_.resize(std::min(values_.size(), mask_.size()));
     mask_.resize(values_.size());

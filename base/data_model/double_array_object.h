@@ -26,11 +26,15 @@ class DoubleArray
   HRESULT Data(LONG index, double* out) override;
   HRESULT Mask(LONG index, VARIANT_BOOL* out) override;
   HRESULT GetMinMax(double* min, double* max) override;
+  HRESULT SizeForOverwrite(LONG count) override;
 
   // Hands the values and mask over, leaving the array empty.
   ColumnRows Take() noexcept { return {std::move(values_), std::move(mask_)}; }
 
  private:
+  // Resizes to `count` elements, the new ones set to 0 and valid when `fill`.
+  HRESULT Resize(LONG count, bool fill);
+
   DoubleVector values_;
   MaskVector mask_;
 };

@@ -135,11 +135,16 @@ ColumnRows* SampleColumn::Writable(bool overwrite) noexcept {
   }
 }
 
-void SampleColumn::Resize(std::size_t rows) {
+void SampleColumn::Resize(std::size_t rows, bool fill) {
   if (rows == size()) return;
   ColumnRows& own = Own();
-  ResizeFilled(own.values, rows, 0.0);
-  ResizeFilled(own.mask, rows, std::uint8_t{1});
+  if (fill) {
+    ResizeFilled(own.values, rows, 0.0);
+    ResizeFilled(own.mask, rows, std::uint8_t{1});
+  } else {
+    own.values.resize(rows);
+    own.mask.resize(rows);
+  }
 }
 
 void SampleColumn::Reserve(std::size_t rows) {

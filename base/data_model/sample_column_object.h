@@ -76,8 +76,8 @@ class SampleColumn
   // Holds `rows` (shared with whoever else holds them until one writes), of the column's
   // row count.
   void ShareRows(std::shared_ptr<ColumnRows> rows) { rows_ = std::move(rows); }
-  // Grows or shrinks to `rows`; new rows are valid zeros.
-  void Resize(std::size_t rows);
+  // Grows or shrinks to `rows`; new rows are valid zeros, or left unset without `fill`.
+  void Resize(std::size_t rows, bool fill = true);
   // Makes room for `rows` rows without changing the count (may throw std::bad_alloc).
   void Reserve(std::size_t rows);
   // An independent copy: definition, caption, display unit, decimals, options and a deep

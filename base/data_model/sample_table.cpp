@@ -187,19 +187,28 @@ HRESULT SampleTable::AddSamples(const void* data, LONG size) {
   return S_OK;
 }
 
-HRESULT SampleTable::AddRows(LONG count) {
+HRESULT SampleTable::AddRows(LONG count) { return AppendRows(count, true); }
+
+HRESULT SampleTable::AddRowsForOverwrite(LONG count) { return AppendRows(count, false); }
+
+HRESULT SampleTable::AppendRows(LONG count, bool fill) {
   if (count < 0) return Fail("negative row count");
   if (count == 0) return S_OK;
   if (contents_.columns.empty()) return Fail("rows of a table without columns");
   const auto n = static_cast<std::size_t>(count);
   if (contents_.rows == 0) {
-    // The columns of a table without rows share one block of zeros until each is written
-    // (mostly whole, by PutValues or TakeValues, which then copy nothing of it).
+    // The columns of a table without rows share one block until each is written (mostly
+    // whole, by PutValues or TakeValues, which then copy nothing of it).
     try {
-      auto zeros = std::make_shared<ColumnRows>();
-      ResizeFilled(zeros->values, n, 0.0);
-      ResizeFilled(zeros->mask, n, std::uint8_t{1});
-      for (const auto& c : contents_.columns) c->ShareRows(zeros);
+      auto rows = std::make_shared<ColumnRows>();
+      if (fill) {
+        ResizeFilled(rows->values, n, 0.0);
+        ResizeFilled(rows->mask, n, std::uint8_t{1});
+      } else {
+        rows->values.resize(n);
+        rows->mask.resize(n);
+      }
+      for (const auto& c : contents_.columns) c->ShareRows(rows);
     } catch (const std::bad_alloc&) {
       return Fail("not enough memory for the rows", E_OUTOFMEMORY);
     }
@@ -207,7 +216,7 @@ HRESULT SampleTable::AddRows(LONG count) {
     return S_OK;
   }
   if (const HRESULT hr = MakeRoom(n); FAILED(hr)) return hr;
-  for (const auto& c : contents_.columns) c->Resize(contents_.rows + n);
+  for (const auto& c : contents_.columns) c->Resize(contents_.rows + n, fill);
   contents_.rows += n;
   return S_OK;
 }

@@ -58,6 +58,7 @@ class SampleTable
   HRESULT Clone(LONG rows, ISampleTable** out) override;
   // ISampleTable2
   HRESULT AddRows(LONG count) override;
+  HRESULT AddRowsForOverwrite(LONG count) override;
   // ISampleColumns
   HRESULT ColumnCount(LONG* out) override;
   HRESULT get_Item(const Variant& key, ISampleColumn** out) override;
@@ -82,6 +83,8 @@ class SampleTable
   // Room in every column for `n` more rows; E_OUTOFMEMORY, changing nothing, when the rows
   // would pass the LONG range or memory runs out.
   HRESULT MakeRoom(std::size_t n);
+  // AddRows, the rows valid zeros when `fill`, else unset.
+  HRESULT AppendRows(LONG count, bool fill);
   ComPtr<SampleColumn> NewColumn(const std::string& name, const std::string& unit);
 
   TableContents contents_;

@@ -288,6 +288,64 @@ TEST(SampleTableTest, AddRowsAppendsValidZerosWithoutABuffer) {
   EXPECT_EQ(testenv::StreamBytes(table.get()), testenv::StreamBytes(zeros.get()));
 }
 
+// Rows added for overwriting, then written whole in every column, read as rows of zeros
+// written alike; the rows there before keep their values and validity.
+TEST(SampleTableTest, RowsForOverwriteReadAsWritten) {
+  const auto write_from = [](ISampleTable* t, LONG first) {
+    for (LONG c = 0; c < base_calls::ColumnCount(t); ++c) {
+      const auto column = base_calls::ColumnAt(t, c);
+      const base_calls::ColumnData before = base_calls::ReadColumn(column.get());
+      auto array = base_calls::MakeArrayForOverwrite(before.values.size());
+      const auto values = base_calls::ArrayData(array.get());
+      const auto mask = base_calls::ArrayMask(array.get());
+      for (std::size_t r = 0; r < values.size(); ++r) {
+        const bool kept = static_cast<LONG>(r) < first;
+        values[r] = kept ? before.values[r] : 0.5 * static_cast<double>(r) + c;
+        mask[r] = kept ? before.mask[r] : r % 3 != 0;
+      }
+      base_calls::MoveIntoColumn(column.get(), array.get());
+    }
+  };
+  const std::vector<std::pair<std::string, std::string>> columns = {{"Stage", "m"}, {"Area", "m2"}};
+  auto unset = MakeTable(columns, 0), zeros = MakeTable(columns, 0);
+  auto unset2 = QueryAs<ISampleTable2>(unset.get());
+  auto zeros2 = QueryAs<ISampleTable2>(zeros.get());
+  for (const auto& [first, count] : {std::pair<LONG, LONG>{0, 4}, {4, 3}}) {
+    ASSERT_EQ(unset2->AddRowsForOverwrite(count), S_OK);
+    ASSERT_EQ(zeros2->AddRows(count), S_OK);
+    write_from(unset.get(), first);
+    write_from(zeros.get(), first);
+    EXPECT_EQ(testenv::StreamBytes(unset.get()), testenv::StreamBytes(zeros.get())) << first;
+  }
+  EXPECT_EQ(ValueIn(Column(unset.get(), "Area").get(), 5), 5.5);
+
+  EXPECT_EQ(unset2->AddRowsForOverwrite(-1), E_INVALIDARG);
+  auto empty = Make<ISampleTable>(base::kClsidSampleTable);
+  EXPECT_EQ(QueryAs<ISampleTable2>(empty.get())->AddRowsForOverwrite(1), E_INVALIDARG);
+}
+
+// An array sized for overwriting keeps the elements it held, as Size does.
+TEST(SampleTableTest, ArraySizedForOverwriteKeepsItsElements) {
+  auto array = Make<IDoubleArray>(base::kClsidDoubleArray);
+  auto array2 = QueryAs<IDoubleArray2>(array.get());
+  ASSERT_EQ(array->Size(3), S_OK);
+  base_calls::ArrayData(array.get())[1] = 7.5;
+  base_calls::ArrayMask(array.get())[2] = 0;
+  for (LONG count : {1000, 3}) {
+    ASSERT_EQ(array2->SizeForOverwrite(count), S_OK);
+    LONG n = 0;
+    array->get_Count(&n);
+    EXPECT_EQ(n, count);
+    const std::vector<double> values(base_calls::ArrayData(array.get()).begin(),
+                                     base_calls::ArrayData(array.get()).begin() + 3);
+    const std::vector<BYTE> mask(base_calls::ArrayMask(array.get()).begin(),
+                                 base_calls::ArrayMask(array.get()).begin() + 3);
+    EXPECT_EQ(values, (std::vector<double>{0, 7.5, 0})) << count;
+    EXPECT_EQ(mask, (std::vector<BYTE>{1, 1, 0})) << count;
+  }
+  EXPECT_EQ(array2->SizeForOverwrite(-1), E_INVALIDARG);
+}
+
 // TakeValues writes what PutValues writes, converted and truncated alike, and leaves the
 // array empty; a refused array keeps its elements.
 TEST(SampleTableTest, TakeValuesWritesAsPutValuesAndEmptiesTheArray) {

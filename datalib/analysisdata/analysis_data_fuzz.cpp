@@ -15,6 +15,7 @@
 #include "base/type_library.h"
 #include "com/error_info.h"
 #include "com/runtime.h"
+#include "common/object_tracker.h"
 #include "storage/storage.h"
 #include "tessaronlib/tessaronlib_classes.h"
 #include "tessaronlib/type_library.h"
@@ -24,8 +25,11 @@ namespace {
 constexpr DWORD kCreate = STGM_CREATE | STGM_SHARE_EXCLUSIVE | STGM_WRITE;
 constexpr std::size_t kMaxSources = 8;
 
-// The classes of Base and TessaronLib, served from this process.
+// The classes of Base and TessaronLib, served from this process. No monitoring tool reads the
+// object tracker's records here: its channel is closed, so that every page created does not
+// try to open it again.
 bool Setup() {
+  ObjectTracker::CloseChannel();
   CoInitialize();
   std::vector<ClassEntry> classes = base::BaseClasses();
   for (auto&& entry : tessaronlib::TessaronLibClasses()) classes.push_back(entry);
@@ -57,6 +61,12 @@ void StoreSession(IStorage* source_data, const std::string& name, std::string_vi
 }
 
 }  // namespace
+
+// ASan's defaults here (ASAN_OPTIONS still overrides them). An input allocates many small
+// blocks, and with the default quarantine of 256 MiB nearly each of them is memory the kernel
+// must fault in afresh; 16 MiB still holds every block an input frees, so a use after free
+// within an input is still found.
+extern "C" const char* __asan_default_options() { return "quarantine_size_mb=16"; }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static const bool ready = Setup();

@@ -55,12 +55,21 @@ bool ConvertsInto(IUnit* unit, const std::string& into) {
   return SUCCEEDED(hr) && status == 0;
 }
 
-double RowZero(ISampleColumn* column, const std::string& unit) {
+// Row 0 of a member's column in `unit`, with its validity.
+MemberValue RowZero(ISampleColumn* column, const std::string& unit) {
   Variant v;
   Check<ISampleColumn>(column->get_ValueIn(0, unit, &v));
+  VARIANT_BOOL valid = VARIANT_FALSE;
+  Check<ISampleColumn>(column->get_Valid(0, &valid));
   double d = 0.0;
-  if (SUCCEEDED(VariantToDouble(v, &d))) return d;
-  return ToDouble(v, ColumnName(column));  // raises, naming the column
+  if (FAILED(VariantToDouble(v, &d))) d = ToDouble(v, ColumnName(column));  // raises
+  return {d, valid != VARIANT_FALSE};
+}
+
+// Writes row 0 of a group's column in `unit`, valid or not.
+void PutRowZero(ISampleColumn* column, const std::string& unit, const Variant& value, bool valid) {
+  Check<ISampleColumn>(column->put_ValueIn(0, unit, value));
+  Check<ISampleColumn>(column->put_Valid(0, valid ? VARIANT_TRUE : VARIANT_FALSE));
 }
 
 // The column `name` of `table`: added in `unit` when the table has none (second: true), else
@@ -149,9 +158,10 @@ const ColumnEntry* FindEntry(const std::vector<ColumnEntry>& entries, const char
 }
 
 // A copy of the group's first table with all its rows, whose row 0 summarises the group:
-// the means of the members' row-0 values, the earliest "Time" and, in "Duration", the span
-// from it to the latest end of a member. Rows below keep the first table's values; a column
-// that only later members have is invalid there.
+// the means of the members' valid row-0 values, the earliest valid "Time" and, in
+// "Duration", the span from it to the latest end of a member with a valid time. A value is
+// invalid only when no member's is. Rows below keep the first table's values; a column that
+// only later members have is invalid there.
 ComPtr<ISampleTable> SummariseGroup(const std::vector<ComPtr<ISampleTable>>& tables) {
   ComPtr<ISampleTable> merged;
   Check<ISampleTable>(tables[0]->Clone(-1, merged.put()));
@@ -167,10 +177,11 @@ ComPtr<ISampleTable> SummariseGroup(const std::vector<ComPtr<ISampleTable>>& tab
     if (text::EqualsIgnoreCase(entry.name, "Duration")) continue;  // written with "Time"
     auto column = target(entry);
     if (!text::EqualsIgnoreCase(entry.name, "Time")) {
-      std::vector<double> values;
+      std::vector<MemberValue> values;
       for (const auto& m : entry.members)
         values.push_back(RowZero(m.column.get(), entry.unit_name));
-      Check<ISampleColumn>(column->put_ValueIn(0, entry.unit_name, Variant(GroupMean(values))));
+      const MemberValue mean = GroupMean(values);
+      PutRowZero(column.get(), entry.unit_name, Variant(mean.value), mean.valid);
       continue;
     }
     // Each time pairs with the duration of its own table, read in seconds (in the column's
@@ -184,18 +195,18 @@ ComPtr<ISampleTable> SummariseGroup(const std::vector<ComPtr<ISampleTable>>& tab
         duration_of[it->table] = it->column.get();  // the first of a table wins
       }
     }
-    std::vector<double> times, durations;
+    std::vector<MemberValue> times, durations;
     for (const auto& m : entry.members) {
       times.push_back(RowZero(m.column.get(), entry.unit_name));
       ISampleColumn* d = duration_of[m.table];
-      durations.push_back(d ? RowZero(d, duration_unit) : 0.0);
+      durations.push_back(d ? RowZero(d, duration_unit) : MemberValue{});
     }
     const TimeSpan span = GroupTimeSpan(times, durations);
     if (duration) {
-      Check<ISampleColumn>(
-          target(*duration)->put_ValueIn(0, duration_unit, Variant(span.seconds())));
+      PutRowZero(target(*duration).get(), duration_unit, Variant(span.seconds()),
+                 span.duration_valid);
     }
-    Check<ISampleColumn>(column->put_ValueIn(0, entry.unit_name, Variant::Date(span.start)));
+    PutRowZero(column.get(), entry.unit_name, Variant::Date(span.start), span.valid);
   }
   const LONG rows = RowCount(merged.get());
   for (const auto& column : gained) {

@@ -61,12 +61,17 @@ void ExpectColumns(ISampleTable* table, const std::vector<Expect>& columns) {
   }
 }
 
-Col Time(std::vector<double> v) { return {"Time", "", "VariantDate", std::move(v)}; }
+Col Time(std::vector<double> v, std::vector<BYTE> mask = {}) {
+  return {"Time", "", "VariantDate", std::move(v), std::move(mask)};
+}
 Col Stage(std::vector<double> v, std::vector<BYTE> mask = {}) {
   return {"Stage", "m", "DOUBLE", std::move(v), std::move(mask)};
 }
-Col Duration(std::vector<double> v, std::string unit = "s") {
-  return {"Duration", std::move(unit), "DOUBLE", std::move(v)};
+Col Duration(std::vector<double> v, std::string unit = "s", std::vector<BYTE> mask = {}) {
+  return {"Duration", std::move(unit), "DOUBLE", std::move(v), std::move(mask)};
+}
+Col Discharge(std::vector<double> v, std::vector<BYTE> mask = {}) {
+  return {"TotalDischarge", "m^3/s", "DOUBLE", std::move(v), std::move(mask)};
 }
 Col Velocity(std::vector<double> v) { return {"VelocityX", "m/s", "DOUBLE", std::move(v)}; }
 
@@ -152,6 +157,43 @@ TEST(AnalysisDataMergeTest, SourcesGroupsAndResults) {
        {"a", "b"},
        1,
        {{"Duration", {840}, {1}}, {"Duration", {50400}, {1}, "s"}}},
+      {"a screened second gauging leaves the first's discharge",
+       {
+           {"a", 5, {Time({100.0}), Discharge({8.51})}},
+           {"b", 5, {Time({100.5}), Discharge({9.61}, {0})}},
+       },
+       {"a", "b"},
+       1,
+       {{"TotalDischarge", {8.51}, {1}}}},
+      {"a screened first gauging leaves the second's, valid",
+       {
+           {"a", 5, {Time({100.0}), Discharge({8.51}, {0})}},
+           {"b", 5, {Time({100.5}), Discharge({9.61})}},
+       },
+       {"a", "b"},
+       1,
+       {{"TotalDischarge", {9.61}, {1}}}},
+      {"both screened: the mean of both, invalid",
+       {
+           {"a", 5, {Time({100.0}), Discharge({8.51}, {0})}},
+           {"b", 5, {Time({100.5}), Discharge({9.61}, {0})}},
+       },
+       {"a", "b"},
+       1,
+       {{"TotalDischarge", {9.06}, {0}}}},
+      {"a member whose time is screened takes no part in the span",
+       {
+           {"a", 6, {Time({100.0}, {0}), Duration({86400}, "s", {0}), Stage({1.0}, {0})}},
+           {"b", 6, {Time({100.5}), Duration({600}), Stage({2.0})}},
+           {"c", 6, {Time({100.75}), Duration({600}, "s", {0}), Stage({3.0})}},
+       },
+       {"a", "b", "c"},
+       1,
+       {
+           {"Time", {100.5}, {1}},
+           {"Duration", {21600}, {1}},
+           {"Stage", {2.5}, {1}},
+       }},
       {"a column only the second table has: row 0 only",
        {
            {"a", 2, {Time({1.0, 1.25}), Stage({1.0, 5.0}, {1, 0})}},

@@ -31,23 +31,39 @@ std::vector<GroupPlan> GroupByNumber(std::span<const std::int32_t> numbers) {
   return groups;
 }
 
-TimeSpan GroupTimeSpan(std::span<const double> times, std::span<const double> durations) {
+namespace {
+
+bool AnyValid(std::span<const MemberValue> values) {
+  return std::any_of(values.begin(), values.end(), [](const MemberValue& v) { return v.valid; });
+}
+
+}  // namespace
+
+TimeSpan GroupTimeSpan(std::span<const MemberValue> times, std::span<const MemberValue> durations) {
   constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-  TimeSpan span{kNaN, kNaN};
+  TimeSpan span{kNaN, kNaN, AnyValid(times), false};
   for (std::size_t j = 0; j < times.size(); ++j) {
-    const double d = j < durations.size() ? durations[j] : 0.0;
+    if (span.valid && !times[j].valid) continue;
+    const MemberValue d = j < durations.size() ? durations[j] : MemberValue{};
+    const bool timed = d.valid || !span.valid;
+    if (times[j].valid && d.valid) span.duration_valid = true;
     // fmin and fmax pass over NaN, so one unreadable member does not spoil the span.
-    span.start = std::fmin(span.start, times[j]);
-    span.end = std::fmax(span.end, times[j] + d / kSecondsPerDay);
+    span.start = std::fmin(span.start, times[j].value);
+    span.end = std::fmax(span.end, times[j].value + (timed ? d.value / kSecondsPerDay : 0.0));
   }
   return span;
 }
 
-double GroupMean(std::span<const double> values) {
-  const double n = static_cast<double>(values.size());
+MemberValue GroupMean(std::span<const MemberValue> values) {
+  const bool valid = AnyValid(values);
+  std::size_t count = 0;
+  for (const MemberValue& v : values) count += (v.valid || !valid) ? 1 : 0;
+  const double n = static_cast<double>(count);
   double sum = 0.0;
-  for (double v : values) sum += v / n;
-  return sum;
+  for (const MemberValue& v : values) {
+    if (v.valid || !valid) sum += v.value / n;
+  }
+  return {sum, valid};
 }
 
 }  // namespace tessaronlib

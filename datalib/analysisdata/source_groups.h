@@ -26,18 +26,31 @@ struct GroupPlan {
 // order of each number's first appearance.
 std::vector<GroupPlan> GroupByNumber(std::span<const std::int32_t> numbers);
 
+// Row 0 of one member's column: its value and whether it is valid.
+struct MemberValue {
+  double value = 0.0;
+  bool valid = true;
+};
+
 // The time span of a group: `times` holds row 0 of each member's "Time" column (days),
-// `durations` the row-0 "Duration" (seconds) of the same member's table, 0 for a table
-// without one. `start` is the smallest time, `end` the largest time + duration; values that
-// are not numbers are passed over (both are NaN when nothing is left).
+// `durations` the row-0 "Duration" (seconds) of the same member's table, a valid 0 for a
+// table without one. `start` is the smallest valid time, `end` the largest valid time plus
+// its duration when that is valid (else the time alone); values that are not numbers are
+// passed over (both are NaN when nothing is left). Without a valid time the span is taken
+// over every member and `valid` is false; `duration_valid` tells whether some member with a
+// valid time had a valid duration.
 struct TimeSpan {
   double start = 0.0;
   double end = 0.0;
+  bool valid = false;
+  bool duration_valid = false;
   double seconds() const { return (end - start) * kSecondsPerDay; }
 };
-TimeSpan GroupTimeSpan(std::span<const double> times, std::span<const double> durations);
+TimeSpan GroupTimeSpan(std::span<const MemberValue> times, std::span<const MemberValue> durations);
 
-// The mean of a group's row-0 values, accumulated as the sum of value / count; 0 for none.
-double GroupMean(std::span<const double> values);
+// The mean of a group's row-0 values over its valid members, accumulated as the sum of
+// value / count; valid when some member is. Without a valid member it is the mean over all
+// members, invalid; 0 for none.
+MemberValue GroupMean(std::span<const MemberValue> values);
 
 }  // namespace tessaronlib

@@ -40,34 +40,86 @@ TEST(GroupByNumberTest, GroupsInOrderOfFirstAppearance) {
   EXPECT_TRUE(GroupByNumber({}).empty());
 }
 
-TEST(GroupTimeSpanTest, EachTimePairsWithItsOwnTablesDuration) {
+// Values of members all valid, and one with the validity of each.
+std::vector<MemberValue> Valid(const std::vector<double>& values) {
+  std::vector<MemberValue> members;
+  for (double v : values) members.push_back({v, true});
+  return members;
+}
+
+TEST(GroupTimeSpanTest, EachValidTimePairsWithItsOwnTablesDuration) {
   struct Case {
     const char* what;
-    std::vector<double> times, durations;
+    std::vector<MemberValue> times, durations;
     double start, seconds;
+    bool valid = true, duration_valid = true;
   };
   const Case cases[] = {
-      {"two timed members", {100.0, 100.5}, {3600, 7200}, 100.0, 50400},
-      {"only the second has a duration", {100.0, 100.5}, {0, 7200}, 100.0, 50400},
-      {"only the first has a duration", {100.0, 100.5}, {7200, 0}, 100.0, 43200},
-      {"a member's end inside another's", {100.0, 100.5}, {86400, 60}, 100.0, 86400},
-      {"later member first", {100.5, 100.0}, {0, 0}, 100.0, 43200},
-      {"before the epoch", {-10.0, -9.5}, {0, 0}, -10.0, 43200},
-      {"an unreadable member is passed over", {kNaN, 100.0}, {0, 60}, 100.0, 60},
+      {"two timed members", Valid({100.0, 100.5}), Valid({3600, 7200}), 100.0, 50400},
+      {"only the second has a duration", Valid({100.0, 100.5}), Valid({0, 7200}), 100.0, 50400},
+      {"only the first has a duration", Valid({100.0, 100.5}), Valid({7200, 0}), 100.0, 43200},
+      {"a member's end inside another's", Valid({100.0, 100.5}), Valid({86400, 60}), 100.0, 86400},
+      {"later member first", Valid({100.5, 100.0}), Valid({0, 0}), 100.0, 43200},
+      {"before the epoch", Valid({-10.0, -9.5}), Valid({0, 0}), -10.0, 43200},
+      {"an unreadable member is passed over", Valid({kNaN, 100.0}), Valid({0, 60}), 100.0, 60},
+      {"an invalid time leaves its member out",
+       {{99.0, false}, {100.0, true}},
+       Valid({86400 * 5, 60}),
+       100.0,
+       60},
+      {"an invalid duration counts as none",
+       {{100.0, true}, {100.5, true}},
+       {{3600, true}, {86400, false}},
+       100.0,
+       43200},
+      {"no valid duration",
+       Valid({100.0, 100.5}),
+       {{3600, false}, {60, false}},
+       100.0,
+       43200,
+       true,
+       false},
+      {"no valid time: every member, invalid",
+       {{100.0, false}, {100.5, false}},
+       Valid({3600, 7200}),
+       100.0,
+       50400,
+       false,
+       false},
   };
   for (const Case& c : cases) {
     const TimeSpan span = GroupTimeSpan(c.times, c.durations);
     EXPECT_DOUBLE_EQ(span.start, c.start) << c.what;
     EXPECT_NEAR(span.seconds(), c.seconds, 1e-5) << c.what;
+    EXPECT_EQ(span.valid, c.valid) << c.what;
+    EXPECT_EQ(span.duration_valid, c.duration_valid) << c.what;
   }
-  const TimeSpan none = GroupTimeSpan(std::vector<double>{kNaN}, std::vector<double>{0.0});
+  const TimeSpan none = GroupTimeSpan(Valid({kNaN}), Valid({0.0}));
   EXPECT_TRUE(std::isnan(none.start) && std::isnan(none.end));
 }
 
-TEST(GroupMeanTest, SumOfValueOverCount) {
-  EXPECT_DOUBLE_EQ(GroupMean(std::vector<double>{1.0, 2.0}), 1.5);
-  EXPECT_DOUBLE_EQ(GroupMean(std::vector<double>{-3.0, 0.0, 6.0}), 1.0);
-  EXPECT_EQ(GroupMean({}), 0.0);
+TEST(GroupMeanTest, MeanOfTheValidMembers) {
+  struct Case {
+    std::vector<MemberValue> values;
+    double mean;
+    bool valid;
+  };
+  const Case cases[] = {
+      {Valid({1.0, 2.0}), 1.5, true},
+      {Valid({-3.0, 0.0, 6.0}), 1.0, true},
+      {{{8.51, true}, {9.61, false}}, 8.51, true},
+      {{{8.51, false}, {9.61, true}}, 9.61, true},
+      {{{8.51, false}, {9.61, false}}, 9.06, false},  // the mean of all, invalid
+      {{}, 0.0, false},
+  };
+  for (const Case& c : cases) {
+    const MemberValue mean = GroupMean(c.values);
+    EXPECT_DOUBLE_EQ(mean.value, c.mean);
+    EXPECT_EQ(mean.valid, c.valid);
+  }
+  // Bit for bit the sum of value / count when every member is valid.
+  const std::vector<double> v = {0.1, 0.7, 1.3};
+  EXPECT_EQ(GroupMean(Valid(v)).value, v[0] / 3 + v[1] / 3 + v[2] / 3);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "keslib/collection_tree.h"
 #include "keslib/tree_bytes_test_util.h"
 #include "testing/test_env.h"
+#include "testing/unprivileged.h"
 
 namespace tessaronlib {
 namespace {
@@ -116,7 +117,7 @@ TEST_F(GeoFileTest, WriteThenRead) {
   ASSERT_TRUE(Read(back.get(), "site.geo"));
   double d;
   back->get_MinStage(&d);
-  EXPECT_EQ(d, 1.0);  // a new object's settings hold no stage limits
+  EXPECT_EQ(d, 2.0 - 0.1 * 11 + 0.1);  // none stored there: the section's lowest point
   LONG n, type;
   back->get_GeometryType(&type);
   EXPECT_EQ(type, kGeometryIrregular);
@@ -143,6 +144,48 @@ TEST_F(GeoFileTest, WriteThenRead) {
   // Written again, the file is the same byte for byte.
   ASSERT_TRUE(Write(back.get(), "again.geo"));
   EXPECT_EQ(testenv::ReadFile("again.geo"), testenv::ReadFile("site.geo"));
+}
+
+TEST_F(GeoFileTest, ARatingWithoutStageLimitsTakesThemFromTheFileOrItsGeometry) {
+  auto trapezoid = NewFlowData();
+  trapezoid->put_GeometryType(kGeometryTrapezoid);
+  trapezoid->put_TrapezoidDepth(4.0);
+  ASSERT_TRUE(Write(trapezoid.get(), "trapezoid.geo"));
+  ASSERT_TRUE(Write(NewFlowData().get(), "no geometry.geo"));
+  // A file that carries limits of its own beside its geometry.
+  testenv::WriteFile("limits.geo", std::string(1, '\x05') + U32(4) + Value("ChannelType", 3, "1") +
+                                       Value("TrapezoidDepth", 5, "4") +
+                                       Value("MinStageInMeters", 5, "0.5") +
+                                       Value("MaxStageInMeters", 5, "3.5"));
+  const std::string limits = testenv::Root() + "/limits.geo";
+  const struct {
+    const char* what;
+    bool store;  // the rating stored its settings (a new object's hold -1.0 twice)
+    std::pair<double, double> limits;
+    std::string file;
+    double min, max;
+  } cases[] = {
+      {"never stored: the geometry's range", false, {-1.0, -1.0}, "trapezoid.geo", 0.0, 4.0},
+      {"a new rating: the same", true, {-1.0, -1.0}, "trapezoid.geo", 0.0, 4.0},
+      {"the rating's own limits stay", true, {1.5, 2.5}, "trapezoid.geo", 1.5, 2.5},
+      {"limits that are no range are replaced", true, {1.0, 0.0}, "trapezoid.geo", 0.0, 4.0},
+      {"the file's limits", true, {-1.0, -1.0}, limits, 0.5, 3.5},
+      {"no geometry: none", false, {-1.0, -1.0}, "no geometry.geo", -1.0, -1.0},
+  };
+  for (const auto& c : cases) {
+    auto fd = NewFlowData();
+    fd->put_MinStage(c.limits.first);
+    fd->put_MaxStage(c.limits.second);
+    if (c.store) {
+      ASSERT_TRUE(Write(fd.get(), "stored.geo")) << c.what;  // stores them, as a save does
+    }
+    ASSERT_TRUE(Read(fd.get(), c.file)) << c.what;
+    double min = 0.0, max = 0.0;
+    fd->get_MinStage(&min);
+    fd->get_MaxStage(&max);
+    EXPECT_EQ(min, c.min) << c.what;
+    EXPECT_EQ(max, c.max) << c.what;
+  }
 }
 
 TEST_F(GeoFileTest, ManyPointsAreResampledInTheFileOnly) {
@@ -270,7 +313,6 @@ TEST_F(GeoFileTest, DamagedFilesAreRefused) {
   const std::string damaged[] = {
       "\x05" + U32(0x7FFFFFFF),                               // count beyond the file
       "\x05" + U32(1) + U32(0xFFFFFFF0) + "ab",               // huge name length
-      "\x05" + U32(1) + Value("Offset", 5, "1,5"),            // not a number with '.'
       "\x05" + U32(1) + Str("P") + '\x01' + U32(0x40000000),  // child count beyond the file
       "\x05" + deep,                                          // nesting without end
   };
@@ -278,6 +320,27 @@ TEST_F(GeoFileTest, DamagedFilesAreRefused) {
     const std::string path = testenv::WriteFile("bad.geo", bytes);
     EXPECT_FALSE(Read(fd.get(), path));
     EXPECT_EQ(ErrorKey(fd.get()), "UnableToReadFile");
+  }
+  ExpectWitness(fd.get());
+
+  // A number with a decimal comma is refused with a key of its own that names it; other
+  // texts that are no number stay damage.
+  const struct {
+    const char* text;
+    const char* key;
+    const char* number;
+  } numbers[] = {{"1,5", "GeoFileDecimalComma", "1,5"},
+                 {"-2,25e3", "GeoFileDecimalComma", "-2,25e3"},
+                 {"1,5,0", "UnableToReadFile", ""},
+                 {"1;5", "UnableToReadFile", ""},
+                 {",", "UnableToReadFile", ""}};
+  for (const auto& n : numbers) {
+    const std::string path =
+        testenv::WriteFile("comma.geo", "\x05" + U32(1) + Value("Offset", 5, n.text));
+    EXPECT_FALSE(Read(fd.get(), path)) << n.text;
+    std::vector<std::string> params;
+    EXPECT_EQ(ErrorKey(fd.get(), &params), n.key) << n.text;
+    EXPECT_EQ(params, (std::vector<std::string>{path, n.number, ""})) << n.text;
   }
   ExpectWitness(fd.get());
 }
@@ -306,13 +369,14 @@ TEST_F(GeoFileTest, PathsThatCannotBeUsed) {
   EXPECT_EQ(ErrorKey(fd.get()), "UnableToSaveFile");
   EXPECT_TRUE(std::filesystem::is_directory("folder.geo"));
   EXPECT_EQ(RegularFiles(), 0);
-  if (geteuid() != 0) {  // a file without write permission stays as it is
-    const std::string locked = testenv::WriteFile("locked.geo", "old");
-    std::filesystem::permissions(locked, std::filesystem::perms::owner_read);
+  // A file its user may not write, in a folder of that user's, stays as it is.
+  const std::string locked = testenv::WriteFile("locked/locked.geo", "old");
+  std::filesystem::permissions(locked, std::filesystem::perms::owner_read);
+  ASSERT_TRUE(testenv::AsUnprivileged({testenv::Root() + "/locked", locked}, [&] {
     EXPECT_FALSE(Write(fd.get(), locked));
     EXPECT_EQ(ErrorKey(fd.get()), "UnableToSaveFile");
-    EXPECT_EQ(testenv::ReadFile(locked), "old");
-  }
+  }));
+  EXPECT_EQ(testenv::ReadFile(locked), "old");
   ExpectWitness(fd.get());
 }
 

@@ -21,16 +21,21 @@ inline constexpr std::size_t kMaxGeoFileBytes = std::size_t{16} << 20;
 std::string GeoFileHeader();
 
 // Reads a geo file's bytes into `tree`. Any version byte is accepted. False for an empty
-// file or a damaged tree.
-bool DecodeGeoFile(std::span<const std::uint8_t> bytes, KesLib::CollectionRef* tree);
+// file or a damaged tree; a tree refused for a double written with a decimal comma gives
+// that number's text to `*comma_number` when given.
+bool DecodeGeoFile(std::span<const std::uint8_t> bytes, KesLib::CollectionRef* tree,
+                   std::string* comma_number = nullptr);
 
 enum class GeoFileRead {
   kRead,
-  kCannotOpen,  // missing, not permitted, or not a regular file (refused at once)
-  kCannotRead,  // larger than kMaxGeoFileBytes, a failing read, or a damaged file
+  kCannotOpen,    // missing, not permitted, or not a regular file (refused at once)
+  kCannotRead,    // larger than kMaxGeoFileBytes, a failing read, or a damaged file
+  kDecimalComma,  // a double written with a decimal comma ("1,5"): geo files take a point
 };
 
-// Reads the geo file at `path` into `tree`.
-GeoFileRead ReadGeoFile(const std::string& path, KesLib::CollectionRef* tree);
+// Reads the geo file at `path` into `tree`; for kDecimalComma the number's text goes to
+// `*comma_number` when given.
+GeoFileRead ReadGeoFile(const std::string& path, KesLib::CollectionRef* tree,
+                        std::string* comma_number = nullptr);
 
 }  // namespace tessaronlib

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "text/ascii.h"
+#include "text/number.h"
 
 namespace KesLib {
 namespace {
@@ -49,16 +50,29 @@ bool IsStorableType(std::uint16_t vt) {
   }
 }
 
-// The value of an item from its stored text and type.
-bool ValueFromText(std::string text, std::uint16_t vt, Variant* value) {
+// Whether `text` is a double written with a decimal comma: not a number as it stands, one
+// with its comma read as a point.
+bool IsCommaNumber(const std::string& text) {
+  const std::size_t comma = text.find(',');
+  if (comma == std::string::npos || text.find(',', comma + 1) != std::string::npos) return false;
+  std::string pointed = text;
+  pointed[comma] = '.';
+  return text::ParseDouble(pointed).has_value();
+}
+
+// The value of an item from its stored text and type; a double's text with a decimal comma
+// goes to `*comma_number` when given.
+bool ValueFromText(std::string text, std::uint16_t vt, Variant* value, std::string* comma_number) {
   if (!IsStorableType(vt)) return false;
   if (vt == VT_EMPTY) {
     *value = Variant();
     return true;
   }
   Variant converted;
-  if (FAILED(VariantChangeType(&converted, Variant(std::move(text)), static_cast<VARTYPE>(vt))))
+  if (FAILED(VariantChangeType(&converted, Variant(text), static_cast<VARTYPE>(vt)))) {
+    if (vt == VT_R8 && comma_number && IsCommaNumber(text)) *comma_number = std::move(text);
     return false;
+  }
   *value = std::move(converted);
   return true;
 }
@@ -85,7 +99,8 @@ bool WriteTreeAt(const CollectionData& tree, int depth, std::string* out) {
   return true;
 }
 
-bool ReadTreeAt(CollectionData* tree, int depth, std::span<const std::uint8_t>* in) {
+bool ReadTreeAt(CollectionData* tree, int depth, std::span<const std::uint8_t>* in,
+                std::string* comma_number) {
   tree->items.clear();
   if (depth > kMaxTreeDepth) return false;
   std::uint32_t raw_count = 0;
@@ -102,14 +117,16 @@ bool ReadTreeAt(CollectionData* tree, int depth, std::span<const std::uint8_t>* 
     if (has_child[0] != 0) {
       auto child = CountedRef<CollectionData>::Adopt(new CollectionData);
       tree->items.back().child = child;
-      if (!ReadTreeAt(child.get(), depth + 1, in)) return false;
+      if (!ReadTreeAt(child.get(), depth + 1, in, comma_number)) return false;
     }
     std::span<const std::uint8_t> vt_bytes;
     if (!TakeBytes(in, 2, &vt_bytes)) return false;
     const auto vt = static_cast<std::uint16_t>(vt_bytes[0] | (vt_bytes[1] << 8));
     std::string text;
     if (!ReadCountedString(in, &text)) return false;
-    if (!ValueFromText(std::move(text), vt, &tree->items.back().value)) return false;
+    if (!ValueFromText(std::move(text), vt, &tree->items.back().value, comma_number)) {
+      return false;
+    }
   }
   return true;
 }
@@ -182,8 +199,8 @@ void CollectionRef::SetValue(std::string_view name, const Variant& value) {
 
 bool CollectionRef::WriteTree(std::string* out) const { return WriteTreeAt(*data_, 0, out); }
 
-bool CollectionRef::ReadTree(std::span<const std::uint8_t>* in) {
-  return ReadTreeAt(data_.get(), 0, in);
+bool CollectionRef::ReadTree(std::span<const std::uint8_t>* in, std::string* comma_number) {
+  return ReadTreeAt(data_.get(), 0, in, comma_number);
 }
 
 void WriteCountedString(std::string_view text, std::string* out) {

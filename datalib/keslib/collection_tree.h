@@ -68,8 +68,10 @@ class CollectionRef {
   // partial form.
   bool WriteTree(std::string* out) const;
   // Empties the tree and reads it from the front of `*in`, advancing it past what was read.
-  // False for a truncated or damaged form (the items read so far stay).
-  bool ReadTree(std::span<const std::uint8_t>* in);
+  // False for a truncated or damaged form (the items read so far stay). A double written
+  // with a decimal comma ("1,5") is damage too; its text then goes to `*comma_number` when
+  // given.
+  bool ReadTree(std::span<const std::uint8_t>* in, std::string* comma_number = nullptr);
 
   const CountedRef<CollectionData>& data() const { return data_; }
 

@@ -104,6 +104,11 @@ CellIndex::CellIndex(std::shared_ptr<const TextLines> lines, const Delimiters& d
       }
     }
     const std::size_t cells = cell_ends_.size() - first_cell;
+    if (cells > kMaxColumns) {
+      *this = CellIndex();
+      too_wide_line_ = line;
+      return;
+    }
     row_cells_.push_back(static_cast<std::uint32_t>(cell_ends_.size()));
     // Most files have as many cells in each row as in the first; no range has more cells
     // than bytes and lines.

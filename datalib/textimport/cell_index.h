@@ -64,15 +64,24 @@ struct LineRange {
 
 class CellIndex {
  public:
+  // The most cells a row may have (1,048,576): the columns of a table, each of which gets a
+  // format in the settings. A line with more is no table a rating can use.
+  static constexpr std::size_t kMaxColumns = std::size_t{1} << 20;
+
   // No lines parsed: no rows and no columns.
   CellIndex() = default;
 
   // Tokenises lines `range` of `lines`. Each line taken is a row, also an empty one (which
   // has no cells). A cell is the longest run of bytes without a delimiter; the byte after
   // it is skipped (and, with skip_spaces, the spaces after that); the line's end adds no
-  // empty cell. An empty cell reads as " ".
+  // empty cell. An empty cell reads as " ". A row of more than kMaxColumns cells refuses
+  // the parse: the index then holds no rows and no columns, and names that line.
   CellIndex(std::shared_ptr<const TextLines> lines, const Delimiters& delimiters,
             const LineRange& range);
+
+  // The line (0-based) of the first row with more than kMaxColumns cells, when the parse
+  // was refused for it.
+  std::optional<std::size_t> too_wide_line() const { return too_wide_line_; }
 
   std::size_t rows() const { return row_lines_.size(); }
   std::size_t columns() const { return column_length_.size(); }
@@ -126,6 +135,7 @@ class CellIndex {
   std::vector<std::uint32_t> row_cells_{0};
   std::vector<std::uint32_t> cell_ends_;  // offset one past each cell's last byte
   std::vector<std::size_t> column_length_;
+  std::optional<std::size_t> too_wide_line_;
 };
 
 inline std::string_view CellIndex::RowCells::operator[](std::size_t k) const {

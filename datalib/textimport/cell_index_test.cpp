@@ -72,6 +72,24 @@ TEST(CellIndexTest, Tokenises) {
   }
 }
 
+TEST(CellIndexTest, ARowOfMoreCellsThanColumnsMayHaveRefusesTheParse) {
+  const auto row = [](std::size_t cells) {
+    std::string line = "1";
+    for (std::size_t i = 1; i < cells; ++i) line += ",2";
+    return line;
+  };
+  const std::string widest = row(CellIndex::kMaxColumns);
+  const CellIndex fits(Lines("a,b\n" + widest + "\n"), Delimiters(Comma()), LineRange{0, 9});
+  EXPECT_EQ(fits.columns(), CellIndex::kMaxColumns);
+  EXPECT_FALSE(fits.too_wide_line());
+  // One cell more, on the third line; the empty cell at a line's end counts no more.
+  const CellIndex refused(Lines("a,b\nc\n" + widest + ",3\n" + widest + ",\n"), Delimiters(Comma()),
+                          LineRange{0, 9});
+  EXPECT_EQ(refused.rows(), 0u);
+  EXPECT_EQ(refused.columns(), 0u);
+  EXPECT_EQ(refused.too_wide_line(), 2u);
+}
+
 TEST(CellIndexTest, TakesAnyNumberOfOtherDelimitersAsciiOnly) {
   // 300 others: the ASCII ones delimit; the bytes of "é" (and of any character beyond ASCII)
   // are not delimiters, so the cell holding "é" stays whole.

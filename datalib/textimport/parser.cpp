@@ -21,8 +21,13 @@ HRESULT Parser::FinalConstruct() {
   });
 }
 
-void Parser::SetError(std::string key, std::string param1) {
-  error_ = ErrorRecord{std::move(key), std::move(param1), {}, {}};
+void Parser::SetError(std::string key, std::string param1, std::string param2, std::string param3) {
+  error_ = ErrorRecord{std::move(key), std::move(param1), std::move(param2), std::move(param3)};
+}
+
+void Parser::SetTooManyColumns(std::size_t line) {
+  SetError("ParserTooManyColumns", std::to_string(line + 1),
+           std::to_string(CellIndex::kMaxColumns));
 }
 
 // ---- Settings properties ----
@@ -183,10 +188,16 @@ HRESULT Parser::Read(const std::string& path, VARIANT_BOOL* result) {
   *result = VARIANT_FALSE;
   return ComBoundary(kIid, kSource, [&] {
     FileBytes bytes;
-    if (const fs::ReadResult read = FileBytes::Read(path, TextLines::kMaxBytes, &bytes);
+    FileBytes::LineBound bound{TextLines::kMaxLineBytes};
+    if (const fs::ReadResult read = FileBytes::Read(path, TextLines::kMaxBytes, &bytes, &bound);
         !read.ok()) {
-      SetError(read.error == fs::ReadError::kCannotOpen ? "UnableToOpenFile" : "UnableToReadFile",
-               path);
+      if (bound.too_long_line > 0) {
+        SetError("ParserLineTooLong", path, std::to_string(bound.too_long_line),
+                 std::to_string(TextLines::kMaxLineBytes));
+      } else {
+        SetError(read.error == fs::ReadError::kCannotOpen ? "UnableToOpenFile" : "UnableToReadFile",
+                 path);
+      }
       return S_OK;
     }
     std::optional<TextLines> lines = TextLines::FromBytes(std::move(bytes));
@@ -210,6 +221,10 @@ HRESULT Parser::Parse(VARIANT_BOOL* result) {
   return ComBoundary(kIid, kSource, [&] {
     const ParseSettings s = ReadParseSettings(settings_.get());
     parsed_->cells = std::make_shared<const CellIndex>(lines_, Delimiters(s.delimiters), s.lines);
+    if (const auto wide = parsed_->cells->too_wide_line()) {
+      SetTooManyColumns(*wide);
+      return S_OK;
+    }
     *result = VARIANT_TRUE;
     return S_OK;
   });

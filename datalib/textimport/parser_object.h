@@ -67,7 +67,11 @@ class Parser : public DualObject<Parser, IParser> {
   HRESULT PutLong(const char* key, LONG value);
   // The index of the last line read, as "EndLineIndex" holds it.
   LONG LastLine() const { return static_cast<LONG>(lines_->size()) - 1; }
-  void SetError(std::string key, std::string param1 = {});
+  void SetError(std::string key, std::string param1 = {}, std::string param2 = {},
+                std::string param3 = {});
+  // "ParserTooManyColumns" for a parse refused for a line of more than
+  // CellIndex::kMaxColumns cells: its line number (from 1) and the bound.
+  void SetTooManyColumns(std::size_t line);
   // GetSampleTable once the settings say which columns feed what.
   ComPtr<ISampleTable> BuildTable(bool check_headers);
 

@@ -2,9 +2,11 @@
 #include "textimport/parser_object.h"
 
 #include <algorithm>
+#include <charconv>
 #include <string>
 #include <vector>
 
+#include "base/type_library.h"
 #include "com/error_info.h"
 #include "common/base_calls.h"
 #include "textimport/import_rows.h"
@@ -15,15 +17,41 @@ namespace {
 
 constexpr char kSource[] = "TessaronLib.Parser";
 
-// The format of parsed column k (from 0): the settings' child named k + 1, created empty when
-// missing.
-ComPtr<ICollection> FormatOf(ICollection* settings, std::size_t k) {
-  return base_calls::Child(settings, std::to_string(k + 1));
+// The formats of parsed columns 0 to n - 1: the settings' first children named "1" to "n",
+// those missing added empty at the end in column order, as a lookup of each by name adds
+// them. One pass over the settings, so that a line of many cells costs no more per cell.
+std::vector<ComPtr<ICollection>> FormatsOf(ICollection* settings, std::size_t columns) {
+  std::vector<ComPtr<ICollection>> formats(columns);
+  LONG count = 0;
+  Check<ICollection>(settings->get_Count(&count));
+  for (LONG i = 0; i < count; ++i) {
+    ComPtr<ICollection> child;
+    const HRESULT hr = settings->get_Child(Variant(i), child.put());
+    Check<ICollection>(hr);
+    if (hr != S_OK || !child) continue;
+    std::string name;
+    Check<ICollection>(settings->get_Name(i, &name));
+    // Only the plain decimal text of a position names a format ("01" does not).
+    std::size_t position = 0;
+    const auto [end, ec] = std::from_chars(name.data(), name.data() + name.size(), position);
+    if (ec != std::errc() || end != name.data() + name.size() || name.front() == '0' ||
+        position == 0 || position > columns || formats[position - 1]) {
+      continue;
+    }
+    formats[position - 1] = std::move(child);
+  }
+  for (std::size_t k = 0; k < columns; ++k) {
+    if (formats[k]) continue;
+    formats[k] = base_calls::Create<ICollection>(base::kClsidCollection);
+    Check<ICollection>(settings->AddChild(formats[k].get()));
+    Check<ICollection>(settings->get_Count(&count));
+    Check<ICollection>(settings->put_Name(count - 1, std::to_string(k + 1)));
+  }
+  return formats;
 }
 
-bool AnyColumnFormatted(ICollection* settings, std::size_t columns) {
-  for (std::size_t k = 0; k < columns; ++k) {
-    const auto format = FormatOf(settings, k);
+bool AnyColumnFormatted(const std::vector<ComPtr<ICollection>>& formats) {
+  for (const ComPtr<ICollection>& format : formats) {
     const std::string field = ReadTextSetting(format.get(), "FieldName");
     ReadTextSetting(format.get(), "DisplayName");
     const std::string unit = ReadTextSetting(format.get(), "UnitName");
@@ -36,6 +64,10 @@ bool AnyColumnFormatted(ICollection* settings, std::size_t columns) {
 
 ComPtr<ISampleTable> Parser::BuildTable(bool check_headers) {
   const std::shared_ptr<const CellIndex> cells = parsed_->cells;
+  if (const auto wide = cells->too_wide_line()) {
+    SetTooManyColumns(*wide);
+    return nullptr;
+  }
   if (cells->columns() == 0) {
     SetError("ParserNoColumnsToParse");
     return nullptr;
@@ -44,7 +76,8 @@ ComPtr<ISampleTable> Parser::BuildTable(bool check_headers) {
     SetError("ParserNoSamplesToParse");
     return nullptr;
   }
-  if (check_headers && !AnyColumnFormatted(settings_.get(), cells->columns())) {
+  const std::vector<ComPtr<ICollection>> formats = FormatsOf(settings_.get(), cells->columns());
+  if (check_headers && !AnyColumnFormatted(formats)) {
     SetError("ParserNoFormattedColumns");
     return nullptr;
   }
@@ -52,9 +85,9 @@ ComPtr<ISampleTable> Parser::BuildTable(bool check_headers) {
   std::vector<base_calls::ColumnSpec> layout{{"SampleNumber", "", "LONG"}};
   TableSources sources;
   for (std::size_t k = 0; k < cells->columns(); ++k) {
-    const auto format = FormatOf(settings_.get(), k);
-    std::string field = ReadTextSetting(format.get(), "FieldName");
-    std::string unit = ReadTextSetting(format.get(), "UnitName");
+    ICollection* format = formats[k].get();
+    std::string field = ReadTextSetting(format, "FieldName");
+    std::string unit = ReadTextSetting(format, "UnitName");
     if (!unit.empty()) {
       // The sort column is the first value column of exactly that name.
       if (!sources.sort_by && !sort_by_.empty() && field == sort_by_)

@@ -164,6 +164,24 @@ TEST(ParserTableTest, RefusalsAndHeaderCheck) {
   EXPECT_EQ(ColumnNames(table.get()), (std::vector<std::string>{"SampleNumber", "Time"}));
   EXPECT_EQ(Values(table.get(), Variant("SampleNumber")), (std::vector<double>{1, 2}));
 
+  // A line of more cells than a table may have columns: the parse and the table refused,
+  // naming the line and the bound.
+  std::string wide = "h\n1";
+  for (int i = 0; i < 1 << 20; ++i) wide += ",2";  // one more than the 2^20 columns there may be
+  auto too_wide = NewParser();
+  too_wide->put_DelimitComma(VARIANT_TRUE);
+  ASSERT_TRUE(ReadText(too_wide.get(), "wide.csv", wide + "\n"));
+  VARIANT_BOOL parsed = VARIANT_TRUE;
+  EXPECT_EQ(too_wide->Parse(&parsed), S_OK);
+  EXPECT_FALSE(IsTrue(parsed));
+  for (int step = 0; step < 2; ++step) {
+    std::vector<std::string> params;
+    EXPECT_EQ(ErrorKey(too_wide.get(), &params), "ParserTooManyColumns");
+    EXPECT_EQ(params, (std::vector<std::string>{"2", "1048576", ""}));
+    too_wide->put_DelimitComma(VARIANT_TRUE);  // any error since is replaced by the table's
+    EXPECT_EQ(Table(too_wide.get(), false), nullptr);
+  }
+
   // A parse without lines has no columns.
   parser->put_StartLineIndex(5);
   Parse(parser.get());
@@ -175,6 +193,39 @@ TEST(ParserTableTest, RefusalsAndHeaderCheck) {
 
 // The number rule never follows the user's locale: a locale whose decimal point is ','
 // (built into the test's folder) gives the same table as the C locale.
+TEST(ParserTableTest, FormatsAreTheChildrenNamedByPosition) {
+  // A value "1", a child "01" and a second child "2" are no formats of theirs: the first
+  // child named "2" is, and the missing "1" and "3" are added at the end in column order.
+  auto parser = Parsed("1.5,2.5,3.5\n");
+  auto settings = SettingsOf(parser.get());
+  base_calls::Put(settings.get(), "1", Variant("not a format"));
+  const auto format = [&](const char* name, const char* field) {
+    auto child = testenv::Make<ICollection>(base::kClsidCollection);
+    base_calls::Put(child.get(), "FieldName", Variant(field));
+    base_calls::Put(child.get(), "UnitName", Variant("m"));
+    EXPECT_EQ(settings->AddChild(child.get()), S_OK);
+    LONG count = 0;
+    settings->get_Count(&count);
+    EXPECT_EQ(settings->put_Name(count - 1, name), S_OK);
+  };
+  format("01", "Early");
+  format("2", "Stage");
+  format("2", "Later");
+  auto table = Table(parser.get());
+  ASSERT_TRUE(table);
+  EXPECT_EQ(ColumnNames(table.get()), (std::vector<std::string>{"SampleNumber", "Stage", "Time"}));
+  EXPECT_EQ(Values(table.get(), Variant("Stage")), (std::vector<double>{2.5}));
+  LONG count = 0;
+  settings->get_Count(&count);
+  std::vector<std::string> last;
+  for (LONG i = count - 2; i < count; ++i) {
+    std::string name;
+    settings->get_Name(i, &name);
+    last.push_back(name);
+  }
+  EXPECT_EQ(last, (std::vector<std::string>{"1", "3"}));
+}
+
 TEST(ParserTableTest, NumbersIgnoreTheLocale) {
   namespace fs = std::filesystem;
   const std::string folder = testenv::Root() + "/locale";

@@ -149,6 +149,7 @@ TEST(ParserTest, ReadRefusesWhatIsNoTextFileAndKeepsThePreviousOne) {
   const struct {
     std::string path;
     const char* key;
+    const char* line = "";  // the line beyond the bound on lines
   } cases[] = {
       {folder + "/missing.csv", "UnableToOpenFile"},
       {folder + "/a directory", "UnableToOpenFile"},
@@ -160,6 +161,9 @@ TEST(ParserTest, ReadRefusesWhatIsNoTextFileAndKeepsThePreviousOne) {
                                                           "2\0\n\0",
                                                           8)),
        "UnableToReadFile"},
+      {testenv::WriteFile("unreadable/long line",
+                          "h\n" + std::string((std::size_t{64} << 20) + 1, '7') + "\n"),
+       "ParserLineTooLong", "2"},
   };
   auto parser = NewParser();
   parser->put_DelimitSemiColon(VARIANT_TRUE);
@@ -172,7 +176,7 @@ TEST(ParserTest, ReadRefusesWhatIsNoTextFileAndKeepsThePreviousOne) {
     EXPECT_FALSE(IsTrue(ok)) << c.path;
     std::vector<std::string> params;
     EXPECT_EQ(ErrorKey(parser.get(), &params), c.key) << c.path;
-    EXPECT_EQ(params, (std::vector<std::string>{c.path, "", ""}));
+    EXPECT_EQ(params, (std::vector<std::string>{c.path, c.line, c.line[0] ? "67108864" : ""}));
     std::string path;
     parser->get_FilePath(&path);
     EXPECT_EQ(path, good);

@@ -33,12 +33,37 @@ FileBytes::FileBytes(std::string_view bytes) : data_(NewBytes(bytes.size())), si
   std::copy(bytes.begin(), bytes.end(), data_.get());
 }
 
-fs::ReadResult FileBytes::Read(const std::string& path, std::size_t max_bytes, FileBytes* out) {
+fs::ReadResult FileBytes::Read(const std::string& path, std::size_t max_bytes, FileBytes* out,
+                               LineBound* bound) {
   fs::ReadableFile file;
   if (fs::ReadResult opened = file.Open(path); !opened.ok()) return opened;
   max_bytes = std::min(max_bytes, std::numeric_limits<std::size_t>::max() - 1);
   const auto expected = static_cast<std::size_t>(file.size());
   if (expected > max_bytes) return {fs::ReadError::kTooLarge, 0};
+  // With a bound the file is read a block at a time, so that a line beyond it ends the
+  // reading early; each block is looked through for its line feeds once.
+  constexpr std::size_t kBlock = std::size_t{8} << 20;
+  std::size_t line_start = 0;
+  std::int64_t lines = 0;
+  // Whether the bytes [from, to) just read pass the bound: a line ended there, or the one
+  // still open, longer than it (a CR right before its end aside).
+  const auto passes_bound = [&](std::size_t from, std::size_t to, const char* bytes) {
+    const auto too_long = [&](std::size_t end) {
+      std::size_t n = end - line_start;
+      if (n > 0 && bytes[end - 1] == '\r') --n;
+      if (n <= bound->max_line_bytes) return false;
+      bound->too_long_line = lines + 1;
+      return true;
+    };
+    for (const char* lf = static_cast<const char*>(std::memchr(bytes + from, '\n', to - from)); lf;
+         lf = static_cast<const char*>(std::memchr(lf + 1, '\n', bytes + to - (lf + 1)))) {
+      const auto at = static_cast<std::size_t>(lf - bytes);
+      if (too_long(at)) return true;
+      line_start = at + 1;
+      ++lines;
+    }
+    return too_long(to);
+  };
   // One byte more than expected, to see a file that grew.
   std::size_t room = expected + 1, got = 0;
   std::unique_ptr<char[]> bytes = NewBytes(room);
@@ -51,12 +76,17 @@ fs::ReadResult FileBytes::Read(const std::string& path, std::size_t max_bytes, F
       bytes = std::move(grown);
       room += more;
     }
-    const std::int64_t n = file.Read(bytes.get() + got, room - got);
+    const std::size_t want = bound ? std::min(room - got, kBlock) : room - got;
+    const std::int64_t n = file.Read(bytes.get() + got, want);
     if (n < 0) return {fs::ReadError::kReadFailed, errno};
     if (n == 0) break;
+    if (bound && passes_bound(got, got + static_cast<std::size_t>(n), bytes.get())) {
+      return {fs::ReadError::kTooLarge, 0};
+    }
     got += static_cast<std::size_t>(n);
   }
   if (got > max_bytes) return {fs::ReadError::kTooLarge, 0};
+  if (bound) bound->too_long_line = 0;
   out->data_ = std::move(bytes);
   out->size_ = got;
   return {};

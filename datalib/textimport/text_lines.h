@@ -23,10 +23,20 @@ class FileBytes {
   // A copy of `bytes`.
   explicit FileBytes(std::string_view bytes);
 
+  // A bound on the lines of a file being read: the longest line taken, in bytes (its line
+  // end aside), and, after a read refused for it, the 1-based number of the first longer
+  // line.
+  struct LineBound {
+    std::size_t max_line_bytes = 0;
+    std::int64_t too_long_line = 0;
+  };
+
   // Reads the regular file at `path` whole, as fs::ReadFile does with the same answers, into
-  // memory that is not cleared first (a large file asks for huge pages). *out is replaced
-  // only on success.
-  static fs::ReadResult Read(const std::string& path, std::size_t max_bytes, FileBytes* out);
+  // memory that is not cleared first (a large file asks for huge pages). With `bound`, a
+  // line longer than its bound ends the reading there: kTooLarge, with the line's number in
+  // the bound. *out is replaced only on success.
+  static fs::ReadResult Read(const std::string& path, std::size_t max_bytes, FileBytes* out,
+                             LineBound* bound = nullptr);
 
   std::string_view view() const { return {data_.get(), size_}; }
 
@@ -40,6 +50,11 @@ class TextLines {
   // The most bytes a file may hold (2 GiB): offsets into it are 32-bit, and a line's index
   // fits a LONG.
   static constexpr std::size_t kMaxBytes = std::size_t{1} << 31;
+  // The longest line a delimited import reads (64 MiB, its line end aside): room for the
+  // most cells a line may have (CellIndex::kMaxColumns) of 64 bytes each. A longer line is
+  // no export of rows and columns (a file without line breaks, a binary file); it is
+  // refused as soon as the reading has passed the bound, not after the whole file.
+  static constexpr std::size_t kMaxLineBytes = std::size_t{64} << 20;
 
   TextLines() = default;
 

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "testing/test_env.h"
+
 namespace tessaronlib {
 namespace {
 
@@ -57,6 +59,37 @@ TEST(TextLinesTest, RefusesZeroBytesBeforeTheEnd) {
                                    std::string("h\0e\0\n\0", 6),  // UTF-16 little-endian
                                    long_line + std::string(1, '\0') + long_line + "\n"}) {
     EXPECT_FALSE(TextLines::FromBytes(bytes)) << bytes.size();
+  }
+}
+
+TEST(FileBytesTest, ALineBeyondTheBoundEndsTheReading) {
+  // Lines straddling the reader's 8 MiB blocks as well as small files.
+  std::string straddle;
+  while (straddle.size() < (std::size_t{8} << 20) - 10) straddle += "x\n";
+  const std::int64_t before = static_cast<std::int64_t>(straddle.size() / 2);
+  const struct {
+    const char* what;
+    std::string bytes;
+    std::size_t bound;
+    std::int64_t too_long_line;  // 0: read
+  } cases[] = {
+      {"lines of the bound", "12345678\nabc\n12345678", 8, 0},
+      {"a CR LF aside", "12345678\r\n12345678\r\n", 8, 0},
+      {"a line one byte longer", "a\n123456789\nb\n", 8, 2},
+      {"a last line without a line feed", "a\nb\n123456789", 8, 3},
+      {"a line of the bound across two blocks", straddle + std::string(16, 'y') + "\n", 16, 0},
+      {"a longer one across two blocks", straddle + std::string(30, 'y') + "\nz\n", 16, before + 1},
+  };
+  for (const auto& c : cases) {
+    const std::string path = testenv::WriteFile("bound.csv", c.bytes);
+    FileBytes bytes;
+    FileBytes::LineBound bound{c.bound};
+    const fs::ReadResult read = FileBytes::Read(path, TextLines::kMaxBytes, &bytes, &bound);
+    EXPECT_EQ(read.ok(), c.too_long_line == 0) << c.what;
+    EXPECT_EQ(bound.too_long_line, c.too_long_line) << c.what;
+    if (read.ok()) {
+      EXPECT_TRUE(bytes.view() == c.bytes) << c.what;
+    }
   }
 }
 

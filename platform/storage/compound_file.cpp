@@ -2,6 +2,7 @@
 
 #include <gsf/gsf-input-impl.h>
 #include <gsf/gsf.h>
+#include <pthread.h>
 
 #include <algorithm>
 #include <cstring>
@@ -282,8 +283,10 @@ HRESULT ReadChildren(GsfInfile* dir, Node& node, std::uint64_t& budget, int dept
   if (depth > kMaxDepth) return STG_E_DOCFILETOOLARGE;
   const int count = gsf_infile_num_children(dir);
   for (int i = 0; i < count; ++i) {
-    const char* name = gsf_infile_name_by_index(dir, i);
+    // libgsf finds a child by its position in a list: its name comes from the child itself,
+    // which saves a second walk along that list.
     GRef<GsfInput> child(gsf_infile_child_by_index(dir, i));
+    const char* name = child.p ? gsf_input_name(child.p) : nullptr;
     // A name the writer could not store as it stands (libgsf takes up to 64 bytes of UTF-8).
     if (!child.p || !name || !FitsElementName(name)) return STG_E_READFAULT;
     auto n = std::make_shared<Node>();
@@ -352,8 +355,12 @@ HRESULT WriteContent(GsfOutput* out, const StreamContent& content,
   return S_OK;
 }
 
+// Children are handed to libgsf last first: it files each new child into a list sorted by
+// name, searched from its front, so that the reverse order costs one step per child. The
+// tree stored is the same in either order.
 HRESULT WriteChildren(GsfOutfile* dir, const Node& node, std::vector<std::uint8_t>& chunk) {
-  for (const auto& c : node.children) {
+  for (auto it = node.children.rbegin(); it != node.children.rend(); ++it) {
+    const auto& c = *it;
     const bool is_dir = c->type == STGTY_STORAGE;
     GRef<GsfOutput> child(gsf_outfile_new_child(dir, c->name.c_str(), is_dir));
     if (!child.p) return STG_E_WRITEFAULT;
@@ -372,14 +379,48 @@ HRESULT WriteChildren(GsfOutfile* dir, const Node& node, std::vector<std::uint8_
   return S_OK;
 }
 
+// libgsf reads the directory by a recursion one level deep per entry (its writer chains the
+// children of a storage one after the other), so a directory at the bounds goes deeper than
+// the stack a program's thread can be relied on to have. The directory is read on a thread of
+// its own whose stack holds kStackBytesPerEntry for every entry the bounds allow.
+constexpr std::size_t kStackBytesPerEntry = 2048;
+constexpr std::size_t kDirectoryStackBytes = (kMaxElements + 1) * kStackBytesPerEntry + (1u << 20);
+
+struct DirectoryOpen {
+  GsfInput* input;
+  GsfInfile* opened = nullptr;
+};
+
+void* OpenDirectory(void* arg) {
+  auto* open = static_cast<DirectoryOpen*>(arg);
+  GError* error = nullptr;
+  open->opened = gsf_infile_msole_new(open->input, &error);
+  if (error) g_error_free(error);
+  return nullptr;
+}
+
+// gsf_infile_msole_new on that thread; false when the thread cannot be had.
+bool OpenOnLargeStack(GsfInput* input, GsfInfile** opened) {
+  pthread_attr_t attr;
+  if (pthread_attr_init(&attr) != 0) return false;
+  DirectoryOpen open{input};
+  pthread_t thread;
+  const bool started = pthread_attr_setstacksize(&attr, kDirectoryStackBytes) == 0 &&
+                       pthread_create(&thread, &attr, OpenDirectory, &open) == 0;
+  pthread_attr_destroy(&attr);
+  if (!started || pthread_join(thread, nullptr) != 0) return false;
+  *opened = open.opened;
+  return true;
+}
+
 HRESULT Read(std::shared_ptr<ByteSource> bytes, std::shared_ptr<Node>* root) {
   InitGsf();
   if (const HRESULT hr = Layout(*bytes).Check(); hr != S_OK) return hr;
   GRef<GsfInput> input(NewSourceInput(bytes));
   if (!input.p) return E_OUTOFMEMORY;
-  GError* error = nullptr;
-  GRef<GsfInfile> ole(gsf_infile_msole_new(input.p, &error));
-  if (error) g_error_free(error);
+  GsfInfile* opened = nullptr;
+  if (!OpenOnLargeStack(input.p, &opened)) return E_OUTOFMEMORY;
+  GRef<GsfInfile> ole(opened);
   if (!ole.p) return STG_E_READFAULT;
   auto node = std::make_shared<Node>();
   std::uint8_t clsid[16];

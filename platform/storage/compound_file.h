@@ -3,6 +3,15 @@
 // The reader and the writer keep the same bounds, so that every tree the writer accepts reads
 // back, and no file makes libgsf (which walks the directory recursively and sizes some tables
 // from the header) run out of stack or memory.
+//
+// The format itself numbers directory entries with 32 bits; the bound on elements comes from
+// libgsf. Its writer chains the children of a storage one after the other, and its reader
+// follows that chain by a recursion one level per entry (so the directory is read on a stack
+// of its own, see compound_file.cpp) and files every child of a storage into a sorted list:
+// writing and reading a storage take time that grows with the square of its children. At the
+// bound, a storage holding every element is written in about 15 s and read in about 45 s;
+// a rating's 20,000 measurement sources (40,000 elements, 20,000 in one storage) in about
+// 1.5 s and 3 s.
 #pragma once
 
 #include <cstddef>
@@ -20,7 +29,7 @@ inline constexpr std::uint64_t kMaxFileBytes = std::uint64_t{1} << 31;
 inline constexpr int kMaxDepth = 256;
 // Storages and streams of one file, the root not counted; its directory holds one more
 // entry of 128 bytes each.
-inline constexpr std::size_t kMaxElements = 8191;
+inline constexpr std::size_t kMaxElements = 65535;
 // Streams of this size or more are left in the file until they are changed.
 inline constexpr std::uint64_t kLeftInFileBytes = 64 * 1024;
 

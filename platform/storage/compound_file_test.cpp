@@ -3,6 +3,7 @@
 #include "compound_file.h"
 
 #include <gtest/gtest.h>
+#include <pthread.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -84,9 +85,17 @@ TEST(CompoundFileBounds, CommitRefusesTreesThatCouldNotBeOpenedAgain) {
       }
     };
   };
-  const auto streams = [](int count) {
+  // `count` elements: storages of 256 streams each, the last one holding what is left over,
+  // so that no storage's children are many enough to make the test slow.
+  const auto elements = [](int count) {
     return [count](IStorage* root) {
-      for (int i = 0; i < count; ++i) PutStream(root, "S" + std::to_string(i), "");
+      for (int left = count, s = 0; left > 0; ++s) {
+        ComPtr<IStorage> sub;
+        ASSERT_EQ(root->CreateStorage("G" + std::to_string(s), kCreate, sub.put()), S_OK);
+        --left;
+        for (int i = 0; i < 256 && left > 0; ++i, --left)
+          PutStream(sub.get(), "S" + std::to_string(i), "");
+      }
     };
   };
   const struct {
@@ -98,8 +107,8 @@ TEST(CompoundFileBounds, CommitRefusesTreesThatCouldNotBeOpenedAgain) {
   } cases[] = {
       {"storages nested 256 deep", nest(256), 256, 256, S_OK},
       {"storages nested 257 deep", nest(257), 257, 257, STG_E_DOCFILETOOLARGE},
-      {"8191 elements", streams(8191), 8191, 0, S_OK},
-      {"8192 elements", streams(8192), 8192, 0, STG_E_DOCFILETOOLARGE},
+      {"65535 elements", elements(65535), 65535, 1, S_OK},
+      {"65536 elements", elements(65536), 65536, 1, STG_E_DOCFILETOOLARGE},
   };
   const std::string path = testenv::WorkDir() + "/bounds.tqdata";
   for (const auto& c : cases) {
@@ -129,6 +138,44 @@ TEST(CompoundFileBounds, CommitRefusesTreesThatCouldNotBeOpenedAgain) {
     EXPECT_EQ(elements, c.elements);
     EXPECT_EQ(deepest, c.depth);
   }
+}
+
+// libgsf reads a storage's chain of children one stack frame per child: a caller with a small
+// stack still opens a storage of many children.
+TEST(CompoundFileReader, ManyChildrenReadBackOnASmallStack) {
+  constexpr int kChildren = 12000;
+  const std::string path = testenv::WorkDir() + "/wide.tqdata";
+  {
+    ComPtr<IStorage> root;
+    ASSERT_EQ(StgCreateDocfile(path, kCreate | STGM_TRANSACTED, root.put()), S_OK);
+    for (int i = 0; i < kChildren; ++i) PutStream(root.get(), "S" + std::to_string(i), "x");
+    ASSERT_EQ(root->Commit(), S_OK);
+  }
+  struct Open {
+    std::string path;
+    HRESULT hr = E_FAIL;
+    std::size_t children = 0;
+  } open{path};
+  pthread_attr_t attr;
+  ASSERT_EQ(pthread_attr_init(&attr), 0);
+  ASSERT_EQ(pthread_attr_setstacksize(&attr, 256 * 1024), 0);
+  pthread_t thread;
+  ASSERT_EQ(pthread_create(
+                &thread, &attr,
+                [](void* arg) -> void* {
+                  auto* o = static_cast<Open*>(arg);
+                  ComPtr<IStorage> root;
+                  o->hr = StgOpenStorage(o->path, kRead, root.put());
+                  std::vector<STATSTG> children;
+                  if (root && root->EnumElements(&children) == S_OK) o->children = children.size();
+                  return nullptr;
+                },
+                &open),
+            0);
+  pthread_attr_destroy(&attr);
+  ASSERT_EQ(pthread_join(thread, nullptr), 0);
+  EXPECT_EQ(open.hr, S_OK);
+  EXPECT_EQ(open.children, static_cast<std::size_t>(kChildren));
 }
 
 // Stands for more bytes than a file may hold; never read.
@@ -191,7 +238,7 @@ std::size_t EntryOf(const std::string& b, const std::string& name) {
 }
 
 TEST(CompoundFileReader, DamagedLayoutsAreRefusedBeforeLibgsfReadsThem) {
-  constexpr std::size_t kBig = 3 << 20;  // a chain longer than a directory or mini table may be
+  constexpr std::size_t kBig = 18 << 20;  // a chain longer than a directory or mini table may be
   const std::string whole = testenv::ReadFile(WriteSample("layout.tqdata", kBig));
   const auto table_entry = [&](std::uint32_t sector) {
     return 512 + std::size_t{Get32(whole, 0x4C)} * 512 + std::size_t{sector} * 4;

@@ -14,6 +14,9 @@ namespace {
 
 HRESULT ErrnoToStg(int err) {
   switch (err) {
+    case ENOSPC:
+    case EDQUOT:
+      return STG_E_MEDIUMFULL;
     case EACCES:
     case EPERM:
     case EROFS:
@@ -36,7 +39,7 @@ HRESULT WriteErrorToStg(const fs::WriteResult& r) {
     case fs::WriteError::kRenameFailed:
       return ErrnoToStg(r.sys_error);
     case fs::WriteError::kWriteFailed:
-      break;
+      return r.sys_error == ENOSPC || r.sys_error == EDQUOT ? STG_E_MEDIUMFULL : STG_E_WRITEFAULT;
   }
   return STG_E_WRITEFAULT;
 }
@@ -52,7 +55,11 @@ HRESULT SaveReplacing(const std::string& path, const Node& root, FileLock* lock)
     return STG_E_WRITEFAULT;
   std::FILE* stream = file.Stream();
   if (!stream) return STG_E_WRITEFAULT;
-  if (const HRESULT hr = WriteCompoundFile(root, stream); hr != S_OK) return hr;
+  if (const HRESULT hr = WriteCompoundFile(root, stream); hr != S_OK) {
+    // A write refused by the file (a full disk, say) says why better than libgsf can.
+    if (hr == STG_E_WRITEFAULT && !file.Write({}).ok()) return WriteErrorToStg(file.Write({}));
+    return hr;
+  }
   r = file.Commit();
   if (!r.ok()) return WriteErrorToStg(r);
   *lock = std::move(new_lock);

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -223,6 +225,24 @@ TEST(DocFile, FailedSaveLeavesThePreviousFile) {
   root = nullptr;
   ASSERT_EQ(StgOpenStorage(path, kReadDenyWrite, root.put()), S_OK);
   EXPECT_EQ(Dump(root.get()), ReferenceDump());
+}
+
+TEST(DocFile, AWriteRefusedForWantOfSpaceSaysSo) {
+  const std::string path = WriteTreeFile("full.tqdata");
+  const std::string before = Slurp(path);
+  const struct {
+    int error;
+    HRESULT want;
+  } cases[] = {{ENOSPC, STG_E_MEDIUMFULL}, {EDQUOT, STG_E_MEDIUMFULL}, {EIO, STG_E_WRITEFAULT}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.error);
+    ComPtr<IStorage> root;
+    ASSERT_EQ(StgCreateDocfile(path, kCreate | STGM_TRANSACTED, root.put()), S_OK);
+    PutStream(root.get(), "Replaced", Pattern(300000, 7));
+    const fs::testing::FailingCalls full("write", c.error);
+    EXPECT_EQ(root->Commit(), c.want);
+    EXPECT_EQ(Slurp(path), before);
+  }
 }
 
 TEST(DocFile, ACommitLeavesOneWholeFileWhicheverCallFails) {

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <new>
 #include <stdexcept>
+#include <vector>
 
 #include "com/object.h"
 #include "element_name.h"
@@ -305,5 +306,56 @@ HRESULT ReadClassStm(IStream* stm, CLSID* clsid) {
   if (FAILED(hr)) return hr;
   if (read != sizeof bytes) return STG_E_READFAULT;
   *clsid = GuidFromBytes(bytes);
+  return S_OK;
+}
+
+namespace {
+
+constexpr DWORD kCopyRead = STGM_READ | STGM_SHARE_EXCLUSIVE;
+constexpr DWORD kCopyCreate = STGM_CREATE | STGM_WRITE | STGM_SHARE_EXCLUSIVE;
+
+HRESULT CopyStream(IStream* from, IStream* to) {
+  STATSTG st;
+  HRESULT hr = from->Stat(&st);
+  if (FAILED(hr)) return hr;
+  std::vector<std::uint8_t> chunk(
+      static_cast<std::size_t>(std::min<std::uint64_t>(st.size, 1 << 20)));
+  for (std::uint64_t left = st.size; left > 0;) {
+    std::size_t read = 0;
+    hr = from->Read(chunk.data(),
+                    static_cast<std::size_t>(std::min<std::uint64_t>(left, chunk.size())), &read);
+    if (FAILED(hr)) return hr;
+    if (read == 0) return STG_E_READFAULT;
+    hr = to->Write(chunk.data(), read, nullptr);
+    if (FAILED(hr)) return hr;
+    left -= read;
+  }
+  return S_OK;
+}
+
+}  // namespace
+
+HRESULT CopyElement(IStorage* from, const std::string& name, IStorage* to) {
+  if (!from || !to) return STG_E_INVALIDPOINTER;
+  ComPtr<IStream> stream;
+  if (from->OpenStream(name, kCopyRead, stream.put()) == S_OK) {
+    ComPtr<IStream> copy;
+    const HRESULT hr = to->CreateStream(name, kCopyCreate, copy.put());
+    return FAILED(hr) ? hr : CopyStream(stream.get(), copy.get());
+  }
+  ComPtr<IStorage> storage;
+  HRESULT hr = from->OpenStorage(name, kCopyRead, storage.put());
+  if (FAILED(hr)) return hr;
+  STATSTG st;
+  std::vector<STATSTG> children;
+  ComPtr<IStorage> copy;
+  if (FAILED(hr = storage->Stat(&st)) || FAILED(hr = storage->EnumElements(&children)) ||
+      FAILED(hr = to->CreateStorage(name, kCopyCreate, copy.put())) ||
+      FAILED(hr = copy->SetClass(st.clsid))) {
+    return hr;
+  }
+  for (const STATSTG& child : children) {
+    if (FAILED(hr = CopyElement(storage.get(), child.name, copy.get()))) return hr;
+  }
   return S_OK;
 }

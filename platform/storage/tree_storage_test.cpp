@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "storage/storage.h"
+#include "testing/persisted_bytes.h"
 
 namespace {
 
@@ -187,6 +189,43 @@ TEST(ClassIds, StorageAndStreamClassIds) {
   ASSERT_EQ(WriteClassStg(stg.get(), kId), S_OK);
   ASSERT_EQ(ReadClassStg(stg.get(), &read), S_OK);
   EXPECT_EQ(read, kId);
+}
+
+TEST(CopyElement, CopiesAStreamOrAWholeStorageOverWhatHasItsName) {
+  constexpr CLSID kOuter = MakeGuid("{00112233-4455-6677-8899-AABBCCDDEEFF}");
+  constexpr CLSID kInner = MakeGuid("{10112233-4455-6677-8899-AABBCCDDEEFF}");
+  const auto put = [](IStorage* stg, const std::string& name, const std::string& bytes) {
+    ComPtr<IStream> stm;
+    ASSERT_EQ(stg->CreateStream(name, kCreate, stm.put()), S_OK);
+    ASSERT_EQ(stm->Write(bytes.data(), bytes.size(), nullptr), S_OK);
+  };
+  auto from = NewStorage();
+  ComPtr<IStorage> part, inner;
+  ASSERT_EQ(from->CreateStorage("Part", kCreate, part.put()), S_OK);
+  ASSERT_EQ(WriteClassStg(part.get(), kOuter), S_OK);
+  put(part.get(), "Empty", "");
+  std::string large(3 << 19, '\0');  // more than one chunk of the copy
+  for (std::size_t i = 0; i < large.size(); ++i) large[i] = static_cast<char>(i * 7 + i / 4099);
+  put(part.get(), "Large", large);
+  ASSERT_EQ(part->CreateStorage("Inner", kCreate, inner.put()), S_OK);
+  ASSERT_EQ(WriteClassStg(inner.get(), kInner), S_OK);
+  put(inner.get(), "Leaf", "leaf");
+  put(from.get(), "Plain", "plain bytes");
+
+  auto to = NewStorage();
+  put(to.get(), "part", "replaced, whatever its kind");
+  put(to.get(), "Other", "kept");
+  ASSERT_EQ(CopyElement(from.get(), "Part", to.get()), S_OK);
+  ASSERT_EQ(CopyElement(from.get(), "Plain", to.get()), S_OK);
+  EXPECT_EQ(CopyElement(from.get(), "Missing", to.get()), STG_E_FILENOTFOUND);
+
+  std::vector<std::string> want, got;
+  testenv::DumpStorage(from.get(), "", &want);
+  want.push_back("/Other = kept");
+  std::sort(want.begin(), want.end());
+  testenv::DumpStorage(to.get(), "", &got);
+  std::sort(got.begin(), got.end());
+  EXPECT_EQ(got, want);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <string>
 
+#include "testing/deadline.h"
 #include "testing/test_env.h"
 #include "ui/toolkit.h"
 #include "ui_testing/scoped_headless.h"
@@ -54,19 +55,23 @@ TEST(Launcher, ThePathIsTheOneArgumentAsItIsWritten) {
 }
 
 TEST(Launcher, AnswersWhetherTheProgramStarted) {
+  // A program that ends is waited for as long as a loaded machine may need; one that
+  // outlives a short wait counts as started.
+  const std::chrono::milliseconds ends = testenv::Deadline();
   const struct {
     const char* script;
+    std::chrono::milliseconds wait;
     bool opened;
   } cases[] = {
-      {"exit 0", true},
-      {"exit 4", false},                   // xdg-open's "the file does not exist"
-      {"kill -9 $$", false},               // killed
-      {"exec sleep 2 2>/dev/null", true},  // still running when the wait ends: started
+      {"exit 0", ends, true},
+      {"exit 4", ends, false},      // xdg-open's "the file does not exist"
+      {"kill -9 $$", ends, false},  // killed
+      {"exec sleep 2 2>/dev/null", std::chrono::milliseconds(300), true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.script);
     FakeXdgOpen fake(c.script);
-    EXPECT_EQ(ui::OpenWithXdgOpen("/tmp/document.pdf", std::chrono::milliseconds(300)), c.opened);
+    EXPECT_EQ(ui::OpenWithXdgOpen("/tmp/document.pdf", c.wait), c.opened);
   }
   // No xdg-open anywhere on PATH.
   const std::string old_path = getenv("PATH");

@@ -12,12 +12,17 @@ Run under a display of its own (scripts/xvfb-test); exit code 77 (skipped) witho
 ImageMagick's import."""
 import ctypes
 import os
+import pathlib
 import shutil
 import subprocess
 import sys
 import tempfile
 import time
 import uuid
+
+sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent.parent))
+
+from deadline import deadline  # noqa: E402
 
 TITLE = "Kestrin Tessaron v1.21"
 
@@ -32,15 +37,16 @@ def fail(why):
     sys.exit(1)
 
 
-def wait_for(what, check, seconds=30.0):
-    """Polls `check` until it answers something true, for at most `seconds`."""
-    deadline = time.monotonic() + seconds
-    while time.monotonic() < deadline:
+def wait_for(what, check, times=1):
+    """Polls `check` until it answers something true, for at most `times` the deadline."""
+    seconds = deadline() * times
+    until = time.monotonic() + seconds
+    while time.monotonic() < until:
         found = check()
         if found:
             return found
         time.sleep(0.1)
-    fail("timed out waiting for " + what)
+    fail("waited %.0f s for %s (TESSARON_DEADLINE_SCALE raises the deadline)" % (seconds, what))
 
 
 def send_close_request(window_id):
@@ -186,8 +192,9 @@ def main():
                                        capture_output=True, text=True).stdout.split()
                 return int(found[0]) if found else None
             window = wait_for("the main window", frame)
+            # Every step of the script, each with its page loads and web processes.
             wait_for("the end of the script",
-                     lambda: "end of script" in open(transcript).read(), 60)
+                     lambda: "end of script" in open(transcript).read(), 3)
             shot = os.path.join(root, "shot.png")
 
             def drawn():
@@ -206,7 +213,10 @@ def main():
             if not web_processes(processes_marked(marker)):
                 fail("no web process shows the pages")
             send_close_request(window)
-            code = run.wait(timeout=30)
+            try:
+                code = run.wait(timeout=deadline())
+            except subprocess.TimeoutExpired:
+                fail("waited %.0f s for the program to end after its close request" % deadline())
         finally:
             if run.poll() is None:
                 run.kill()
@@ -224,7 +234,7 @@ def main():
         if added != 5:
             fail("the rating file holds %d new measurements, not 5:\n%s" % (added, text))
         left = wait_for("the web processes to end",
-                        lambda: not web_processes(processes_marked(marker)) or None, 10)
+                        lambda: not web_processes(processes_marked(marker)) or None)
         print("smoke test: passed")
         return 0 if left else 1
     finally:

@@ -43,12 +43,12 @@ class PageCase(unittest.TestCase):
         path, _, query = page.partition("?")
         self.browser.navigate((self.root / path).as_uri() + ("?" + query if query else ""))
         ready = self.browser.execute_async(
-            "const done = arguments[0]; const t0 = Date.now();"
+            "const limit = arguments[0], done = arguments[1], t0 = Date.now();"
             "(function wait() {"
             "  if (document.body && document.body.dataset.ready) done(true);"
-            "  else if (Date.now() - t0 > 5000) done(false); else setTimeout(wait, 10);"
-            "})();")
-        self.assertTrue(ready, page + " did not finish starting")
+            "  else if (Date.now() - t0 > limit) done(false); else setTimeout(wait, 10);"
+            "})();", int(self.browser.wait * 1000))
+        self.assertTrue(ready, "waited %.0f s for %s to finish starting" % (self.browser.wait, page))
 
     def settle(self):
         self.browser.execute_async("setTimeout(arguments[0], 0)")

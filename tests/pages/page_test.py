@@ -476,6 +476,10 @@ class ViewTest(PageCase):
     def test_analysis_shows_each_methods_numbers_with_the_best_marked(self):
         self.open("Views/Analysis.htm")
         self.assertTrue(self.js("return document.getElementById('error').hidden"))
+        # The measurements the run left out, as the step check wrote them.
+        self.assertEqual(self.texts("#messages .message"),
+                         ["StageDataExceedsLimits: 2007-03-01 12:00:00"])
+        self.assertFalse(self.js("return document.getElementById('left-out').hidden"))
         summary = self.text("#summary")
         for part in ["SideLooker", "SL-77", "101.250", "# Samples3"]:
             self.assertIn(part, summary)
@@ -509,6 +513,7 @@ class ViewTest(PageCase):
         self.assertTrue(self.js("return document.getElementById('results').hidden"))
         self.assertEqual(self.text("#error-key"), "VelocityIndexAnalysisNoDataFound")
         self.assertEqual(self.text("#error-params"), "TotalDischarge")
+        self.assertTrue(self.js("return document.getElementById('left-out').hidden"))
 
     def test_a_report_stage_that_is_no_number_runs_nothing(self):
         self.open("Views/Analysis.htm")

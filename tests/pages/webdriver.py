@@ -2,12 +2,18 @@
 
 import json
 import os
+import pathlib
 import shutil
 import socket
 import subprocess
+import sys
 import time
 import urllib.error
 import urllib.request
+
+sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent.parent))
+
+from deadline import deadline  # noqa: E402
 
 MINIBROWSER = "/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser"
 
@@ -32,25 +38,28 @@ def _free_port():
 
 
 class Browser:
-    """One driver process and one browser session."""
+    """One driver process and one browser session. `wait` is the deadline, in seconds, of
+    what a script waits for in the page; the session's script timeout is a little longer."""
 
     def __init__(self):
+        self.wait = deadline()
         self.port = _free_port()
         self.driver = subprocess.Popen(
             ["WebKitWebDriver", "--port=%d" % self.port],
             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        deadline = time.time() + 10
+        started_by = time.monotonic() + self.wait
         while True:
             try:
                 socket.create_connection(("127.0.0.1", self.port), timeout=1).close()
                 break
             except OSError:
-                if time.time() > deadline or self.driver.poll() is not None:
+                if time.monotonic() > started_by or self.driver.poll() is not None:
                     self.driver.kill()
-                    raise WebDriverError("the driver did not start")
+                    raise WebDriverError("waited %.0f s for the driver to start" % self.wait)
                 time.sleep(0.05)
         caps = {"capabilities": {"alwaysMatch": {
             "browserName": "MiniBrowser",
+            "timeouts": {"script": int((self.wait + 10) * 1000)},
             "webkitgtk:browserOptions": {"binary": MINIBROWSER, "args": ["--automation"]}}}}
         try:
             self.session = self._request("POST", "/session", caps)["sessionId"]
@@ -64,7 +73,7 @@ class Browser:
             "http://127.0.0.1:%d%s" % (self.port, path), data=data, method=method,
             headers={"Content-Type": "application/json"})
         try:
-            with urllib.request.urlopen(request, timeout=30) as response:
+            with urllib.request.urlopen(request, timeout=self.wait + 20) as response:
                 answer = json.load(response)
         except urllib.error.HTTPError as e:
             answer = json.load(e)

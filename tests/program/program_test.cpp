@@ -8,9 +8,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "base/collection.h"
@@ -18,6 +21,7 @@
 #include "com/registry.h"
 #include "com/runtime.h"
 #include "fs/folders.h"
+#include "session/session.h"
 #include "session/session_list.h"
 #include "testing/test_env.h"
 
@@ -43,6 +47,13 @@ std::string RegistryValue(const std::string& key) {
   return v;
 }
 
+// How often `text` occurs in `in`.
+std::size_t Count(const std::string& in, const std::string& text) {
+  std::size_t n = 0;
+  for (auto at = in.find(text); at != std::string::npos; at = in.find(text, at + 1)) ++n;
+  return n;
+}
+
 class ProgramTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -61,11 +72,22 @@ class ProgramTest : public ::testing::Test {
     registry::DeleteTree("CLSID\\{2E33553B-4781-40E9-B219-23CBF93F030D}");
   }
 
-  // Runs tessaron with `args` in the working folder, `script` on its standard input.
-  Outcome Start(const std::vector<std::string>& args, const std::string& script = "") {
-    const std::string in = testenv::WriteFile("script.txt", script);
-    const std::string out = testenv::Root() + "/transcript.txt";
-    const std::string err = testenv::Root() + "/errors.txt";
+  // A tessaron left running in the working folder: its script fed line by line through a
+  // pipe, its transcript read as it grows.
+  struct Running {
+    pid_t pid = -1;
+    int input = -1;  // the pipe's end to its standard input
+    std::string transcript;
+    std::string errors;
+  };
+
+  // Starts tessaron with `args`; `name` names its transcript files.
+  Running Launch(const std::vector<std::string>& args, const std::string& name = "run") {
+    Running run;
+    run.transcript = testenv::Root() + "/" + name + "-transcript.txt";
+    run.errors = testenv::Root() + "/" + name + "-errors.txt";
+    int pipe_ends[2];
+    if (::pipe2(pipe_ends, O_CLOEXEC) != 0) return run;
     // Headless even where the test runs on a desktop.
     std::vector<std::string> argv = {TESSARON_PROGRAM, "--headless"};
     argv.insert(argv.end(), args.begin(), args.end());
@@ -75,19 +97,57 @@ class ProgramTest : public ::testing::Test {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addchdir_np(&actions, work_.c_str());
-    posix_spawn_file_actions_addopen(&actions, 0, in.c_str(), O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    pid_t pid = 0;
-    Outcome run;
-    if (posix_spawn(&pid, pointers[0], &actions, nullptr, pointers.data(), environ) == 0) {
-      int status = 0;
-      if (waitpid(pid, &status, 0) == pid && WIFEXITED(status)) run.exit_code = WEXITSTATUS(status);
+    posix_spawn_file_actions_adddup2(&actions, pipe_ends[0], 0);
+    posix_spawn_file_actions_addopen(&actions, 1, run.transcript.c_str(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(&actions, 2, run.errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0600);
+    if (posix_spawn(&run.pid, pointers[0], &actions, nullptr, pointers.data(), environ) != 0) {
+      run.pid = -1;
     }
     posix_spawn_file_actions_destroy(&actions);
-    run.transcript = testenv::ReadFile(out);
-    run.errors = testenv::ReadFile(err);
+    ::close(pipe_ends[0]);
+    run.input = pipe_ends[1];
     return run;
+  }
+
+  // Hands `lines` to the running program's script.
+  static void Send(const Running& run, const std::string& lines) {
+    for (std::size_t at = 0; at < lines.size();) {
+      const ssize_t n = ::write(run.input, lines.data() + at, lines.size() - at);
+      if (n <= 0) return;
+      at += static_cast<std::size_t>(n);
+    }
+  }
+
+  // Waits until the transcript holds `text` `times` times, for at most two minutes.
+  static bool WaitFor(const Running& run, const std::string& text, std::size_t times = 1) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+    while (Count(testenv::ReadFile(run.transcript), text) < times) {
+      if (std::chrono::steady_clock::now() > deadline) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+  }
+
+  // Ends the script and waits for the program to end.
+  static Outcome End(Running& run) {
+    Outcome outcome;
+    ::close(std::exchange(run.input, -1));
+    int status = 0;
+    if (run.pid > 0 && waitpid(run.pid, &status, 0) == run.pid && WIFEXITED(status)) {
+      outcome.exit_code = WEXITSTATUS(status);
+    }
+    outcome.transcript = testenv::ReadFile(run.transcript);
+    outcome.errors = testenv::ReadFile(run.errors);
+    return outcome;
+  }
+
+  // Runs tessaron with `args` in the working folder, `script` on its standard input.
+  Outcome Start(const std::vector<std::string>& args, const std::string& script = "") {
+    Running run = Launch(args);
+    Send(run, script);
+    return End(run);
   }
 
   // The stored settings, as the next start reads them.
@@ -118,16 +178,19 @@ class ProgramTest : public ::testing::Test {
     return v;
   }
 
+  // A new rating "Sites/Sample Creek/rating.tqdata", written by the session code; "" when it
+  // cannot be saved.
+  std::string NewRating() {
+    const std::string rating = testenv::Root() + "/Sites/Sample Creek/rating.tqdata";
+    stdfs::create_directories(stdfs::path(rating).parent_path());
+    tessaron::CSessionList sessions;
+    sessions.SetSettings(CreateComObject<ICollection>(base::kClsidCollection).get());
+    return sessions.CreateSession(nullptr, "", nullptr)->Save(rating) ? rating : "";
+  }
+
   std::string work_;
   std::string languages_;
 };
-
-// How often `text` occurs in `in`.
-std::size_t Count(const std::string& in, const std::string& text) {
-  std::size_t n = 0;
-  for (auto at = in.find(text); at != std::string::npos; at = in.find(text, at + 1)) ++n;
-  return n;
-}
 
 TEST_F(ProgramTest, FirstStartShowsTheStartPageAndStoresTheSettings) {
   const Outcome run = Start({});
@@ -259,14 +322,8 @@ TEST_F(ProgramTest, ARegistryThatCannotBeWrittenFailsRegServerButNotAStart) {
 }
 
 TEST_F(ProgramTest, MeasurementsImportedByOpenFileAreThereInTheNextRun) {
-  // A new rating, written by the session code.
-  const std::string rating = testenv::Root() + "/Sites/Sample Creek/rating.tqdata";
-  stdfs::create_directories(stdfs::path(rating).parent_path());
-  {
-    tessaron::CSessionList sessions;
-    sessions.SetSettings(CreateComObject<ICollection>(base::kClsidCollection).get());
-    ASSERT_TRUE(sessions.CreateSession(nullptr, "", nullptr)->Save(rating));
-  }
+  const std::string rating = NewRating();
+  ASSERT_FALSE(rating.empty());
   const std::string csv = testenv::Root() + "/field data/gaugings.csv";
   stdfs::create_directories(stdfs::path(csv).parent_path());
   std::ofstream(csv) << "Year,Month,Day,Hour,Minute,Discharge\n"
@@ -324,6 +381,108 @@ TEST_F(ProgramTest, MeasurementsImportedByOpenFileAreThereInTheNextRun) {
                                 "  item \"00004 (data session)\"\n"),
             std::string::npos)
       << run.transcript;
+}
+
+TEST_F(ProgramTest, WhatTheImportAndTheAnalysisLeaveOutReachesTheTranscript) {
+  const std::string rating = NewRating();
+  ASSERT_FALSE(rating.empty());
+  // The sample site, its first gauging dated in a month 13.
+  const std::string site = std::string(TESSARON_SOURCE_DIR) + "/examples/site/";
+  std::string gauging = testenv::ReadFile(site + "gauging_1.t");
+  const std::string date = "\r\n2024 5 1 9 10 0 ";
+  ASSERT_NE(gauging.find(date), std::string::npos);
+  gauging.replace(gauging.find(date), date.size(), "\r\n2024 13 1 9 10 0 ");
+  const std::string bad = testenv::WriteFile("gauging_1.t", gauging);
+  std::string gaugings = "\"" + bad + "\"";
+  for (int i = 2; i <= 5; ++i) gaugings += " \"" + site + "gauging_" + std::to_string(i) + ".t\"";
+
+  const Outcome run =
+      Start({}, "command OpenDataSession \"" + rating + "\"\n" + "answer chooser \"" + site +
+                    "channel.geo\"\ncommand ImportGeoFile\n" + "answer chooser filter 1 \"" + site +
+                    "record.tqx\"\ncommand OpenFile ContinuousQ\n" + "answer chooser filter 2 " +
+                    gaugings + "\ncommand OpenFile InstantaneousQ\n" +
+                    "command RunFullAnalysis\n"
+                    "page call Feedback Child Analysis as analysis\n"
+                    "page call analysis Child 1 as message\n"
+                    "page call message Item ErrorCode\n"
+                    "page call message Item Param2\n"
+                    "page call message Item Param3\n");
+  ASSERT_EQ(run.exit_code, 0) << run.errors;
+  // The import names the file and the line of the date; the analysis leaves that
+  // measurement out and says why.
+  EXPECT_NE(run.transcript.find("  report \"" + bad +
+                                ", line 4: the date 2024-13-01 09:10:00 cannot be; the "
+                                "measurement's time is imported as invalid.\"\n"),
+            std::string::npos)
+      << run.transcript;
+  EXPECT_NE(run.transcript.find("page call message.Item \"ErrorCode\" -> "
+                                "\"InvalidMeasurementValues\"\n"
+                                "page call message.Item \"Param2\" -> \"Time\"\n"
+                                "page call message.Item \"Param3\" -> \"1\"\n"),
+            std::string::npos)
+      << run.transcript;
+}
+
+// Two programs on one rating, as two users of one site folder: the second opens it read
+// only and is told so, and its import, which could not be saved, is refused before it is
+// made; the first program's import is the one in the file.
+TEST_F(ProgramTest, ASecondProgramOnARatingIsToldAndLosesNothing) {
+  const std::string rating = testenv::Root() + "/Sites/Sample Creek/rating.tqdata";
+  stdfs::create_directories(stdfs::path(rating).parent_path());
+  {
+    tessaron::CSessionList sessions;
+    sessions.SetSettings(CreateComObject<ICollection>(base::kClsidCollection).get());
+    ASSERT_TRUE(sessions.CreateSession(nullptr, "", nullptr)->Save(rating));
+  }
+  const std::string site = std::string(TESSARON_SOURCE_DIR) + "/examples/site/";
+  const std::string open = "command OpenDataSession \"" + rating + "\"\n";
+  const auto import = [](const std::string& t_file) {
+    return "answer chooser filter 2 \"" + t_file + "\"\ncommand OpenFile InstantaneousQ\n";
+  };
+
+  Running a = Launch({}, "a");
+  Send(a, open);
+  ASSERT_TRUE(WaitFor(a, "  -> done")) << testenv::ReadFile(a.transcript);
+  Running b = Launch({}, "b");
+  Send(b, open);
+  ASSERT_TRUE(WaitFor(b, "  -> done")) << testenv::ReadFile(b.transcript);
+
+  Send(a, import(site + "gauging_1.t"));
+  const Outcome first = End(a);
+  Send(b, import(site + "gauging_2.t"));
+  const Outcome second = End(b);
+  ASSERT_EQ(first.exit_code, 0) << first.errors;
+  ASSERT_EQ(second.exit_code, 0) << second.errors;
+
+  const std::string holder = "pid " + std::to_string(a.pid) + ")";
+  EXPECT_EQ(Count(first.transcript, "box "), 0u) << first.transcript;
+  EXPECT_NE(second.transcript.find("box \"Open Rating\" \"The rating " + rating +
+                                   " is open in another program ("),
+            std::string::npos)
+      << second.transcript;
+  EXPECT_NE(second.transcript.find(holder + ". It opens here read only"), std::string::npos)
+      << second.transcript;
+  const auto refused = second.transcript.find("command OpenFile \"InstantaneousQ\"");
+  ASSERT_NE(refused, std::string::npos) << second.transcript;
+  EXPECT_NE(second.transcript.find("box \"Error\" \"" + rating +
+                                       " cannot be saved: the rating is open in another program (",
+                                   refused),
+            std::string::npos)
+      << second.transcript;
+  EXPECT_EQ(second.transcript.find("chooser ", refused), std::string::npos) << second.transcript;
+
+  tessaron::CSessionList sessions;
+  sessions.SetSettings(CreateComObject<ICollection>(base::kClsidCollection).get());
+  tessaron::CSession* stored = sessions.CreateSession(nullptr, "", nullptr);
+  ASSERT_TRUE(stored->Open(rating, true));
+  EXPECT_FALSE(stored->IsReadOnly());  // both programs have ended
+  const auto page = stored->GetPage("InstantaneousQ");
+  LONG sources = 0;
+  ASSERT_EQ(page->get_SourceCount(&sources), S_OK);
+  ASSERT_EQ(sources, 1);
+  std::string caption;
+  ASSERT_EQ(page->get_SourceCaption(0, &caption), S_OK);
+  EXPECT_EQ(caption, "gauging_1.t");
 }
 
 }  // namespace

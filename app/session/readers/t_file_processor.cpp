@@ -1,10 +1,13 @@
 #include "session/readers/t_file_processor.h"
 
+#include <cmath>
+#include <cstdio>
 #include <string>
 
 #include "common/base_calls.h"
 #include "common/variant_date.h"
 #include "session/readers/t_file_lines.h"
+#include "text/number.h"
 
 namespace tessaron {
 namespace {
@@ -17,10 +20,30 @@ constexpr int kFirstEnsembleLine = 3;  // types 3 to 8 head each ensemble
 constexpr int kLastEnsembleLine = 8;
 constexpr int kBinLine = 9;  // the line-type counter while bin lines follow
 
+// The longest duration that can be: the span of the automation dates, from the year 100
+// to 9999 (in seconds). A longer one ends past every date.
+constexpr double kLongestDuration = (2958466.0 + 657434.0) * 86400.0;
+
+// Stores the reals of `tokens` from `first`; false when one is not finite (a number beyond a
+// double's range).
 template <std::size_t N>
-void StoreReals(const std::vector<std::string_view>& tokens, std::size_t first,
+bool StoreReals(const std::vector<std::string_view>& tokens, std::size_t first,
                 std::array<double, N>* out) {
-  for (std::size_t i = 0; i < N; ++i) (*out)[i] = TokenReal(tokens[first + i]);
+  for (std::size_t i = 0; i < N; ++i) {
+    (*out)[i] = TokenReal(tokens[first + i]);
+    if (!std::isfinite((*out)[i])) return false;
+  }
+  return true;
+}
+
+// The sum of the five partial discharges of a type-7 line, the measurement's total.
+double TotalDischarge(const std::array<double, 9>& q) { return q[0] + q[1] + q[2] + q[3] + q[5]; }
+
+std::string DateText(const std::array<std::int32_t, 9>& t) {
+  char text[80];
+  std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", t[0], t[1], t[2], t[3], t[4],
+                t[5]);
+  return text;
 }
 
 template <std::size_t N>
@@ -58,6 +81,7 @@ const base_calls::ColumnSpec kColumns[] = {
 }  // namespace
 
 void CTFileProcessor::Reset() noexcept {
+  SetNotes({});
   header_ = TFileHeader{};
   first_.reset();
   last_.reset();
@@ -112,8 +136,10 @@ bool CTFileProcessor::ReadLines(fs::ReadableFile& file, IProgressSink* progress)
         }
         if (type == kFirstEnsembleLine) {
           current = TFileEnsemble{};
+          current.time_line = line_number;
           ensemble_begun = true;
         }
+        if (type == 5) current.increment_line = line_number;
         if (!ParseHeaderLine(tokens, type, &header_, &current)) {
           bad_line = true;
           bad_text = line;
@@ -144,35 +170,27 @@ bool CTFileProcessor::ParseHeaderLine(const std::vector<std::string_view>& token
     case 1:
       return true;
     case 2:
-      if (count != 7) return false;
-      StoreReals(tokens, 0, &header->reals);
-      return StoreIntegers(tokens, 3, &header->integers);
+      return count == 7 && StoreReals(tokens, 0, &header->reals) &&
+             StoreIntegers(tokens, 3, &header->integers);
     case 3:
-      if (count != 13) return false;
-      StoreReals(tokens, 9, &ensemble->time_reals);
-      return StoreIntegers(tokens, 0, &ensemble->time_integers);
+      return count == 13 && StoreReals(tokens, 9, &ensemble->time_reals) &&
+             StoreIntegers(tokens, 0, &ensemble->time_integers);
     case 4:
-      if (count != 12) return false;
-      StoreReals(tokens, 0, &ensemble->line4);
-      return true;
+      return count == 12 && StoreReals(tokens, 0, &ensemble->line4);
     case 5:
-      if (count != 5) return false;
-      StoreReals(tokens, 0, &ensemble->line5);
-      return true;
+      return count == 5 && StoreReals(tokens, 0, &ensemble->line5);
     case 6:
-      if (count != 5) return false;
-      StoreReals(tokens, 0, &ensemble->line6);
-      return true;
+      return count == 5 && StoreReals(tokens, 0, &ensemble->line6);
     case 7:
-      if (count != 9) return false;
-      StoreReals(tokens, 0, &ensemble->line7);
-      return true;
+      // Finite parts whose total is not (it passes a double's range) refuse the line too.
+      return count == 9 && StoreReals(tokens, 0, &ensemble->line7) &&
+             std::isfinite(TotalDischarge(ensemble->line7));
     case 8:
       if (count != 6 || !TokenInteger(tokens[0], &ensemble->bin_lines)) return false;
       for (std::size_t i = 0; i < ensemble->texts.size(); ++i) {
         StoreText(tokens[1 + i], &ensemble->texts[i]);
       }
-      StoreReals(tokens, 4, &ensemble->line8_reals);
+      if (!StoreReals(tokens, 4, &ensemble->line8_reals)) return false;
       if (tokens[1] == "ft") english_ = true;
       return true;
     default:
@@ -182,12 +200,15 @@ bool CTFileProcessor::ParseHeaderLine(const std::vector<std::string_view>& token
 
 bool CTFileProcessor::ParseBinLine(const std::vector<std::string_view>& tokens, TFileBin* bin) {
   bin->values.fill(0.0);
-  if (tokens.size() != bin->values.size()) return false;
-  StoreReals(tokens, 0, &bin->values);
+  if (tokens.size() != bin->values.size() || !StoreReals(tokens, 0, &bin->values)) {
+    bin->values.fill(0.0);
+    return false;
+  }
   return true;
 }
 
 ComPtr<ISampleTable> CTFileProcessor::GetSampleTable(IProgressSink* /*progress*/) noexcept {
+  SetNotes({});
   if (!opened_ || !first_ || !last_) {
     SetError("NoValidDataFound");
     return nullptr;
@@ -198,8 +219,22 @@ ComPtr<ISampleTable> CTFileProcessor::GetSampleTable(IProgressSink* /*progress*/
     const TFileEnsemble& first = *first_;
     const TFileEnsemble& last = *last_;
     const auto& q = last.line7;
-    const double total = q[0] + q[1] + q[2] + q[3] + q[5];
+    const double total = TotalDischarge(q);
     const auto& t = first.time_integers;
+    // A date that cannot be and a duration that cannot be are kept as invalid values, the
+    // time at 0.0 as before, and named with their lines.
+    const std::optional<double> time = TryMakeVariantDate(t[0], t[1], t[2], t[3], t[4], t[5]);
+    const double duration = static_cast<double>(header_.integers[2] / 100) + last.line5[1];
+    const bool duration_valid = duration >= 0.0 && duration <= kLongestDuration;
+    std::vector<ErrorRecord> notes;
+    if (!time) {
+      notes.push_back(
+          {"InvalidDateOnLine", GetFilePath(), std::to_string(first.time_line), DateText(t)});
+    }
+    if (!duration_valid) {
+      notes.push_back({"InvalidDurationOnLine", GetFilePath(), std::to_string(last.increment_line),
+                       text::FormatShortest(duration)});
+    }
 
     ComPtr<ISampleTable> table = base_calls::MakeTable(kColumns, 1);
     ComPtr<ISample> row;
@@ -208,8 +243,8 @@ ComPtr<ISampleTable> CTFileProcessor::GetSampleTable(IProgressSink* /*progress*/
     const auto put = [&](const char* column, const Variant& value) {
       Check<ISample>(row->put_Value(Variant(column), value));
     };
-    put("Time", Variant(MakeVariantDate(t[0], t[1], t[2], t[3], t[4], t[5])));
-    put("Duration", Variant(static_cast<double>(header_.integers[2] / 100) + last.line5[1]));
+    put("Time", Variant(time.value_or(0.0)));
+    put("Duration", Variant(duration));
     put("Area", Variant(100.0 * length * length));
     put("SampleNumber", Variant(LONG{last.time_integers[7]}));
     put("TopDischarge", Variant(q[1] * volume));
@@ -221,6 +256,9 @@ ComPtr<ISampleTable> CTFileProcessor::GetSampleTable(IProgressSink* /*progress*/
     put("TotalDischarge", Variant(total * volume));
     put("MeanVelocity", Variant(total * length / 100.0));
     put("DMG", Variant(last.line5[4] * length));
+    if (!time) Check<ISample>(row->put_Valid(Variant("Time"), VARIANT_FALSE));
+    if (!duration_valid) Check<ISample>(row->put_Valid(Variant("Duration"), VARIANT_FALSE));
+    SetNotes(std::move(notes));
     return table;
   } catch (...) {
     SetCaughtError("NoValidDataFound");

@@ -26,12 +26,16 @@ class CTFileProcessor : public ITemplateProcessor {
   // False with "UnableToOpenFile" (the path) when `path` is no regular file that can be
   // read; the reader is then neither reset nor given the path. Otherwise the reader is
   // reset, takes the path and reads: false with "InvalidDataOnLine" (line number, the
-  // line's text) at a header line of the wrong token count or with an integer beyond 32
-  // bits, or with "NoValidDataFound" when no ensemble begins or, without such a line,
-  // none is complete. Progress: whole percentages of the bytes read.
+  // line's text) at a header line of the wrong token count, with an integer beyond 32 bits
+  // or a real beyond a double's range (or partial discharges whose total is), or with
+  // "NoValidDataFound" when no ensemble begins or, without such a line, none is complete.
+  // Progress: whole percentages of the bytes read.
   bool Open(const std::string& path, IProgressSink* progress) noexcept override;
   // The table of one row; null with "NoValidDataFound" unless the last Open answered true.
-  // The progress sink is not used.
+  // A start date that cannot be leaves "Time" at 0.0 and invalid, a duration below 0 or
+  // beyond the span of the dates leaves "Duration" invalid; each gives a note
+  // ("InvalidDateOnLine", "InvalidDurationOnLine": the path, the line number, the date or
+  // the duration as text). The progress sink is not used.
   ComPtr<ISampleTable> GetSampleTable(IProgressSink* progress) noexcept override;
   // Null: T files carry no information collection.
   ComPtr<ICollection> GetInformation() noexcept override;
@@ -42,7 +46,8 @@ class CTFileProcessor : public ITemplateProcessor {
   // or a type above 8.
   bool ParseHeaderLine(const std::vector<std::string_view>& tokens, int type, TFileHeader* header,
                        TFileEnsemble* ensemble);
-  // Zeroes `bin` and, with exactly 13 tokens, stores them; false for another count.
+  // Zeroes `bin` and, with exactly 13 finite numbers, stores them; false (a zero bin) for
+  // another count or a number beyond a double's range.
   static bool ParseBinLine(const std::vector<std::string_view>& tokens, TFileBin* bin);
 
  private:

@@ -185,6 +185,20 @@ TEST_F(TFileTest, EnsemblesBinsAndBadLines) {
        CrLf(Lines({beyond})),
        "",
        {"InvalidDataOnLine", "4", "2023 5 17 10 30 15 0 2147483648 9 1.0 2.0 3.0 4.0", ""}},
+      {"a number beyond a double's range",
+       CrLf(with(two, 7, "1e999 20 25 10 999 5 0 0 0")),
+       "",
+       {"InvalidDataOnLine", "8", "1e999 20 25 10 999 5 0 0 0", ""}},
+      {"partial discharges whose total passes a double's range",
+       CrLf(with(two, 7, "1e308 1e308 0 0 0 0 0 0 0")),
+       "",
+       {"InvalidDataOnLine", "8", "1e308 1e308 0 0 0 0 0 0 0", ""}},
+      {"an increment of -1e999 in the second ensemble",
+       CrLf(with(two, 11, "0 -1e999 0 0 2")),
+       "",
+       {"InvalidDataOnLine", "12", "0 -1e999 0 0 2", ""}},
+      {"a bin beyond a double's range is a zero bin",
+       CrLf(with(two, 9, "1e999 2 3 4 5 6 7 8 9 10 11 12 13")), "43"},
       {"a bad line 3 leaves no ensemble", CrLf(with(two, 2, "1 2 3")), "", no_data},
       {"truncated after a type-3 line", CrLf(first_lines(two, 11)), "42"},
       {"truncated in the first ensemble", CrLf(first_lines(two, 8)), "", no_data},
@@ -217,6 +231,81 @@ TEST_F(TFileTest, EnsemblesBinsAndBadLines) {
     EXPECT_DOUBLE_EQ(Number(table.get(), "Time"), MakeVariantDate(2023, 5, 17, 10, 30, 15))
         << c.name;
   }
+}
+
+TEST_F(TFileTest, ADateOrDurationThatCannotBeIsAnInvalidValueWithANote) {
+  const struct {
+    const char* what;
+    std::string date;
+    double increment;  // the duration is 12 s (the base) + the increment
+    bool time_valid, duration_valid;
+    std::vector<std::pair<std::string, std::string>> notes;  // key, line number, text
+    std::vector<std::string> texts;
+  } cases[] = {
+      {"a real date and duration", "2023 5 17 10 30 15", 30.5, true, true, {}, {}},
+      {"month 13",
+       "2023 13 17 10 30 15",
+       30.5,
+       false,
+       true,
+       {{"InvalidDateOnLine", "4"}},
+       {"2023-13-17 10:30:15"}},
+      {"day 32",
+       "2023 5 32 10 30 15",
+       30.5,
+       false,
+       true,
+       {{"InvalidDateOnLine", "4"}},
+       {"2023-05-32 10:30:15"}},
+      {"a negative duration",
+       "2023 5 17 10 30 15",
+       -1212.5,
+       true,
+       false,
+       {{"InvalidDurationOnLine", "6"}},
+       {"-1200.5"}},
+      {"a duration past every date",
+       "2023 5 17 10 30 15",
+       1e300,
+       true,
+       false,
+       {{"InvalidDurationOnLine", "6"}},
+       {"1e+300"}},
+      {"both",
+       "2023 2 29 10 30 15",
+       -13,
+       false,
+       false,
+       {{"InvalidDateOnLine", "4"}, {"InvalidDurationOnLine", "6"}},
+       {"2023-02-29 10:30:15", "-1"}},
+  };
+  for (const auto& c : cases) {
+    Ensemble e;
+    e.date = c.date;
+    e.increment = c.increment;
+    ASSERT_TRUE(Open(CrLf(Lines({e})))) << c.what;
+    ComPtr<ISampleTable> table = reader.GetSampleTable(nullptr);
+    ASSERT_TRUE(table) << c.what;
+    const auto valid = [&](const char* column) {
+      return (base_calls::ReadColumn(base_calls::FindColumn(table.get(), column).get()).mask[0] &
+              1) != 0;
+    };
+    EXPECT_EQ(valid("Time"), c.time_valid) << c.what;
+    EXPECT_EQ(valid("Duration"), c.duration_valid) << c.what;
+    EXPECT_TRUE(valid("TotalDischarge")) << c.what;
+    // The values stay as the file gives them; an impossible date is 0.0, as stored files hold.
+    EXPECT_EQ(Number(table.get(), "Time"),
+              c.time_valid ? MakeVariantDate(2023, 5, 17, 10, 30, 15) : 0.0)
+        << c.what;
+    EXPECT_EQ(Number(table.get(), "Duration"), 12 + c.increment) << c.what;
+    std::vector<ErrorRecord> notes;
+    for (std::size_t i = 0; i < c.notes.size(); ++i) {
+      notes.push_back({c.notes[i].first, path, c.notes[i].second, c.texts[i]});
+    }
+    EXPECT_EQ(reader.GetNotes(), notes) << c.what;
+  }
+  reader.Reset();
+  EXPECT_TRUE(reader.GetNotes().empty());
 }
 
 TEST_F(TFileTest, EnglishUnitsHoldForTheWholeFile) {

@@ -4,7 +4,7 @@
 // number from its start in the system's number grammar ('.' as the decimal point, no
 // locale, no nan, inf or hex); a token that does not begin with a number reads as 0 and
 // what follows the number is ignored. Integer fields take a decimal integer, which must fit
-// 32 bits.
+// 32 bits; real fields a finite double (a number beyond its range, such as 1e999, is none).
 #pragma once
 
 #include <array>
@@ -38,6 +38,8 @@ struct TFileEnsemble {
   std::array<std::array<char, kTFileMaxTextChars + 1>, 3> texts{};  // type 8: [0] the unit
   std::array<double, 2> line8_reals{};
   std::int64_t bins_read = 0;  // bin lines that followed, counted but not kept
+  std::int64_t time_line = 0;  // the file's line numbers of its type-3 and type-5 lines
+  std::int64_t increment_line = 0;
 };
 
 // One bin line; all zeros when the line did not have 13 tokens.

@@ -3,8 +3,9 @@
 //
 // Calling order for one file: Open (which starts from a reset reader); when it answers false
 // the caller shows GetError; otherwise GetInformation, GetSampleTable and, when there is no
-// information, GetFilePath name the source. What Open read stays until the next Open or
-// Reset, and GetSampleTable and GetInformation build a new table or copy on each call.
+// information, GetFilePath name the source; after an import GetNotes tells what the table
+// holds as invalid values. What Open read stays until the next Open or Reset, and
+// GetSampleTable and GetInformation build a new table or copy on each call.
 //
 // No exception leaves a reader: every failure is an answer (false or null) and, where the
 // member says so, the last error. An error is replaced by the next one and never cleared
@@ -12,6 +13,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "base/collection.h"
 #include "base/sample_table.h"
@@ -47,15 +49,21 @@ class ITemplateProcessor {
   // Within a catch block: replaces the last error by `key`, with what the exception said as
   // its cause.
   void SetCaughtError(std::string key, std::string param1 = {});
+  // The values of the file that the last table built took as invalid, one record each (a
+  // message key and its parameters, as an error's): the import reports them with the data.
+  // Empty for a table without any.
+  const std::vector<ErrorRecord>& GetNotes() const { return notes_; }
 
  protected:
   void SetFilePath(std::string path) { file_path_ = std::move(path); }
   // Gives the last error `cause` (what a failure beneath it said).
   void SetErrorCause(std::string cause) { error_.cause = std::move(cause); }
+  void SetNotes(std::vector<ErrorRecord> notes) { notes_ = std::move(notes); }
 
  private:
   std::string file_path_;
   ErrorRecord error_;
+  std::vector<ErrorRecord> notes_;
 };
 
 }  // namespace tessaron

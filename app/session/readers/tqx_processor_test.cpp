@@ -45,9 +45,9 @@ std::string Measurement(const std::string& rows, const std::string& more = "") {
 
 struct ExchangeFileTest : ::testing::Test {
   // The reader after opening a file of `xml`, which must load.
-  CTqxProcessor& Opened(const std::string& xml) {
+  CTqxProcessor& Opened(const std::string& xml, RecordingSink* progress = nullptr) {
     const std::string path = testenv::WriteFile("file.tqx", xml);
-    EXPECT_TRUE(reader.Open(path, nullptr));
+    EXPECT_TRUE(reader.Open(path, progress));
     EXPECT_EQ(reader.GetFilePath(), path);
     return reader;
   }
@@ -61,9 +61,9 @@ TEST_F(ExchangeFileTest, FirstMeasurementGivesTheTableAndTheInformation) {
          <collection name="Collection"><value name="Instrument">IV-2</value></collection>)");
   const std::string second = Measurement(
       Row(7, "9"), R"(<value name="FilePath">b.tqx</value><collection name="Collection"/>)");
-  Opened(Exchange({first, second}));
-
+  // Progress comes with the rows, as the file is read.
   RecordingSink sink;
+  Opened(Exchange({first, second}), &sink);
   ComPtr<ISampleTable> table = reader.GetSampleTable(&sink);
   ASSERT_TRUE(table);
   EXPECT_EQ(ColumnNames(table.get()), (std::vector<std::string>{"SampleNumber", "Stage", "Note"}));
@@ -109,8 +109,8 @@ TEST_F(ExchangeFileTest, RowsAndProgress) {
       {"<collection/><collection/>", 2, {0, 50, 100}},  // rows without values stay zero
   };
   for (const Case& c : cases) {
-    Opened(Exchange({Measurement(c.rows)}));
-    RecordingSink sink;
+    RecordingSink sink;  // of the reading and the table together
+    Opened(Exchange({Measurement(c.rows)}), &sink);
     ComPtr<ISampleTable> table = reader.GetSampleTable(&sink);
     ASSERT_TRUE(table) << c.rows;
     EXPECT_EQ(ColumnNames(table.get()).size(), 3u);

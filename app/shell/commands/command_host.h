@@ -25,7 +25,7 @@ class CommandHost : public WindowHost {
   // The text input dialog: the text it holds at the end, accepted or not.
   virtual std::string ShowTextInputDialog(const std::string& caption, const std::string& label,
                                           const std::string& text, SHORT multiline) = 0;
-  // Saves `session` to its own file ("UnableToSaveFile" when that fails) and shows its page
+  // Saves `session` to its own file (a failure shows one box saying why) and shows its page
   // again: 1; 0 for null.
   virtual int UpdateRating(CSession* session) = 0;
 

@@ -37,7 +37,8 @@ bool Application::ImportGeoFile(bool update) {
   VARIANT_BOOL read = VARIANT_FALSE;
   Check<IFlowData>(flow_data->ReadFromGeoFile(path, &read));
   if (read == VARIANT_FALSE) {
-    ShowMessage(kError, "Error", FlowDataError(flow_data.get()).key, path);
+    const ErrorRecord error = FlowDataError(flow_data.get());
+    ShowMessage(kError, "Error", error.key, path, error.param2, error.param3);
     return false;
   }
   UseStageAreaSource(*session, "_stagearea_geometry_");

@@ -73,13 +73,26 @@ TEST_F(GeoCommandTest, ImportGeoFilePutsTheGeometryInUse) {
   stdfs::create_directories(folder);
   const std::string whole = testenv::ReadFile(geo);
   const std::string cut = testenv::WriteFile("cut.geo", whole.substr(0, whole.size() / 2));
-  for (const std::string& path : {missing, folder, cut}) {
+  // The same file with its depth written with a decimal comma.
+  std::string comma_text = whole;
+  const std::string depth(
+      "\x02\0\0\0"
+      "4",
+      6);
+  ASSERT_NE(comma_text.find(depth), std::string::npos);
+  comma_text.replace(comma_text.find(depth), depth.size(),
+                     std::string("\x04\0\0\0"
+                                 "4,5",
+                                 8));
+  const std::string comma = testenv::WriteFile("comma.geo", comma_text);
+  for (const std::string& path : {missing, folder, cut, comma}) {
     chooser_answers.push_back(ui::FileChoice{{path}, 0});
     Run("ImportGeoFile");
   }
   EXPECT_EQ(BoxTexts(),
             (std::vector<std::string>{missing + " cannot be opened.", folder + " cannot be opened.",
-                                      cut + " cannot be read."}));
+                                      cut + " cannot be read.",
+                                      comma + " writes 4,5 with a decimal comma."}));
   EXPECT_FALSE(UsesSource(session->GetPage("Stage-Area").get(), "_stagearea_geometry_"));
   EXPECT_EQ(Window()->reshows, 0);
 
@@ -88,8 +101,11 @@ TEST_F(GeoCommandTest, ImportGeoFilePutsTheGeometryInUse) {
   const auto stage_area = session->GetPage("Stage-Area");
   EXPECT_TRUE(UsesSource(stage_area.get(), "_stagearea_geometry_"));
   EXPECT_EQ(RowCount(SourceTable(stage_area.get(), 0).get()), 4001);
+  // A new rating has no stage limits: it takes the channel's range.
+  EXPECT_EQ(MinStage(), 0.0);
+  EXPECT_EQ(MaxStage(), 4.0);
   EXPECT_EQ(Window()->reshows, 1);
-  EXPECT_EQ(boxes.size(), 3u);
+  EXPECT_EQ(boxes.size(), 4u);
 }
 
 TEST_F(GeoCommandTest, ExportGeoFileWritesTheFlowEquationOfAMethod) {

@@ -94,6 +94,8 @@ bool Application::ReaderImport(CSession* session, IProgressSink* sink, const std
     ReportImportText(ErrorText(session->GetError()));
     return false;
   }
+  // The data came in; the values the reader took as invalid are named with them.
+  for (const ErrorRecord& note : reader->GetNotes()) ReportImportText(ErrorText(note));
   if (update) UpdateRating(session);
   return true;
 }
@@ -106,11 +108,11 @@ int Application::ImportDelimitedFile(IProgressSink* /*sink*/, const std::string&
     ShowMessage(kError, "Error", "FileMustBeOpen");
     return 0;
   }
-  return ImportDelimitedInto(*session, page, path);
+  return ImportDelimitedInto(*session, page, path, true);
 }
 
 int Application::ImportDelimitedInto(CSession& session, const std::string& page,
-                                     const std::string& path) {
+                                     const std::string& path, bool update) {
   const SessionRef ref = sessions_.RefOf(&session);
   const ComPtr<IParser> parser = Require<IParser>(parser_.get());
   SetImportTarget(Require<ICollection>(settings_.get()).get(), page);
@@ -132,18 +134,21 @@ int Application::ImportDelimitedInto(CSession& session, const std::string& page,
     return 0;
   }
   if (text::EqualsIgnoreCase(page, "InstantaneousQ")) {
-    return AddMeasurementRows(*open, page, path, table.get());
+    return AddMeasurementRows(*open, page, path, table.get(), update);
   }
+  const bool has_rows = RowCount(table.get()) > 0;
   if (!open->AddSourceData(page, path, table.get(), nullptr)) {
-    ReportImportText(GetString("UnableToOpenFile"));
+    // A table with rows is refused for a reason the session gives (a file loaded already);
+    // one without rows is refused without one.
+    ReportImportText(has_rows ? ErrorText(open->GetError()) : GetString("UnableToOpenFile"));
     return 0;
   }
-  UpdateRating(open);
+  if (update) UpdateRating(open);
   return 1;
 }
 
 int Application::AddMeasurementRows(CSession& session, const std::string& page,
-                                    const std::string& path, ISampleTable* table) {
+                                    const std::string& path, ISampleTable* table, bool update) {
   AddDefaultDuration(table);
   const std::vector<ComPtr<ISampleTable>> rows = SplitIntoRows(table);
   if (rows.empty()) {
@@ -151,15 +156,19 @@ int Application::AddMeasurementRows(CSession& session, const std::string& page,
     return 0;
   }
   bool added = false;
-  for (const bool row_added : session.AddSourceTables(page, path, rows)) {
-    if (row_added) {
+  // A table of one row is refused only with the session's error: its data loaded already
+  // (the same text for every row of the file), or no source name left.
+  const std::vector<bool> row_added = session.AddSourceTables(page, path, rows);
+  const std::string refused = ErrorText(session.GetError());
+  for (const bool row : row_added) {
+    if (row) {
       added = true;
     } else {
-      ReportImportText(GetString("UnableToOpenFile"));
+      ReportImportText(refused);
     }
   }
   if (!added) return 0;
-  UpdateRating(&session);
+  if (update) UpdateRating(&session);
   return 1;
 }
 

@@ -54,13 +54,15 @@ TEST_F(ImportTest, EachRefusedMeasurementIsReportedAndOneAddedRowCounts) {
     int result;
     LONG sources;
     std::size_t reports;
+    const char* report;
   } cases[] = {
       // Rows 2 and 3 repeat the time of row 1: the session takes them for data loaded already.
       {"repeated times", "h\n2007,3,1,10,0,1\n2007,3,1,10,0,2\n2007,3,1,10,0,3\n2007,3,1,11,0,4\n",
-       1, 2, 2},
-      {"every row refused but the first", "h\n2007,3,1,10,0,1\n2007,3,1,10,0,2\n", 1, 1, 1},
+       1, 2, 2, "m.csv is loaded already."},
+      {"every row refused but the first", "h\n2007,3,1,10,0,1\n2007,3,1,10,0,2\n", 1, 1, 1,
+       "m.csv is loaded already."},
       // No row starts with numbers: a table without rows adds nothing.
-      {"no rows", "h\nn/a,n/a,n/a,n/a,n/a,n/a\n", 0, 0, 1},
+      {"no rows", "h\nn/a,n/a,n/a,n/a,n/a,n/a\n", 0, 0, 1, "Cannot open the file."},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -74,7 +76,7 @@ TEST_F(ImportTest, EachRefusedMeasurementIsReportedAndOneAddedRowCounts) {
     const std::vector<std::string> reports = Reports();
     ASSERT_EQ(reports.size() - reports_before, c.reports);
     for (std::size_t i = reports_before; i < reports.size(); ++i) {
-      EXPECT_EQ(reports[i], "Cannot open the file.");
+      EXPECT_EQ(reports[i], c.report);
     }
     EXPECT_EQ(Window()->reshows - reshows, c.result);
     app->CloseSession(nullptr);
@@ -113,6 +115,33 @@ TEST_F(ImportTest, OnlyAStageAreaImportIsSortedByStage) {
   EXPECT_EQ(stage[1], 1.2);
   const std::vector<double> time = Values(continuous.get(), "Time");
   EXPECT_LT(time[0], time[1]);
+}
+
+TEST_F(ImportTest, UndatedSurveysOfOtherAreasAreBothImportedAndARepeatIsNamed) {
+  CSession* session = OpenNewRating();
+  const auto page = session->GetPage("Stage-Area");
+  const LONG before = SourceCount(page.get());
+  const struct {
+    const char* file;
+    const char* csv;
+    int result;
+    std::vector<std::string> reports;
+  } cases[] = {
+      {"first.csv", "h\n1.0,10\n2.0,20\n", 1, {}},
+      {"second.csv", "h\n1.0,11\n2.0,23\n", 1, {}},
+      {"again.csv", "h\n2.0,20\n1.0,10\n", 0, {"again.csv is loaded already."}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    const std::size_t reports_before = Reports().size();
+    dialog_answers.push_back(AcceptImport({{"Stage", "m"}, {"Area", "m2"}}));
+    EXPECT_EQ(
+        app->ImportDelimitedFile(nullptr, "Stage-Area", testenv::WriteFile(c.file, c.csv), ""),
+        c.result);
+    const std::vector<std::string> reports = Reports();
+    EXPECT_EQ(std::vector<std::string>(reports.begin() + reports_before, reports.end()), c.reports);
+  }
+  EXPECT_EQ(SourceCount(page.get()), before + 2);
 }
 
 TEST_F(ImportTest, WhatEndsADelimitedImport) {

@@ -119,6 +119,8 @@ bool Application::OpenFile(const std::string& page_argument, const std::string& 
   }
   const int kind = PageKind(page);
   if (kind == 0) return false;
+  // Nothing is imported into a rating that could not be saved with it.
+  if (RefuseReadOnly(*session)) return true;
 
   const std::vector<FileFilterEntry> filters = OpenFileFilters(file_types_, kind);
   const SessionRef ref = sessions_.RefOf(session);
@@ -154,6 +156,7 @@ bool Application::OpenFile(const std::string& page_argument, const std::string& 
   const ComPtr<::IProgressSink> sink = progress_.As<::IProgressSink>();
   MonitorProgress progress(sink.get());
   int failures = 0;
+  int noted = 0;
   for (const std::string& file : selection) {
     session = StillOpen(ref);
     if (!session) break;  // a dialog's page closed the rating
@@ -162,12 +165,14 @@ bool Application::OpenFile(const std::string& page_argument, const std::string& 
     }
     if (!FileExists(file)) ReportImportText(GetString("UnableToOpenFile"));
     // 0 nothing added, 1 added, 2 cancelled in the Import Data dialog: only 0 counts.
-    const bool failed = reader ? !ReaderImport(session, &progress, page, file,
-                                               file_types_.FindProcessor(type), false)
-                               : ImportDelimitedInto(*session, page, file) == 0;
+    ITemplateProcessor* processor = reader ? file_types_.FindProcessor(type) : nullptr;
+    const bool failed = reader ? !ReaderImport(session, &progress, page, file, processor, false)
+                               : ImportDelimitedInto(*session, page, file, false) == 0;
     if (failed) ++failures;
+    // A file imported with values its reader took as invalid was reported too.
+    if (!failed && processor && !processor->GetNotes().empty()) ++noted;
   }
-  if (failures > 0) {
+  if (failures > 0 || noted > 0) {
     Check<IProgressMonitor>(monitor->End(GetString("Complete")));
   } else if (const auto window = progress_.As<IProgressWindow>()) {
     Check<IProgressWindow>(window->Close());

@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
+#include "fs/failing_calls.h"
+#include "fs/owner_lock.h"
 #include "shell/commands/commands_test_util.h"
 
 namespace tessaron::testing {
@@ -171,6 +175,75 @@ TEST_F(OpenFileTest, TheReaderRoadSavesOnceAfterTheBatchAndAFailureKeepsTheWindo
   EXPECT_EQ(progress->reports[0], "day1.tqx is loaded already.");
   EXPECT_EQ(progress->reports[1], "Cannot open the file.");  // before the import is tried
   EXPECT_EQ(progress->reports[2], missing + " cannot be opened.");
+}
+
+TEST_F(OpenFileTest, ATFileWithADateThatCannotBeIsImportedAndItsLineReported) {
+  CSession* session = OpenNewRating();
+  const std::string gauging = testenv::WriteFile(
+      "gauging.t",
+      "T FILE\r\nSITE\r\n1 2 3 1 2 1200 4\r\n2023 13 17 10 30 15 0 42 9 1 2 3 4\r\n"
+      "1 2 3 4 5 6 7 8 9 10 11 12\r\n0 30 0 0 2\r\n1 2 3 4 5\r\n40 20 25 10 0 5 0 0 0\r\n"
+      "1 m BT dB 0.5 0.25\r\n1 2 3 4 5 6 7 8 9 10 11 12 13\r\n");
+  Remember("InstantaneousQ", "", 2);  // T Files
+  chooser_answers.push_back(ui::FileChoice{{gauging}, 0});
+  Run("OpenFile", {Variant("InstantaneousQ"), Variant("")});
+  const auto page = session->GetPage("InstantaneousQ");
+  ASSERT_EQ(SourceCount(page.get()), 1);
+  const ColumnData time = ReadColumn(RequireColumn(SourceTable(page.get(), 0).get(), "Time").get());
+  EXPECT_EQ(time.values[0], 0.0);
+  EXPECT_EQ(time.mask[0] & 1, 0);
+  // The window stays with the report, as for a file that failed.
+  const auto progress = OpenProgress();
+  ASSERT_TRUE(progress);
+  EXPECT_EQ(progress->final_text, "Complete");
+  EXPECT_EQ(progress->reports,
+            (std::vector<std::string>{gauging + ", line 4: no date 2023-13-17 10:30:15."}));
+  EXPECT_EQ(Window()->reshows, 1);
+}
+
+// One user action, one save: a delimited file's rows are added, then the rating saved once;
+// a save that fails says so in one box.
+TEST_F(OpenFileTest, ADelimitedFileIsSavedOnceAndAFailedSaveShowsOneBox) {
+  CSession* session = OpenNewRating();
+  const std::string csv = testenv::WriteFile("m.csv", MeasurementsCsv(2));
+  Remember("InstantaneousQ", "", 4);
+  dialog_answers.push_back(AcceptImport(MeasurementFormats()));
+  int saves = 0;
+  {
+    const fs::testing::FailingCalls count(0);
+    Run("OpenFile", {Variant("InstantaneousQ"), Variant(csv)});
+    saves = static_cast<int>(std::count(count.log().begin(), count.log().end(), "rename"));
+  }
+  EXPECT_EQ(SourceCount(session->GetPage("InstantaneousQ").get()), 2);
+  EXPECT_EQ(saves, 1);
+  EXPECT_TRUE(boxes.empty());
+  EXPECT_EQ(Window()->reshows, 1);
+
+  const std::string path = session->GetPath();
+  stdfs::remove_all(stdfs::path(path).parent_path());
+  dialog_answers.push_back(AcceptImport(MeasurementFormats()));
+  Run("OpenFile",
+      {Variant("InstantaneousQ"), Variant(testenv::WriteFile("n.csv", MeasurementsCsv(3)))});
+  EXPECT_EQ(BoxTexts(), (std::vector<std::string>{path + " cannot be saved: no folder."}));
+}
+
+// A rating another holder has open takes no import: the command says why before any file is
+// chosen.
+TEST_F(OpenFileTest, ARatingOpenElsewhereTakesNoImport) {
+  const std::string path = NewRating("Weir");
+  fs::OwnerLock other;
+  ASSERT_EQ(fs::OwnerLock::Acquire(path, &other, nullptr), fs::OwnerLock::Result::kAcquired);
+  ASSERT_TRUE(app->OpenDataSession(path));
+  const std::string holder = "pid " + std::to_string(::getpid());
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text.rfind(path + " is open in ", 0), 0u) << boxes[0].text;
+  EXPECT_NE(boxes[0].text.find(holder), std::string::npos) << boxes[0].text;
+  boxes.clear();
+  Run("OpenFile", {Variant("InstantaneousQ"), Variant("")});
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text.rfind(path + " cannot be saved: open in ", 0), 0u) << boxes[0].text;
+  EXPECT_TRUE(choosers.empty());
+  EXPECT_EQ(Window()->reshows, 0);
 }
 
 TEST_F(OpenFileTest, WhereOpenFileDoesNothing) {

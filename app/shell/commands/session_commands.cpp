@@ -20,6 +20,7 @@
 #include "shell/files.h"
 #include "text/ascii.h"
 #include "text/number.h"
+#include "ui/message_box.h"
 #include "ui/toolkit.h"
 
 namespace tessaron {
@@ -72,10 +73,36 @@ SessionWindow* Application::WindowOf(const CSession* session) const {
 
 int Application::UpdateAll() { return UpdateRating(GetActiveSession()); }
 
+bool Application::SaveRating(CSession& session, const std::string& path) {
+  if (session.Save(path)) return true;
+  ErrorRecord error = session.GetError();
+  if (error.key == "UnableToSaveChangedOnDisk") {
+    if (ShowMessage(kWarning, "ReplaceRating", "QuestionReplaceChangedRating", error.param1) !=
+        ui::kIdYes) {
+      return false;  // the box said that the changes made here stay unsaved
+    }
+    if (session.Save(path, true)) return true;
+    error = session.GetError();
+  }
+  ShowMessage(kError, "Error", error.key, error.param1, error.param2, error.param3);
+  return false;
+}
+
+bool Application::RefuseReadOnly(const CSession& session) {
+  if (!session.IsReadOnly()) return false;
+  const ErrorRecord& reason = session.GetReadOnlyReason();
+  if (reason.key == "RatingOpenElsewhere") {
+    ShowMessage(kError, "Error", "UnableToSaveOpenElsewhere", reason.param1, reason.param2);
+  } else {
+    ShowMessage(kError, "Error", "UnableToSaveNotAllowed", reason.param1);
+  }
+  return true;
+}
+
 int Application::UpdateRating(CSession* session) {
   if (!session) return 0;
   const ui::WaitCursor wait;
-  if (!session->Save("")) ShowMessage(kError, "Error", "UnableToSaveFile", session->GetPath());
+  SaveRating(*session, "");
   if (SessionWindow* window = WindowOf(session)) {
     window->Activate();
     window->ReShowPage();
@@ -93,11 +120,11 @@ bool Application::SaveFile(const std::string& path) {
   }
   const std::string target = path.empty() ? session->GetPath() : path;
   const ui::WaitCursor wait;
-  if (!MayBeSavedOver(target) || !session->Save(target)) {
+  if (!MayBeSavedOver(target)) {
     ShowMessage(kError, "Error", "UnableToSaveFile", target);
     return false;
   }
-  return true;
+  return SaveRating(*session, path);
 }
 
 bool Application::OpenDataSession(const std::string& path_in) {
@@ -132,6 +159,16 @@ bool Application::OpenDataSession(const std::string& path_in) {
     if (session) sessions_.RemoveSession(session);
     ShowMessage(kError, "Error", "UnableToOpenFile", path);
     return false;
+  }
+  // Before anything is changed: whether it can be saved, and what of it could not be read.
+  if (session->IsReadOnly()) {
+    const ErrorRecord& reason = session->GetReadOnlyReason();
+    ShowMessage(kMessage, "OpenRating", reason.key, reason.param1, reason.param2);
+  }
+  if (const std::vector<std::string> unread = session->GetUnreadParts(); !unread.empty()) {
+    std::string parts;
+    for (const std::string& part : unread) parts += (parts.empty() ? "" : ", ") + part;
+    ShowMessage(kMessage, "OpenRating", "RatingPartsNotRead", path, parts);
   }
   return true;
 }

@@ -2,10 +2,12 @@
 // its pages, the report stage, the help document and the inspector.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include "shell/commands/commands_test_util.h"
+#include "storage/storage.h"
 #include "tessaronlib/flow_data.h"
+#include "testing/unprivileged.h"
+#include "ui/message_box.h"
 
 namespace tessaron::testing {
 namespace {
@@ -30,11 +32,57 @@ TEST_F(SessionCommandTest, UpdateAllSavesAndShowsTheRatingAgain) {
   EXPECT_EQ(Window()->reshows, 1);
   EXPECT_TRUE(boxes.empty());
 
-  // A save that fails is shown; the page is shown again all the same.
+  // A save that fails is shown, with why; the page is shown again all the same.
   stdfs::remove_all(stdfs::path(path).parent_path());
   EXPECT_EQ(app->UpdateAll(), 1);
-  EXPECT_EQ(BoxTexts(), (std::vector<std::string>{path + " cannot be saved."}));
+  EXPECT_EQ(BoxTexts(), (std::vector<std::string>{path + " cannot be saved: no folder."}));
   EXPECT_EQ(Window()->reshows, 2);
+}
+
+// A file another program wrote after the rating was read is replaced only on the user's
+// yes; a no (the default where nobody answers) keeps it and says nothing more.
+TEST_F(SessionCommandTest, AFileChangedOnDiskIsReplacedOnlyOnTheUsersYes) {
+  CSession* session = OpenNewRating();
+  const std::string path = session->GetPath();
+  const std::string theirs = NewRating("Theirs");
+  stdfs::rename(theirs, path);
+  const std::string bytes = testenv::ReadFile(path);
+  const ino_t written = FileId(path);
+
+  box_answer = ui::kIdNo;
+  EXPECT_EQ(app->UpdateAll(), 1);
+  EXPECT_EQ(BoxTexts(), (std::vector<std::string>{"Replace the changed " + path + "?"}));
+  EXPECT_EQ(testenv::ReadFile(path), bytes);
+  EXPECT_EQ(FileId(path), written);
+
+  boxes.clear();
+  box_answer = ui::kIdYes;
+  EXPECT_TRUE(app->SaveFile(""));
+  EXPECT_EQ(BoxTexts(), (std::vector<std::string>{"Replace the changed " + path + "?"}));
+  EXPECT_NE(FileId(path), written);
+  boxes.clear();
+  EXPECT_EQ(app->UpdateAll(), 1);  // the file is the rating's own again
+  EXPECT_TRUE(boxes.empty());
+}
+
+// What could not be read of a rating is told once, as it opens.
+TEST_F(SessionCommandTest, OpeningARatingTellsOnceWhatOfItCouldNotBeRead) {
+  const std::string path = NewRating("Weir");
+  {
+    constexpr DWORD kWrite = STGM_READWRITE | STGM_SHARE_EXCLUSIVE;
+    ComPtr<IStorage> root, flow_data;
+    ComPtr<IStream> settings, flow_settings;
+    ASSERT_EQ(StgOpenStorage(path, kWrite, root.put()), S_OK);
+    ASSERT_EQ(root->OpenStream("Settings", kWrite, settings.put()), S_OK);
+    ASSERT_EQ(root->OpenStorage("FlowData", kWrite, flow_data.put()), S_OK);
+    ASSERT_EQ(flow_data->OpenStream("Settings", kWrite, flow_settings.put()), S_OK);
+    for (IStream* stream : {settings.get(), flow_settings.get()}) {
+      ASSERT_EQ(WriteClassStm(stream, MakeGuid("{6B1D0E52-93A4-4F0C-8E2B-7C5D4A3F2E19}")), S_OK);
+    }
+    ASSERT_EQ(root->Commit(), S_OK);
+  }
+  ASSERT_TRUE(app->OpenDataSession(path));
+  EXPECT_EQ(BoxTexts(), (std::vector<std::string>{path + " lacks Settings, FlowData/Settings."}));
 }
 
 TEST_F(SessionCommandTest, SaveFileWritesOnlyOverARatingFile) {
@@ -52,40 +100,46 @@ TEST_F(SessionCommandTest, SaveFileWritesOnlyOverARatingFile) {
   ASSERT_TRUE(session->Save(kept));
   const std::string kept_bytes = testenv::ReadFile(kept);
   ::chmod(read_only.c_str(), 0555);
-  const bool root = ::geteuid() == 0;  // whom a folder's mode does not stop
 
   const struct {
     const char* name;
     std::string path;
     bool saved;
+    const char* why = "";  // what the box adds to "cannot be saved"
   } cases[] = {
       {"its own file", "", true},
       {"another rating file", other, true},
       {"a new file", testenv::Root() + "/copy.tqdata", true},
       {"a file that is no rating", text, false},
       {"a folder", folder, false},
-      {"a folder that does not exist", testenv::Root() + "/none/rating.tqdata", false},
-      {"a rating in a read-only folder", kept, root},
+      {"a folder that does not exist", testenv::Root() + "/none/rating.tqdata", false,
+       ": no folder"},
+      {"a rating in a read-only folder", kept, false, ": not allowed"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     boxes.clear();
     const std::string target = c.path.empty() ? session->GetPath() : c.path;
     const std::string bytes = stdfs::is_regular_file(target) ? testenv::ReadFile(target) : "";
-    EXPECT_EQ(app->SaveFile(c.path), c.saved);
+    bool saved = false;
+    const auto save = [&] { saved = app->SaveFile(c.path); };
+    if (c.path == kept) {  // by a user whom the folder's mode binds, as it does not bind root
+      ASSERT_TRUE(testenv::AsUnprivileged({read_only, kept}, save));
+    } else {
+      save();
+    }
+    EXPECT_EQ(saved, c.saved);
     if (c.saved) {
       EXPECT_TRUE(boxes.empty());
     } else {
-      EXPECT_EQ(BoxTexts(), (std::vector<std::string>{target + " cannot be saved."}));
+      EXPECT_EQ(BoxTexts(), (std::vector<std::string>{target + " cannot be saved" + c.why + "."}));
       if (!bytes.empty()) {
         EXPECT_EQ(testenv::ReadFile(target), bytes);
       }
     }
   }
   ::chmod(read_only.c_str(), 0755);
-  if (!root) {
-    EXPECT_EQ(testenv::ReadFile(kept), kept_bytes);
-  }
+  EXPECT_EQ(testenv::ReadFile(kept), kept_bytes);
   EXPECT_TRUE(stdfs::is_directory(folder));
   EXPECT_EQ(testenv::ReadFile(text), "field notes");
   EXPECT_EQ(session->GetPath(), testenv::Root() + "/Sites/Weir/rating.tqdata");

@@ -18,7 +18,7 @@ namespace tessaron {
 namespace {
 
 using ui::gtk::testing::DesktopTest;
-using ui::gtk::testing::SpinUntil;
+using ui::gtk::testing::WaitUntil;
 
 class DesktopStartTest : public DesktopTest {};
 
@@ -70,7 +70,8 @@ TEST_F(DesktopStartTest, TheStageLimitsFormShowsAndReadsDecimalPoints) {
   std::vector<std::string> shown;
   toolkit().loop().Post([&] {
     GtkDialog* form = nullptr;
-    SpinUntil([&] { return (form = DialogTitled("Stage Limits")) != nullptr; });
+    EXPECT_TRUE(WaitUntil([&] { return (form = DialogTitled("Stage Limits")) != nullptr; },
+                          "the Stage Limits form"));
     if (!form) return;
     std::vector<GtkEntry*> entries;
     Entries(GTK_WIDGET(form), entries);

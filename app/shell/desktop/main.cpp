@@ -2,6 +2,8 @@
 // "-UnregServer" removes them; anything else starts the program: on the desktop when it has a
 // display, else (or with "--headless") headless, driven by the script on standard input
 // (docs/headless.md); on the desktop, "--script" reads a script of its own (desktop_script.h).
+#include <malloc.h>
+
 #include <algorithm>
 #include <clocale>
 #include <cstdio>
@@ -15,6 +17,15 @@
 #include "shell/tessaron_module.h"
 
 namespace {
+
+// Keeps freed memory in the heap for the next call instead of handing it back to the kernel
+// at once: touching fresh pages costs more than the work done on them (a year of one-minute
+// values is a 4 MiB column). Blocks up to 32 MiB (the most glibc takes) come from the heap, and
+// up to 256 MiB of free heap stay mapped, so the program's resident memory stays near its peak.
+void KeepHeapWarm() {
+  mallopt(M_MMAP_THRESHOLD, 32 << 20);
+  mallopt(M_TRIM_THRESHOLD, 256 << 20);
+}
 
 // Whether the program shows its windows on a display: one is named and opens, and no
 // "--headless" asks otherwise.
@@ -34,6 +45,7 @@ bool OnDesktop(const std::vector<std::string>& args) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  KeepHeapWarm();
   if (FAILED(CoInitialize())) return -1;
   const std::vector<std::string> args(argv + 1, argv + argc);
   int exit_code = 0;

@@ -57,6 +57,9 @@ TEST(ScriptWords, ValuesByTheirForm) {
     EXPECT_EQ(DescribeValue(v), c.described) << c.word.text;
   }
   EXPECT_EQ(DescribeValue(Variant()), "empty");
+  // A null object is written as null, as the page sees it.
+  EXPECT_EQ(DescribeValue(Variant(static_cast<IDispatch*>(nullptr))), "null");
+  EXPECT_EQ(DescribeValue(Variant(static_cast<IUnknown*>(nullptr))), "null");
 }
 
 TEST(ScriptWords, KeyChords) {

@@ -70,8 +70,9 @@ std::string DescribeValue(const Variant& value) {
     case VT_R8:
       return text::FormatShortest(value.dblVal());
     case VT_DISPATCH:
+      return value.pdispVal() ? "object" : "null";
     case VT_UNKNOWN:
-      return "object";
+      return value.punkVal() ? "object" : "null";
     default: {
       std::string s;
       return VariantToString(value, &s) == S_OK ? s : "?";

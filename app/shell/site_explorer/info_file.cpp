@@ -17,6 +17,7 @@ bool CInfoFile::SaveAs(const std::string& path) {
   // Transacted, so that a storage released uncommitted writes nothing.
   const HRESULT created = StgCreateDocfile(
       path, STGM_CREATE | STGM_SHARE_EXCLUSIVE | STGM_WRITE | STGM_TRANSACTED, storage.put());
+  failure_ = created;
   if (created != S_OK) {
     return Report("Error creating '" + path + "', error code :" + std::to_string(created));
   }
@@ -38,7 +39,8 @@ bool CInfoFile::SaveAs(const std::string& path) {
     drop_new_file();
     throw;
   }
-  if (storage->Commit() != S_OK) {
+  failure_ = storage->Commit();
+  if (failure_ != S_OK) {
     drop_new_file();
     return Report("Error closing storage");
   }

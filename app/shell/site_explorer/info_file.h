@@ -33,6 +33,8 @@ class CInfoFile {
   bool SaveAs(const std::string& path);
   // The path of the last successful save; "" until then.
   const std::string& GetPath() const { return path_; }
+  // What the storage answered when the last SaveAs failed; S_OK after a success.
+  HRESULT GetFailure() const { return failure_; }
 
  private:
   // Reports `message` to the sink's error reporter, if any; answers false.
@@ -42,6 +44,7 @@ class CInfoFile {
   ComPtr<::IProgressSink> sink_;
   ComPtr<ICollection> settings_;
   std::string path_;
+  HRESULT failure_ = S_OK;
 };
 
 }  // namespace tessaron

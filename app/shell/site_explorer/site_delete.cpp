@@ -14,6 +14,7 @@ void CSiteWindow::DeleteItem() {
   if (kind == SiteItem::Kind::kRoot) return;
   const bool folder = kind == SiteItem::Kind::kFolder;
   const std::string path = ItemPath(item);
+  if (RefuseOpenElsewhere(path, "UnableToDeleteOpenElsewhere")) return;
   if (app_->ShowMessage(kWarning, folder ? "DeleteFolder" : "DeleteFile",
                         folder ? "QuestionDeleteThisFolder" : "QuestionDeleteThisFile") !=
       ui::kIdYes) {

@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "fs/failing_calls.h"
 #include "shell/site_explorer/site_test_util.h"
 #include "shell/site_explorer/site_window.h"
+#include "testing/held_elsewhere.h"
 
 namespace tessaron::testing {
 namespace {
@@ -44,6 +46,17 @@ struct SiteEditingTest : SiteFixture {
     }
     std::sort(all.begin(), all.end());
     return all;
+  }
+
+  // The number (from 1) of the first call logged as `call` while `act` runs; fails the test
+  // when there is none.
+  static int FirstCall(const char* call, const std::function<void()>& act) {
+    const fs::testing::FailingCalls probe(0);
+    act();
+    const auto& calls = probe.log();
+    const auto at = std::find(calls.begin(), calls.end(), call);
+    EXPECT_NE(at, calls.end()) << call;
+    return static_cast<int>(at - calls.begin()) + 1;
   }
 
   CSession* open_c = nullptr;
@@ -282,17 +295,11 @@ TEST_F(SiteEditingTest, ANewRatingIsSavedPreviewedAndOpened) {
   }
 
   // A save that fails leaves neither the item nor an empty rating folder.
-  int save_call = 0;
-  {
-    const fs::testing::FailingCalls probe(0);
+  const int save_call = FirstCall("mkostemp", [&] {
     Site().Run(SiteCommand::kAddData);
     headless->UserEndLabelEdit(Tree(), "Probe");
     headless->DeliverAll();
-    const auto& calls = probe.log();
-    save_call =
-        static_cast<int>(std::find(calls.begin(), calls.end(), "mkostemp") - calls.begin()) + 1;
-    ASSERT_LE(save_call, static_cast<int>(calls.size()));
-  }
+  });
   Select("");
   TakeBoxes();
   const fs::testing::FailingCalls fail(save_call);
@@ -304,6 +311,80 @@ TEST_F(SiteEditingTest, ANewRatingIsSavedPreviewedAndOpened) {
             std::vector<std::string>{"UnableToSaveFile|" + Sites() + "/Lost/rating.tqdata"});
   EXPECT_EQ(ui::Trees().Item(Tree(), edited).text, "");
   EXPECT_FALSE(Exists("Lost"));
+}
+
+// A new folder is made with its information file or not at all; a failed save says so.
+TEST_F(SiteEditingTest, ANewFolderWhoseInformationCannotBeSavedIsNotMade) {
+  Reset();
+  const int save_call = FirstCall("mkostemp", [&] {
+    Site().Run(SiteCommand::kAddFolder);
+    headless->UserEndLabelEdit(Tree(), "Probe");
+    headless->DeliverAll();
+  });
+  ASSERT_TRUE(Exists("Probe/folder.tqinfo"));
+  Select("");
+  TakeBoxes();
+  const fs::testing::FailingCalls fail(save_call);
+  Site().Run(SiteCommand::kAddFolder);
+  const ui::TreeItem edited = headless->LabelEditItem(Tree());
+  headless->UserEndLabelEdit(Tree(), "Lost");
+  headless->DeliverAll();
+  EXPECT_EQ(TakeBoxes(),
+            std::vector<std::string>{"UnableToSaveFile|" + Sites() + "/Lost/folder.tqinfo"});
+  EXPECT_EQ(ui::Trees().Item(Tree(), edited).text, "");
+  EXPECT_FALSE(Exists("Lost"));
+}
+
+// What another program has open is neither renamed, moved nor deleted under it: the user is
+// told which rating holds the folder. This program's own open ratings do not hold it.
+TEST_F(SiteEditingTest, AFolderHoldingARatingOpenElsewhereStaysWhereItIs) {
+  Reset();
+  const std::string held = MakeRating("B/Sub/D");
+  MakeRating("Empty/E");
+  const testenv::HeldElsewhere other_a(Sites() + "/A/rating.tqdata");
+  const testenv::HeldElsewhere other_d(held);
+  ASSERT_TRUE(other_a.held() && other_d.held());
+  Site().ReloadTree();
+  const std::string sites = Sites();
+  const struct {
+    const char* what;
+    const char* item;
+    std::function<void()> act;
+    std::string box;
+  } cases[] = {
+      {"a rating renamed", "A",
+       [&] {
+         Run("SiteWindowRenameItem");
+         headless->UserEndLabelEdit(Tree(), "A2");
+       },
+       "UnableToRenameOpenElsewhere|" + sites + "/A|" + sites + "/A"},
+      {"a folder renamed", "B",
+       [&] {
+         Run("SiteWindowRenameItem");
+         headless->UserEndLabelEdit(Tree(), "B2");
+       },
+       "UnableToRenameOpenElsewhere|" + sites + "/B|" + sites + "/B/Sub/D"},
+      {"a folder moved", "B", [&] { headless->UserDrag(Tree(), Item("B"), Item("Empty")); },
+       "UnableToMoveOpenElsewhere|" + sites + "/B|" + sites + "/B/Sub/D"},
+      {"a rating deleted, before it is asked", "A", [&] { Run("SiteWindowDeleteItem"); },
+       "UnableToDeleteOpenElsewhere|" + sites + "/A|" + sites + "/A"},
+  };
+  box_answer = ui::kIdYes;
+  const std::vector<std::string> before = Disk();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Select(c.item);
+    c.act();
+    headless->DeliverAll();
+    EXPECT_EQ(TakeBoxes(), std::vector<std::string>{c.box});
+    EXPECT_EQ(Disk(), before);
+    EXPECT_EQ(open_c->GetPath(), sites + "/B/C/rating.tqdata");
+  }
+  // A folder holding only ratings open here, or none, is deleted as before.
+  Select("Empty");
+  Run("SiteWindowDeleteItem");
+  EXPECT_EQ(TakeBoxes(), std::vector<std::string>{"QuestionDeleteThisFolder|"});
+  EXPECT_FALSE(Exists("Empty"));
 }
 
 TEST_F(SiteEditingTest, DeletingAsksThenRemovesTheTreeAndClosesOnlyTheRatingsInside) {

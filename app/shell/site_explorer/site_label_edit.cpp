@@ -76,10 +76,18 @@ void CSiteWindow::EndNewFolder(ui::TreeItem item, const std::string& text) {
     RemoveItemToParent(item);
     return;
   }
-  ui::Trees().SetItemText(tree_, item, text);
   CInfoFile info;
   AddDisplayInformation(info.GetSettings().get(), text);
-  if (info.SaveAs(path + "/folder.tqinfo")) ShowFolderPreview(path);
+  const std::string file = path + "/folder.tqinfo";
+  if (!info.SaveAs(file)) {
+    // A folder is made with its information file or not at all, as a rating with its file.
+    app_->ShowMessage(kError, "Error", CSession::SaveErrorKey(info.GetFailure()), file);
+    RemoveItemToParent(item);
+    ::rmdir(path.c_str());
+    return;
+  }
+  ui::Trees().SetItemText(tree_, item, text);
+  ShowFolderPreview(path);
 }
 
 void CSiteWindow::EndNewRating(ui::TreeItem item, const std::string& text) {
@@ -91,16 +99,18 @@ void CSiteWindow::EndNewRating(ui::TreeItem item, const std::string& text) {
     return;
   }
   bool saved = false;
+  ErrorRecord error;
   {
     CSession session(nullptr, nullptr);
     session.SetColumnSettings(base_calls::Child(app_->GetSettings().get(), "Columns").get());
     session.SetName(app_->GetTempFolder());
     AddDisplayInformation(session.GetSettings().get(), text);
     saved = session.Save(file);
+    error = session.GetError();
   }
   if (!saved) {
     // No rating stands where its file could not be written: the folder goes with the item.
-    app_->ShowMessage(kError, "Error", "UnableToSaveFile", file);
+    app_->ShowMessage(kError, "Error", error.key, error.param1, error.param2, error.param3);
     RemoveItemToParent(item);
     ::rmdir(path.c_str());
     return;

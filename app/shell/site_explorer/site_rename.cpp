@@ -1,6 +1,7 @@
 // Renames and moves on disk, never replacing anything, with the open ratings inside the
 // folder following it to its new place.
 #include "fs/folder_tree.h"
+#include "session/rating_owner.h"
 #include "session/session.h"
 #include "shell/site_explorer/site_window.h"
 #include "shell/windows/window_host.h"
@@ -22,6 +23,7 @@ bool CSiteWindow::EndRename(ui::TreeItem item, const std::string& text, bool rat
   const std::string parent = ParentPath(item);
   const std::string old_path = parent + current;
   const std::string new_path = parent + text;
+  if (RefuseOpenElsewhere(old_path, "UnableToRenameOpenElsewhere")) return false;
   if (!IsSiteItemName(text) || !InsideRoot(old_path) || !InsideRoot(new_path) ||
       !fs::RenameNoReplace(old_path, new_path)) {
     app_->ShowMessage(kError, "Error", rating ? "UnableToRenameFile" : "UnableToRenameFolder",
@@ -40,6 +42,7 @@ bool CSiteWindow::EndRename(ui::TreeItem item, const std::string& text, bool rat
 bool CSiteWindow::MoveItem(const std::string& old_path, const std::string& new_path) {
   if (!app_) return false;
   if (new_path == old_path) return true;  // dropped where it is
+  if (RefuseOpenElsewhere(old_path, "UnableToMoveOpenElsewhere")) return false;
   if (!InsideRoot(old_path) || !InsideRoot(new_path) || StartsWith(new_path, old_path + "/") ||
       !fs::RenameNoReplace(old_path, new_path)) {
     app_->ShowMessage(kError, "Error", "UnableToMoveFile", old_path);
@@ -50,6 +53,13 @@ bool CSiteWindow::MoveItem(const std::string& old_path, const std::string& new_p
     frame->Container().ActivateByPath(new_path + "/" + kRatingFile);
     frame->Container().RebuildTabs();
   }
+  return true;
+}
+
+bool CSiteWindow::RefuseOpenElsewhere(const std::string& folder, const char* message_key) {
+  const std::optional<RatingOpenElsewhere> held = FindRatingOpenElsewhere(folder);
+  if (!held) return false;
+  app_->ShowMessage(kError, "Error", message_key, folder, held->rating, held->holder);
   return true;
 }
 

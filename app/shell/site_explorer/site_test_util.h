@@ -49,8 +49,12 @@ inline std::string SiteXml() {
   for (const char* key :
        {"Error", "UnableToCreateFolder", "UnableToCreateFileAlreadyExists", "UnableToRenameFolder",
         "UnableToRenameFile", "UnableToMoveFile", "UnableToDeleteFolder", "UnableToDeleteFile",
-        "UnableToSaveFile", "UnableToOpenFile"}) {
+        "UnableToSaveFile", "UnableToOpenFile", "UnableToSaveNoFolder", "UnableToSaveNotAllowed"}) {
     errors.emplace_back(key, std::string(key) + "|%1");
+  }
+  for (const char* key : {"UnableToRenameOpenElsewhere", "UnableToMoveOpenElsewhere",
+                          "UnableToDeleteOpenElsewhere"}) {
+    errors.emplace_back(key, std::string(key) + "|%1|%2");
   }
   for (const char* key :
        {"DeleteFolder", "DeleteFile", "QuestionDeleteThisFolder", "QuestionDeleteThisFile"}) {

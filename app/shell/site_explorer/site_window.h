@@ -186,6 +186,10 @@ class CSiteWindow final : public SitePane, ui::WindowListener, ui::TreeViewListe
   void EndNewRating(ui::TreeItem item, const std::string& text);
   // A rename of the item to `text`; false when it failed (its message shown).
   bool EndRename(ui::TreeItem item, const std::string& text, bool rating);
+  // When a rating at or below `folder` is open in another program, shows `message_key`
+  // (the folder, the rating, its holder) and answers true: the folder is then neither
+  // renamed, moved nor deleted. Ratings open in this program do not count.
+  bool RefuseOpenElsewhere(const std::string& folder, const char* message_key);
   // Every open rating whose file lies inside `old_folder` gets the same place inside
   // `new_folder`.
   void RepointSessions(const std::string& old_folder, const std::string& new_folder);

@@ -9,9 +9,9 @@
 // and get_Name look at every item. An empty name never finds anything: it appends.
 //
 // A Base::Collection object also offers IPersistStream (the tree in the collection's own
-// file format). Loading files is bounded (size, depth, item counts); a file that fails to
-// load answers FALSE and leaves the collection as it was. A tree holding object values
-// other than collections cannot be saved (FALSE). The file formats are in docs/formats.md.
+// file format) and ICollectionStreamedLoad. Loading files is bounded (size, depth, item counts); a
+// file that fails to load answers FALSE and leaves the collection as it was. A tree holding object
+// values other than collections cannot be saved (FALSE). The file formats are in docs/formats.md.
 #pragma once
 
 #include <string>
@@ -75,6 +75,35 @@ struct ICollection : IDispatch {
   virtual HRESULT LoadIni(const std::string& path, VARIANT_BOOL* ok) = 0;
   // Saves the tree as an INI file, replacing `path` only when completely written.
   virtual HRESULT SaveIni(const std::string& path, VARIANT_BOOL* ok) = 0;
+};
+
+// Takes the items of one collection of a file as ICollectionStreamedLoad reads them.
+struct ICollectionItemSink : IUnknown {
+  static constexpr IID kIid = MakeGuid("{C3BF2A5E-F228-4577-8D61-1BFE1EB3EBA0}");
+
+  // Item `index` of the `count` items of the collection: its name and its child collection,
+  // or, for a value, null and the value. S_OK goes on; a failure ends the load.
+  virtual HRESULT TakeItem(LONG index, LONG count, const std::string& name, ICollection* child,
+                           const Variant& value) = 0;
+};
+
+// A load that hands one large collection of a file on item by item instead of keeping it,
+// so that its items need no memory beyond the file's text (the rows of an exchange file).
+// Offered by a Base::Collection to compiled callers.
+struct ICollectionStreamedLoad : IUnknown {
+  static constexpr IID kIid = MakeGuid("{B959A2A6-1C73-47A1-B054-85D04748FF06}");
+
+  // Loads the collection file `path` as ICollection::Load does (the same checks and
+  // bounds, the items handed on included), except that the items of the collection at
+  // `items_of` go to `sink` in order instead of into the tree. `items_of` is a path of steps
+  // separated by "/", each the first child of that name (ASCII case ignored) or "#i", the
+  // item at index i when it is a child. The tree, with that collection empty, is this
+  // collection's contents before the first item goes to the sink; when the path names no
+  // collection of the file, the load is a Load. TRUE on success; on a failure (a file that
+  // does not load, a sink that fails, a path without steps) the collection keeps what it
+  // held before.
+  virtual HRESULT LoadStreamed(const std::string& path, const std::string& items_of,
+                               ICollectionItemSink* sink, VARIANT_BOOL* ok) = 0;
 };
 
 const DispatchTable<ICollection>& GetDispatchTable(ICollection*);

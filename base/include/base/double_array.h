@@ -31,8 +31,12 @@ struct IDoubleArray2 : IDoubleArray {
   // The smallest and largest valid value. With no valid element both are 0 and the answer
   // is S_FALSE.
   virtual HRESULT GetMinMax(double* min, double* max) = 0;
+  // As Size, except that the elements added are left unset, values and mask bytes, for a
+  // caller that writes every one of them before the array is read or handed on (which saves
+  // writing them twice). Compiled callers only.
+  virtual HRESULT SizeForOverwrite(LONG count) = 0;
 };
 
-// Only the members that travel through dispatch (no raw pointers).
+// Only the members that travel through dispatch (no raw pointers, no unset elements).
 const DispatchTable<IDoubleArray>& GetDispatchTable(IDoubleArray*);
 const DispatchTable<IDoubleArray2>& GetDispatchTable(IDoubleArray2*);

@@ -192,6 +192,10 @@ struct ISampleTable2 : ISampleTable {
   // is E_INVALIDARG; rows beyond the LONG range or the memory are E_OUTOFMEMORY; on failure
   // nothing is appended.
   virtual HRESULT AddRows(LONG count) = 0;
+  // As AddRows, except that the rows added are left unset, values and validity, for a caller
+  // that writes every column of them whole (ISampleColumn::PutValues, ISampleColumn2::
+  // TakeValues) before the table is read or handed on. Compiled callers only.
+  virtual HRESULT AddRowsForOverwrite(LONG count) = 0;
 };
 
 const DispatchTable<IColumnFormat>& GetDispatchTable(IColumnFormat*);

@@ -77,6 +77,9 @@ std::int64_t MaxAddRows(ISampleTable* table);
 // Appends `rows` rows of zeros (valid). Raises E_OUTOFMEMORY, adding nothing, when there are
 // more than MaxAddRows.
 void AddRows(ISampleTable* table, std::int64_t rows);
+// As AddRows, the rows left unset for a caller that writes every column of them whole next
+// (ISampleTable2::AddRowsForOverwrite); a table without that member gets rows of zeros.
+void AddRowsForOverwrite(ISampleTable* table, std::int64_t rows);
 
 LONG RowCount(ISampleTable* table);
 LONG ColumnCount(ISampleTable* table);
@@ -116,6 +119,10 @@ ComPtr<IDoubleArray> MakeArray(std::span<const double> values, std::span<const B
 // A new double array of `count` elements, 0 and valid. Raises E_OUTOFMEMORY beyond the LONG
 // range.
 ComPtr<IDoubleArray> MakeArray(std::size_t count);
+// As MakeArray, the elements left unset for a caller that writes every value and mask byte
+// before the array is read or handed on (IDoubleArray2::SizeForOverwrite); an array without
+// that member gets zeros.
+ComPtr<IDoubleArray> MakeArrayForOverwrite(std::size_t count);
 // The values of an array, writable in place (empty for an empty array).
 std::span<double> ArrayData(IDoubleArray* values);
 // Its mask bytes, one per value, writable in place (empty for an empty array).

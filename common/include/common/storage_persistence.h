@@ -17,9 +17,10 @@
 // A failing stream save removes the stream; a failing storage save leaves it as written.
 HRESULT SaveObjectToStorage(IUnknown* object, IStorage* storage, const std::string& name);
 
-// Creates the object stored under `name` and loads it (its own load result is ignored).
-// Null when there is no such element, its class id cannot be read, the class is not one the
-// system stores (AllowStoredClass), or it cannot be created.
+// Creates the object stored under `name` and loads it. Null when there is no such element,
+// its class id cannot be read, the class is not one the system stores (AllowStoredClass), it
+// cannot be created, or its load fails: an object that read only part of what was stored is
+// never handed out as if it were whole.
 ComPtr<IUnknown> LoadObjectFromStorage(IStorage* storage, const std::string& name);
 
 // Adds a class that LoadObjectFromStorage may create from a file. The Base collection and

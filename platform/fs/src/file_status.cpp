@@ -32,9 +32,9 @@ bool IsRegularFile(const std::string& path, Links links) {
   return Status(path, links, &st) && S_ISREG(st.st_mode);
 }
 
-bool FolderExists(const std::string& path) {
+bool FolderExists(const std::string& path, Links links) {
   struct stat st {};
-  return Status(path, Links::kFollowed, &st) && S_ISDIR(st.st_mode);
+  return Status(path, links, &st) && S_ISDIR(st.st_mode);
 }
 
 bool RemoveRegularFile(const std::string& path) {

@@ -29,18 +29,18 @@ class FileStatusTest : public ::testing::Test {
 TEST_F(FileStatusTest, EachKindOfEntryAnswersAsItIs) {
   struct Case {
     const char* name;
-    bool exists, nothing, regular, regular_itself, folder;
+    bool exists, nothing, regular, regular_itself, folder, folder_itself;
   };
   const Case cases[] = {
-      {"file", true, false, true, true, false},
-      {"folder", true, false, false, false, true},
-      {"link to file", true, false, true, false, false},
-      {"link to folder", true, false, false, false, true},
-      {"dangling", true, false, false, false, false},
-      {"missing", false, true, false, false, false},
-      {"missing/below", false, true, false, false, false},
-      {"file/below", false, false, false, false, false},  // not a folder: cannot tell
-      {"", false, false, false, false, false},
+      {"file", true, false, true, true, false, false},
+      {"folder", true, false, false, false, true, true},
+      {"link to file", true, false, true, false, false, false},
+      {"link to folder", true, false, false, false, true, false},
+      {"dangling", true, false, false, false, false, false},
+      {"missing", false, true, false, false, false, false},
+      {"missing/below", false, true, false, false, false, false},
+      {"file/below", false, false, false, false, false, false},  // not a folder: cannot tell
+      {"", false, false, false, false, false, false},
   };
   for (const Case& c : cases) {
     const std::string path = At(c.name);
@@ -49,6 +49,7 @@ TEST_F(FileStatusTest, EachKindOfEntryAnswersAsItIs) {
     EXPECT_EQ(fs::IsRegularFile(path), c.regular) << c.name;
     EXPECT_EQ(fs::IsRegularFile(path, fs::Links::kNotFollowed), c.regular_itself) << c.name;
     EXPECT_EQ(fs::FolderExists(path), c.folder) << c.name;
+    EXPECT_EQ(fs::FolderExists(path, fs::Links::kNotFollowed), c.folder_itself) << c.name;
   }
 }
 

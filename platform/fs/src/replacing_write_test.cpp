@@ -9,7 +9,9 @@
 #include <filesystem>
 
 #include "fs/failing_calls.h"
+#include "fs/file_identity.h"
 #include "testing/test_env.h"
+#include "testing/unprivileged.h"
 
 namespace {
 
@@ -55,6 +57,20 @@ TEST_F(ReplacingWrite, KeepsTheModeOfTheReplacedFile) {
   EXPECT_EQ(Entries(), (std::vector<std::string>{"kept", "new"}));
 }
 
+// A replacement is a new file, even with the same bytes; reading a file changes nothing.
+TEST_F(ReplacingWrite, GivesTheFileANewIdentity) {
+  const std::string path = Put("rating", "same bytes");
+  const auto before = fs::IdentityOf(path);
+  ASSERT_TRUE(before);
+  EXPECT_EQ(testenv::ReadFile(path), "same bytes");
+  EXPECT_EQ(fs::IdentityOf(path), before);
+  ASSERT_TRUE(fs::WriteFileReplacing(path, "same bytes").ok());
+  const auto after = fs::IdentityOf(path);
+  ASSERT_TRUE(after);
+  EXPECT_NE(after, before);
+  EXPECT_EQ(fs::IdentityOf(Path("missing")), std::nullopt);
+}
+
 TEST_F(ReplacingWrite, ReplacesTheFileALinkNamesAndKeepsTheLink) {
   const std::string target = Put("target", "old");
   ASSERT_EQ(::chmod(target.c_str(), 0600), 0);
@@ -95,26 +111,27 @@ TEST_F(ReplacingWrite, RefusesWhatItCannotReplaceAtOnce) {
       {"/dev/null", fs::WriteError::kNotReplaceable},
       {Path("missing/file"), fs::WriteError::kCannotCreate},
       {read_only + "/below", fs::WriteError::kCannotCreate},
-      // A file this process may not write; root may write any, but not make files in /proc.
-      {geteuid() == 0 ? "/proc/version" : read_only,
-       geteuid() == 0 ? fs::WriteError::kCannotCreate : fs::WriteError::kNotReplaceable},
+      {read_only, fs::WriteError::kNotReplaceable},  // a file its user may not write
   };
-  const auto before = Entries();
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.path);
-    EXPECT_EQ(fs::CheckReplaceable(c.path).error, c.error);
-    EXPECT_EQ(fs::WriteFileReplacing(c.path, "new").error, c.error);
-    fs::ReplacingFile file;
-    EXPECT_EQ(file.Open(c.path).error, c.error);
-    EXPECT_EQ(file.fd(), -1);
-    EXPECT_EQ(file.Stream(), nullptr);
-  }
-  EXPECT_TRUE(stdfs::is_directory(Path("folder")));
-  EXPECT_EQ(testenv::ReadFile(read_only), "old");
-  EXPECT_EQ(Entries(), before);
-  // Checking a target that can be replaced makes nothing either.
-  EXPECT_TRUE(fs::CheckReplaceable(Path("new")).ok());
-  EXPECT_EQ(Entries(), before);
+  // By a user whom the file's mode binds, in a folder of that user's.
+  ASSERT_TRUE(testenv::AsUnprivileged({dir_, read_only}, [&] {
+    const auto before = Entries();
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.path);
+      EXPECT_EQ(fs::CheckReplaceable(c.path).error, c.error);
+      EXPECT_EQ(fs::WriteFileReplacing(c.path, "new").error, c.error);
+      fs::ReplacingFile file;
+      EXPECT_EQ(file.Open(c.path).error, c.error);
+      EXPECT_EQ(file.fd(), -1);
+      EXPECT_EQ(file.Stream(), nullptr);
+    }
+    EXPECT_TRUE(stdfs::is_directory(Path("folder")));
+    EXPECT_EQ(testenv::ReadFile(read_only), "old");
+    EXPECT_EQ(Entries(), before);
+    // Checking a target that can be replaced makes nothing either.
+    EXPECT_TRUE(fs::CheckReplaceable(Path("new")).ok());
+    EXPECT_EQ(Entries(), before);
+  }));
 }
 
 TEST_F(ReplacingWrite, StreamsSeekAndTheLockedDescriptorFollowsTheFile) {

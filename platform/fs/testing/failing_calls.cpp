@@ -24,6 +24,8 @@ struct Counter {
   int fail_at = 0;
   int count = 0;
   std::vector<std::string> log;
+  std::string fail_every;  // the name of the calls that all fail; "" for none
+  int error = EIO;
 };
 Counter* g_counter = nullptr;
 
@@ -31,9 +33,9 @@ Counter* g_counter = nullptr;
 bool Fails(const char* what) {
   Counter& c = *g_counter;
   c.log.emplace_back(what);
-  if (++c.count != c.fail_at) return false;
+  if (++c.count != c.fail_at && c.log.back() != c.fail_every) return false;
   c.log.back() += " (fails)";
-  errno = EIO;
+  errno = c.error;
   return true;
 }
 
@@ -72,7 +74,7 @@ int Close(int fd) {
   const bool fails = Fails("close");
   const int r = RealSystemCalls().close(fd);
   if (!fails) return r;
-  errno = EIO;
+  errno = g_counter->error;
   return -1;
 }
 
@@ -107,8 +109,13 @@ std::string Joined(const std::vector<std::string>& log) {
 }  // namespace
 
 FailingCalls::FailingCalls(int n) {
-  g_counter = new Counter{n, 0, {}};
+  g_counter = new Counter{n, 0, {}, {}, EIO};
   Sys() = {&Open, &Mkostemp, &Read, &Write, &Fsync, &Rename, &Renameat2, &Unlinkat, &Close};
+}
+
+FailingCalls::FailingCalls(const std::string& call, int error) : FailingCalls(0) {
+  g_counter->fail_every = call;
+  g_counter->error = error;
 }
 
 FailingCalls::~FailingCalls() {

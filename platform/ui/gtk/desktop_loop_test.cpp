@@ -67,10 +67,12 @@ TEST_F(DesktopLoopTest, AnHtmlDialogAnswersWhatItsPageAnsweredOrFalseWhenClosed)
     if (c.close) {
       toolkit().loop().Post([this] {
         // Once the page is shown, the user closes the dialog.
-        SpinUntil([this] {
-          WebPage* page = toolkit().PageOf(toolkit().RunningDialog());
-          return page && page->loads_finished() > 0;
-        });
+        EXPECT_TRUE(WaitUntil(
+            [this] {
+              WebPage* page = toolkit().PageOf(toolkit().RunningDialog());
+              return page && page->loads_finished() > 0;
+            },
+            "the dialog's page to load"));
         toolkit().UserClose(toolkit().RunningDialog());
       });
     }
@@ -119,7 +121,7 @@ TEST_F(DesktopLoopTest, AFrameCloseDuringANestedLoopWaitsUntilItReturns) {
     c.run();
     EXPECT_EQ(during, 0);
     EXPECT_EQ(counter.closes, 0);
-    EXPECT_TRUE(SpinUntil([&] { return counter.closes == 1; }));
+    EXPECT_TRUE(WaitUntil([&] { return counter.closes == 1; }, "the held close request"));
   }
   // Outside any nested loop the request is heard at once.
   t.UserClose(frame_window);
@@ -181,20 +183,24 @@ TEST_F(DesktopLoopTest, AnEndedWebProcessShowsThePageAgainOnceThenTheErrorPage) 
   // Killed once they are all past their start: killing a web process while it starts up
   // ends the program, as a crash of the launcher would.
   const auto kill_web_process = [&] {
-    ASSERT_TRUE(SpinUntil([] {
-      const auto all = WebProcesses();
-      return !all.empty() &&
-             std::all_of(all.begin(), all.end(), [](const WebProcess& p) { return p.age > 0.5; });
-    }));
+    ASSERT_TRUE(WaitUntil(
+        [] {
+          const auto all = WebProcesses();
+          return !all.empty() && std::all_of(all.begin(), all.end(),
+                                             [](const WebProcess& p) { return p.age > 0.5; });
+        },
+        "web processes past their start"));
     for (const WebProcess& p : WebProcesses()) ::kill(p.pid, SIGKILL);
   };
   kill_web_process();
-  ASSERT_TRUE(SpinUntil([&] { return page->crashes() == 1 && page->loads_finished() == 2; }));
+  ASSERT_TRUE(WaitUntil([&] { return page->crashes() == 1 && page->loads_finished() == 2; },
+                        "the page shown again after its web process ended"));
   EXPECT_EQ(Run(host, "return document.title"), R"("shown")");
   EXPECT_FALSE(page->showing_error_page());
 
   kill_web_process();
-  ASSERT_TRUE(SpinUntil([&] { return page->crashes() == 2 && page->loads_finished() == 3; }));
+  ASSERT_TRUE(WaitUntil([&] { return page->crashes() == 2 && page->loads_finished() == 3; },
+                        "the error page after the second end"));
   EXPECT_TRUE(page->showing_error_page());
   EXPECT_NE(Run(host, "return document.body.innerText").find("stopped unexpectedly"),
             std::string::npos);

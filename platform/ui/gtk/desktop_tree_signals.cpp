@@ -5,6 +5,12 @@
 #include "desktop_toolkit.h"
 
 namespace ui::gtk {
+namespace {
+
+// The tree's point of an event at (x, y).
+TreePoint PointOf(double x, double y) { return {static_cast<int>(x), static_cast<int>(y)}; }
+
+}  // namespace
 
 class DesktopToolkit::TreeSignals {
  public:
@@ -99,7 +105,7 @@ gboolean DesktopToolkit::TreeSignals::OnButtonPress(GtkWidget*, GdkEventButton* 
   const auto* t = static_cast<Target*>(data);
   Win* tree = t->Find();
   if (!tree || event->type != GDK_BUTTON_PRESS) return FALSE;
-  const TreePoint at(static_cast<int>(event->x), static_cast<int>(event->y));
+  const TreePoint at = PointOf(event->x, event->y);
   if (event->button == 3) {
     t->toolkit->DeliverRightClick(t->tree, t->toolkit->ItemAtPoint(*tree, at.x, at.y));
     t->toolkit->ArmIdle();
@@ -117,7 +123,7 @@ gboolean DesktopToolkit::TreeSignals::OnMotion(GtkWidget* view, GdkEventMotion* 
   const auto* t = static_cast<Target*>(data);
   Win* tree = t->Find();
   if (!tree) return FALSE;
-  const TreePoint at(static_cast<int>(event->x), static_cast<int>(event->y));
+  const TreePoint at = PointOf(event->x, event->y);
   if (tree->dragging) {
     t->toolkit->DeliverDragMove(t->tree, at);
     return TRUE;
@@ -141,8 +147,7 @@ gboolean DesktopToolkit::TreeSignals::OnButtonRelease(GtkWidget* view, GdkEventB
   if (!tree->dragging || event->button != 1) return FALSE;
   // The mouse is let go before the listener runs: what it opens (a box) needs it.
   gtk_grab_remove(view);
-  t->toolkit->DeliverDragEnd(t->tree,
-                             TreePoint(static_cast<int>(event->x), static_cast<int>(event->y)));
+  t->toolkit->DeliverDragEnd(t->tree, PointOf(event->x, event->y));
   t->toolkit->ArmIdle();
   return TRUE;
 }

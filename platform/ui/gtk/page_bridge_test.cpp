@@ -182,7 +182,7 @@ TEST_F(PageBridgeTest, AHandleOfTheLastPageIsStaleInTheNext) {
   ASSERT_NE(handle.find_first_of("0123456789"), std::string::npos) << handle;
   WebPage* page = toolkit().PageOf(host);
   page->Load(page->url(), named);
-  ASSERT_TRUE(SpinUntil([&] { return page->loads_finished() == 2; }));
+  ASSERT_TRUE(WaitUntil([&] { return page->loads_finished() == 2; }, "the page's next load"));
   EXPECT_EQ(page->bridge().handle_count(), 0u);
   EXPECT_NE(Run(host,
                 "try { await window.webkit.messageHandlers.tessaron.postMessage({op: 'get', "
@@ -199,11 +199,12 @@ TEST_F(PageBridgeTest, ACallMayShowItsPageAgainOrCloseItsWindow) {
   WebPage* page = toolkit().PageOf(host);
   // Not awaited: the page that made the call is gone when it returns.
   Run(host, "Tessaron.object('Echo').call('Reshow'); return 0");
-  ASSERT_TRUE(SpinUntil([&] { return page->loads_finished() == 2; }));
+  ASSERT_TRUE(WaitUntil([&] { return page->loads_finished() == 2; }, "the page shown again"));
   EXPECT_EQ(Run(host, "return Tessaron.object('Echo').get('Value')"), "7");
 
   Run(host, "Tessaron.object('Echo').call('Close'); return 0");
-  ASSERT_TRUE(SpinUntil([&] { return !toolkit().windows().IsWindow(host); }));
+  ASSERT_TRUE(
+      WaitUntil([&] { return !toolkit().windows().IsWindow(host); }, "the window to close"));
   const WindowHandle again = Show();
   EXPECT_EQ(Run(again, "return Tessaron.object('Echo').call('Echo', 'still here')"),
             R"("still here")");
@@ -226,7 +227,7 @@ TEST_F(PageBridgeTest, AChartIsAPictureOfTheAskedSizeWhoseClicksReachThePage) {
     await chart.call('Redraw');
     const after = Tessaron.chartUrl(chart, 320, 200);
     await Tessaron.chartClick(chart, 12, 34, 0);
-    for (let i = 0; i < 500 && clicks.length === 0; ++i) await new Promise((r) => setTimeout(r, 10));
+    while (clicks.length === 0) await new Promise((r) => setTimeout(r, 10));
     return [size, before !== after, clicks, await load('tessaron://chart/987654?w=10&h=10'),
             await load('tessaron://chart/' + chart.handle + '?w=0&h=10')];
   )");

@@ -79,7 +79,9 @@ std::string RunPageScriptOnceLoaded(WebPage& page, const std::string& body, int 
   for (int attempt = 0; attempt < 4; ++attempt) {
     // What the program queued first (a page shown again from the loop starts its load here).
     while (g_main_context_pending(nullptr)) g_main_context_iteration(nullptr, FALSE);
-    SpinUntil([&page] { return page.loaded() && !webkit_web_view_is_loading(page.view()); });
+    // As long as the script may take: a loaded machine starts web processes slowly.
+    SpinUntil([&page] { return page.loaded() && !webkit_web_view_is_loading(page.view()); },
+              timeout_ms);
     const int load = page.loads_started();
     result = RunPageScript(page, body, timeout_ms);
     if (result.rfind("script failed", 0) != 0) break;

@@ -83,7 +83,7 @@ TEST_F(WebSecurityTest, APageLoadsOnlyFromResourcesAndTheScheme) {
       "location.href = 'http://127.0.0.1:" + std::to_string(listener.port()) + "/'; return 0");
   // A navigation that is let through ends in a load; the one that follows shows none was.
   Run(host, "location.href = '" + page_url + "?again'; return 0");
-  ASSERT_TRUE(SpinUntil([&] { return page->loads_finished() == 2; }));
+  ASSERT_TRUE(WaitUntil([&] { return page->loads_finished() == 2; }, "the page's second load"));
   EXPECT_EQ(Run(host, "return location.search"), R"("?again")");
   EXPECT_EQ(listener.Connections(), 0);
 }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "com/com_ptr.h"
 #include "storage/storage.h"
@@ -31,6 +32,29 @@ inline ComPtr<IStream> StreamOf(const std::string& bytes) {
   stm->Write(bytes.data(), bytes.size(), nullptr);
   stm->Seek(0, STREAM_SEEK_SET, nullptr);
   return stm;
+}
+
+// Every element below `storage`, in stored order, one line each: "<path> [<class id>]" for a
+// storage, "<path> = <bytes>" for a stream; paths start with `at` + "/".
+inline void DumpStorage(IStorage* storage, const std::string& at, std::vector<std::string>* out) {
+  std::vector<STATSTG> elements;
+  ASSERT_EQ(storage->EnumElements(&elements), S_OK);
+  for (const STATSTG& e : elements) {
+    const std::string path = at + "/" + e.name;
+    if (e.type == STGTY_STORAGE) {
+      ComPtr<IStorage> sub;
+      ASSERT_EQ(storage->OpenStorage(e.name, STGM_READ | STGM_SHARE_EXCLUSIVE, sub.put()), S_OK);
+      out->push_back(path + " [" + GuidToString(e.clsid) + "]");
+      DumpStorage(sub.get(), path, out);
+      continue;
+    }
+    ComPtr<IStream> stream;
+    ASSERT_EQ(storage->OpenStream(e.name, STGM_READ | STGM_SHARE_EXCLUSIVE, stream.put()), S_OK);
+    std::string bytes(e.size, '\0');
+    std::size_t read = 0;
+    ASSERT_EQ(stream->Read(bytes.data(), bytes.size(), &read), S_OK);
+    out->push_back(path + " = " + bytes.substr(0, read));
+  }
 }
 
 }  // namespace testenv

@@ -65,6 +65,7 @@ inline constexpr HRESULT STG_E_READFAULT = MakeHresult(0x8003001E);
 inline constexpr HRESULT STG_E_SHAREVIOLATION = MakeHresult(0x80030020);
 inline constexpr HRESULT STG_E_LOCKVIOLATION = MakeHresult(0x80030021);
 inline constexpr HRESULT STG_E_FILEALREADYEXISTS = MakeHresult(0x80030050);
+inline constexpr HRESULT STG_E_MEDIUMFULL = MakeHresult(0x80030070);
 inline constexpr HRESULT STG_E_INVALIDPARAMETER = MakeHresult(0x80030057);
 inline constexpr HRESULT STG_E_INVALIDHEADER = MakeHresult(0x800300FB);
 inline constexpr HRESULT STG_E_INVALIDNAME = MakeHresult(0x800300FC);

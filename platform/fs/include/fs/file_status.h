@@ -15,8 +15,8 @@ bool Exists(const std::string& path);
 bool NothingAt(const std::string& path);
 // Whether `path` names a regular file; with kNotFollowed a symbolic link to one is none.
 bool IsRegularFile(const std::string& path, Links links = Links::kFollowed);
-// Whether `path` names a folder, a symbolic link to one included.
-bool FolderExists(const std::string& path);
+// Whether `path` names a folder; with kNotFollowed a symbolic link to one is none.
+bool FolderExists(const std::string& path, Links links = Links::kFollowed);
 // Removes the regular file `path`; a symbolic link (never followed), a folder or anything else
 // stays. False when nothing was removed.
 bool RemoveRegularFile(const std::string& path);

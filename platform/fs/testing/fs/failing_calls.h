@@ -17,6 +17,8 @@ namespace fs::testing {
 class FailingCalls {
  public:
   explicit FailingCalls(int n);
+  // Fails every call logged as `call` ("write", say) with `error` instead.
+  FailingCalls(const std::string& call, int error);
   ~FailingCalls();
   FailingCalls(const FailingCalls&) = delete;
   FailingCalls& operator=(const FailingCalls&) = delete;

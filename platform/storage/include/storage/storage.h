@@ -9,7 +9,7 @@
 // save leaves the previous file as it was.
 //
 // Bounds of a compound file, which the reader and the writer keep alike: at most 2 GiB,
-// storages nested at most 256 deep below the root, at most 8191 storages and streams in all.
+// storages nested at most 256 deep below the root, at most 65,535 storages and streams in all.
 #pragma once
 
 #include <cstdint>
@@ -86,9 +86,11 @@ struct IStorage : IUnknown {
   virtual HRESULT DestroyElement(const std::string& name) = 0;
   // For the root of a file: writes the whole tree to the file (see above);
   // STG_E_DOCFILETOOLARGE for a tree beyond the bounds above, STG_E_READFAULT when a stream
-  // still in the file it was read from can no longer be read, STG_E_WRITEFAULT when writing
-  // fails; the previous file then stays. For a child storage: S_OK (its changes are part of
-  // its root).
+  // still in the file it was read from can no longer be read, STG_E_MEDIUMFULL when the disk
+  // (or the user's quota) is full, STG_E_ACCESSDENIED when the file or its folder may not be
+  // written, STG_E_PATHNOTFOUND when the folder is gone, STG_E_WRITEFAULT when writing fails
+  // otherwise; the previous file then stays. For a child storage: S_OK (its changes are part
+  // of its root).
   virtual HRESULT Commit(DWORD flags = 0) = 0;
   virtual HRESULT SetClass(const CLSID& clsid) = 0;
   virtual HRESULT Stat(STATSTG* out) = 0;
@@ -114,6 +116,11 @@ HRESULT WriteClassStg(IStorage* stg, const CLSID& clsid);
 HRESULT ReadClassStg(IStorage* stg, CLSID* clsid);
 HRESULT WriteClassStm(IStream* stm, const CLSID& clsid);
 HRESULT ReadClassStm(IStream* stm, CLSID* clsid);
+
+// Copies the element `name` of `from` into `to` under the same name, replacing any element
+// of that name there: a stream with its bytes, a storage with its class id and everything in
+// it. The first failing call's answer otherwise (STG_E_FILENOTFOUND without such an element).
+HRESULT CopyElement(IStorage* from, const std::string& name, IStorage* to);
 
 // True when a file our process (or another) holds open for writing.
 bool IsFileHeldForWriting(const std::string& path);

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "testing/deadline.h"
 #include "testing/test_env.h"
 #include "ui/resource_url.h"
 
@@ -22,6 +23,14 @@ std::string PageWithBridge(const std::string& body) {
   return "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><script "
          "src=\"../bridge.js\"></script></head><body>" +
          body + "</body></html>";
+}
+
+::testing::AssertionResult WaitUntil(const std::function<bool()>& done, const std::string& what) {
+  if (SpinUntil(done, static_cast<int>(testenv::Deadline().count()))) {
+    return ::testing::AssertionSuccess();
+  }
+  return ::testing::AssertionFailure() << "waited " << testenv::DeadlineSeconds() << " s for "
+                                       << what << " (TESSARON_DEADLINE_SCALE raises the deadline)";
 }
 
 void DesktopTest::SetUpTestSuite() { ASSERT_TRUE(OpenDisplay()) << "no display"; }
@@ -63,7 +72,9 @@ WindowHandle DesktopTest::ShowPage(const std::string& relative,
   EXPECT_TRUE(path) << relative;
   t.pages().ShowPage(host, FileUrlFromPath(*path), std::move(objects));
   WebPage* page = t.PageOf(host);
-  EXPECT_TRUE(WaitUntilLoaded(*page)) << "the page did not load";
+  EXPECT_TRUE(WaitUntilLoaded(*page, static_cast<int>(testenv::Deadline().count())))
+      << "waited " << testenv::DeadlineSeconds() << " s for the page " << relative
+      << " to load (TESSARON_DEADLINE_SCALE raises the deadline)";
   return host;
 }
 
@@ -74,7 +85,11 @@ std::string DesktopTest::Run(WindowHandle host, const std::string& body) {
 }
 
 std::string DesktopTest::Run(WebPage& page, const std::string& body) {
-  return RunPageScript(page, body);
+  const std::string result =
+      RunPageScript(page, body, static_cast<int>(testenv::Deadline().count()));
+  if (result != "timed out") return result;
+  return "timed out: waited " + std::to_string(testenv::DeadlineSeconds()) +
+         " s for the page's script to answer";
 }
 
 }  // namespace ui::gtk::testing

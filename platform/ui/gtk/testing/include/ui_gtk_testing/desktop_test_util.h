@@ -14,7 +14,9 @@
 
 namespace ui::gtk::testing {
 
-using ui::gtk::SpinUntil;
+// Runs the main loop until `done` holds, for at most the tests' deadline (testenv::Deadline(),
+// which a loaded machine may raise); a failure names `what` was awaited.
+::testing::AssertionResult WaitUntil(const std::function<bool()>& done, const std::string& what);
 
 // Writes `contents` to the file `relative` of the working folder (folders made as needed)
 // and answers its absolute path.
@@ -37,7 +39,8 @@ class DesktopTest : public ::testing::Test {
   // with `objects`; waits until it has loaded. Answers the child.
   WindowHandle ShowPage(const std::string& relative, std::shared_ptr<ScriptObjects> objects);
   // Runs `body`, the body of an async JavaScript function, in the page of `host` and answers
-  // its result as JSON, or "error: " and the message of what it threw.
+  // its result as JSON, "error: " and the message of what it threw, or "timed out ..." when
+  // no answer came within the tests' deadline.
   std::string Run(WindowHandle host, const std::string& body);
   static std::string Run(WebPage& page, const std::string& body);
 
