@@ -498,6 +498,15 @@ const Page = (() => {
   function dialog(apply) {
     wireCancel();
     let busy = false;
+    // Enter answers OK, except where it has a meaning of its own (a text area, a button, a
+    // list).
+    document.addEventListener("keydown", (e) => {
+      const t = e.target;
+      if (e.key !== "Enter" || e.defaultPrevented || e.altKey || e.ctrlKey || e.shiftKey) return;
+      if (t && t.closest && t.closest("textarea, button, select, a, [contenteditable]")) return;
+      e.preventDefault();
+      $("ok").click();
+    });
     $("ok").addEventListener("click", () => guard(async () => {
       if (answered || busy) return;
       busy = true;

@@ -27,6 +27,11 @@ std::optional<std::vector<std::string>> Dialogs::RunForm(const FormRequest& requ
   return answer;
 }
 
+int Dialogs::ShowMenu(const MenuRequest& request) {
+  const int chosen = DoMenu(request);
+  return chosen >= 0 && chosen < static_cast<int>(request.items.size()) ? chosen : -1;
+}
+
 std::optional<FileChoice> Dialogs::ChooseFiles(FileChooserRequest request) {
   const int filters = static_cast<int>(request.filters.size());
   if (request.filter_index < 1 || request.filter_index > filters) request.filter_index = 1;

@@ -141,6 +141,7 @@ void WindowModel::Move(WindowHandle w, const Rect& rect) {
   DoMove(*win, resized);
   if (!resized) return;
   win->client = size;
+  win->sized = true;
   if (win->listener) win->listener->OnSized(w, size);
 }
 
@@ -159,6 +160,13 @@ void WindowModel::Show(WindowHandle w, ShowState state) {
   if (!win) return;
   win->show = state;
   DoShow(*win);
+  // A frame or top-level window shown for the first time lays itself out at its size: its
+  // listener hears it, even when a size came while it was being made or hidden.
+  if (win = Find(w);
+      win && !win->shown && win->kind != WindowKind::kChild && state != ShowState::kHidden) {
+    win->shown = win->sized = true;
+    if (win->listener) win->listener->OnSized(w, win->client);
+  }
 }
 
 bool WindowModel::IsVisible(WindowHandle w) const {
@@ -201,8 +209,9 @@ void WindowModel::DeliverClose(WindowHandle w) {
 
 void WindowModel::DeliverSize(WindowHandle w, Size size) {
   Record* win = Find(w);
-  if (!win || win->client == size) return;
+  if (!win || (win->sized && win->client == size)) return;
   win->client = size;
+  win->sized = true;
   if (win->listener) win->listener->OnSized(w, size);
 }
 

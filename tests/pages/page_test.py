@@ -107,6 +107,21 @@ class DialogTest(PageCase):
         self.open("Dialogs/TextInput.htm?multiline")
         self.assertEqual(self.js("return document.getElementById('text').tagName"), "TEXTAREA")
 
+    def test_enter_answers_ok_and_escape_cancels_but_not_inside_a_text_area(self):
+        key = ("const e = new KeyboardEvent('keydown', {key: arguments[1], bubbles: true,"
+               " cancelable: true}); document.querySelector(arguments[0]).dispatchEvent(e);")
+        for page, target, pressed, answer in [
+                ("Dialogs/TextInput.htm", "#text", "Enter", True),
+                ("Dialogs/TextInput.htm", "#text", "Escape", False),
+                ("Dialogs/TextInput.htm?multiline", "#text", "Enter", "none"),
+                ("Dialogs/TextInput.htm?multiline", "#text", "Escape", False),
+                ("Dialogs/About.htm", "body", "Enter", True)]:
+            with self.subTest(page=page, key=pressed):
+                self.open(page)
+                self.js(key, target, pressed)
+                self.settle()
+                self.assertEqual(self.answer(), answer)
+
     def test_site_information_edits_the_changed_fields(self):
         def edit():
             self.enter("#field-Location", "Above the weir")
@@ -647,11 +662,10 @@ class ExplorerTest(PageCase):
 
     def test_panes_and_the_tutorial_run_their_commands(self):
         cases = [
-            ("SiteExplorer/SiteExplorer.htm", ["#open", "#add-folder", "#add-data", "#rename", "#edit",
+            ("SiteExplorer/SiteExplorer.htm", ["#open", "#add-folder", "#add-data", "#rename",
                                                "#delete", "#refresh"],
              [["SiteWindowOpenSelectedItem"], ["SiteWindowAddFolder"], ["SiteWindowAddData"],
-              ["SiteWindowRenameItem"], ["SiteWindowEditItem"], ["SiteWindowDeleteItem"],
-              ["SiteWindowRefresh"]]),
+              ["SiteWindowRenameItem"], ["SiteWindowDeleteItem"], ["SiteWindowRefresh"]]),
             ("SiteExplorer/AppTasks.htm", ["a[data-command='ShowTutorial']", "a[data-command='HelpAbout']"],
              [["ShowTutorial"], ["HelpAbout"]]),
             ("SiteExplorer/DataInformation.htm", ["#preview"], [["SiteWindowShowPreview"]]),
@@ -664,6 +678,21 @@ class ExplorerTest(PageCase):
                 for selector in selectors:
                     self.click(selector)
                 self.assertEqual(self.commands(), commands)
+
+    def test_the_top_pane_shows_every_command_whole_at_its_size(self):
+        self.open("SiteExplorer/SiteExplorer.htm")
+        # The pane is 190 x 60 pixels: every button lies inside it and shows its whole label.
+        outside = self.js(
+            "document.documentElement.style.width = '190px';"
+            "document.documentElement.style.height = '60px';"
+            "const bad = [];"
+            "for (const b of document.querySelectorAll('button')) {"
+            "  const r = b.getBoundingClientRect();"
+            "  if (r.left < 0 || r.top < 0 || r.right > 190 || r.bottom > 60 || r.width < 20 ||"
+            "      b.scrollWidth > b.clientWidth) bad.push(b.id);"
+            "}"
+            "return [document.querySelectorAll('button').length, bad];")
+        self.assertEqual(outside, [6, []])
 
     def test_preview_shows_the_ratings_site_and_primary_image(self):
         self.open("SiteExplorer/DataInformation.htm")

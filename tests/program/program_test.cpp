@@ -286,6 +286,26 @@ TEST_F(ProgramTest, ASelectedLanguageIsTheOneOfTheNextStart) {
       << run.transcript;
 }
 
+TEST_F(ProgramTest, LabelEditorsAndMenusTakeTheScriptsAnswers) {
+  // A folder named, a rating abandoned then named, and an editor the script left unanswered.
+  const Outcome run = Start({},
+                            "answer label Gauges\ncommand SiteWindowAddFolder\n"
+                            "answer label cancel\ncommand SiteWindowAddData\n"
+                            "answer label Weir\ncommand SiteWindowAddData\n"
+                            "command SiteWindowAddFolder\n");
+  ASSERT_EQ(run.exit_code, 0) << run.errors;
+  const std::string sites = work_ + "Sites/";
+  EXPECT_TRUE(stdfs::is_regular_file(sites + "Gauges/folder.tqinfo"));
+  EXPECT_TRUE(stdfs::is_regular_file(sites + "Gauges/Weir/rating.tqdata"));
+  EXPECT_FALSE(stdfs::exists(sites + "Gauges/New Rating"));
+  EXPECT_FALSE(stdfs::exists(sites + "Gauges/New Folder"));
+  for (const char* line :
+       {"label \"New Folder\" -> \"Gauges\"\n", "label \"New Rating\" -> cancelled\n",
+        "label \"New Rating\" -> \"Weir\"\n", "label \"New Folder\" -> cancelled (default)\n"}) {
+    EXPECT_EQ(Count(run.transcript, line), 1u) << line << run.transcript;
+  }
+}
+
 TEST_F(ProgramTest, TheUsersFilesInTempSurviveTheRun) {
   testenv::WriteFile("program/Temp/notes.txt", "mine");
   stdfs::create_directories(work_ + "Temp/folder");

@@ -27,8 +27,7 @@ bool Application::RunImageCommand(const std::function<bool(CSession&)>& step) {
     return false;
   }
   if (!step(*session)) return true;
-  UpdateRating(session);
-  if (frame_) frame_->Explorer().RefreshRatingPreview();
+  UpdateRating(session);  // which shows the preview again
   return true;
 }
 

@@ -107,6 +107,8 @@ int Application::UpdateRating(CSession* session) {
     window->Activate();
     window->ReShowPage();
   }
+  // The Site Explorer's preview shows what was saved.
+  if (frame_) frame_->Explorer().RefreshRatingPreview();
   return 1;
 }
 

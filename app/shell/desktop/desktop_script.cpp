@@ -1,5 +1,7 @@
 #include "shell/application_object.h"
 
+#include <algorithm>
+
 #include "base/commander.h"
 #include "base/type_library.h"
 #include "com/error_info.h"
@@ -22,6 +24,7 @@ DesktopScript::DesktopScript(const ui::gtk::DesktopModule& module, ui::gtk::Desk
     : ui::ToolkitWrapper(desktop),
       ui::PageHostsWrapper(desktop.pages()),
       ui::DialogsWrapper(desktop.dialogs()),
+      ui::TreeViewsWrapper(desktop.tree_views()),
       module_(module),
       desktop_(desktop),
       script_(script),
@@ -103,6 +106,22 @@ bool DesktopScript::RunHtmlDialog(ui::WindowHandle owner, const std::string& cap
   return accepted;
 }
 
+void DesktopScript::EditLabel(ui::WindowHandle tree, ui::TreeItem item) {
+  TreeViewsWrapper::EditLabel(tree, item);
+  std::optional<ScriptAnswers::Text> answer = answers_.NextLabel();
+  const std::string line = "label " + Quoted(desktop_.tree_views().Item(tree, item).text) + " ->";
+  if (!answer) {
+    Write(line + " (the user's)");
+    return;
+  }
+  loop().Post([this, tree, line, text = std::move(answer->text)] {
+    const bool answered = desktop_.UserEndLabelEdit(tree, text ? &*text : nullptr);
+    Write(line + (!answered ? " unanswered: no editor open"
+                  : text    ? " " + Quoted(*text)
+                            : " cancelled"));
+  });
+}
+
 int DesktopScript::DoMessageBox(const ui::MessageBoxRequest& request) {
   const std::optional<int> given = answers_.NextBox();
   const int answer = given ? *given : DialogsWrapper::DoMessageBox(request);
@@ -123,6 +142,23 @@ std::optional<std::vector<std::string>> DesktopScript::DoForm(const ui::FormRequ
     line += " " + Quoted(t);
   Write(line);
   return answer;
+}
+
+int DesktopScript::DoMenu(const ui::MenuRequest& request) {
+  int chosen = -1;
+  if (const std::optional<ScriptAnswers::Text> given = answers_.NextMenu()) {
+    if (given->text) {
+      const auto it = std::find(request.items.begin(), request.items.end(), *given->text);
+      if (it != request.items.end()) chosen = static_cast<int>(it - request.items.begin());
+    }
+  } else {
+    std::string line = "menu";
+    for (const std::string& item : request.items) line += " " + Quoted(item);
+    Write(line + " -> (the user's)");
+    chosen = DialogsWrapper::DoMenu(request);
+  }
+  Write("menu -> " + (chosen < 0 ? std::string("dismissed") : Quoted(request.items[chosen])));
+  return chosen;
 }
 
 std::optional<ui::FileChoice> DesktopScript::DoFileChooser(const ui::FileChooserRequest& request) {

@@ -10,6 +10,9 @@
 //                                    answers the next file chooser, with filter N (from 1)
 //                                    chosen (relative paths from the working folder)
 //   answer form TEXT... | cancel     answers the next form
+//   answer label TEXT | cancel       answers the next label editor: TEXT typed and Enter, or
+//                                    Escape
+//   answer menu TEXT | cancel        answers the next context menu: the item TEXT, or dismissed
 //   page js "SCRIPT"                 runs SCRIPT (the body of an async function) in the page
 //                                    shown last, once it has loaded, and writes its result
 //   dialog js "SCRIPT"               the same in the running HTML dialog's page
@@ -32,7 +35,10 @@ namespace tessaron {
 
 class Application;
 
-class DesktopScript final : public ui::ToolkitWrapper, ui::PageHostsWrapper, ui::DialogsWrapper {
+class DesktopScript final : public ui::ToolkitWrapper,
+                            ui::PageHostsWrapper,
+                            ui::DialogsWrapper,
+                            ui::TreeViewsWrapper {
  public:
   // Acts on `desktop`, made by `module`.
   DesktopScript(const ui::gtk::DesktopModule& module, ui::gtk::Desktop& desktop,
@@ -45,17 +51,22 @@ class DesktopScript final : public ui::ToolkitWrapper, ui::PageHostsWrapper, ui:
   // ---- ui::Toolkit: the desktop's, with the pages watched and the answers queued ----
   ui::PageHosts& pages() override { return *this; }
   ui::Dialogs& dialogs() override { return *this; }
+  ui::TreeViews& tree_views() override { return *this; }
 
  protected:
   int DoMessageBox(const ui::MessageBoxRequest& request) override;
   std::optional<std::vector<std::string>> DoForm(const ui::FormRequest& request) override;
   std::optional<ui::FileChoice> DoFileChooser(const ui::FileChooserRequest& request) override;
+  int DoMenu(const ui::MenuRequest& request) override;
 
  private:
   void ShowPage(ui::WindowHandle host, const std::string& url,
                 std::shared_ptr<ui::ScriptObjects> objects) override;
   bool RunHtmlDialog(ui::WindowHandle owner, const std::string& caption, const std::string& url,
                      std::shared_ptr<ui::ScriptObjects> objects) override;
+  // A label editor opened: the script's answer, typed once the command has run, ends it;
+  // without one it stays open for the user.
+  void EditLabel(ui::WindowHandle tree, ui::TreeItem item) override;
 
   void PostStep();
   void Step();

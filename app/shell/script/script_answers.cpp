@@ -61,8 +61,14 @@ bool ScriptAnswers::Add(const std::vector<ScriptWord>& words, std::string* error
   } else if (kind == "form" && !rest.empty()) {
     forms_.push_back({cancel ? std::nullopt : std::optional(std::move(rest))});
     return true;
+  } else if ((kind == "label" || kind == "menu") && rest.size() == 1) {
+    (kind == "label" ? labels_ : menus_)
+        .push_back({cancel ? std::nullopt : std::optional(std::move(rest[0]))});
+    return true;
   }
-  *error = "answer takes box ok|yes|no, chooser [filter N] PATH...|cancel or form TEXT...|cancel";
+  *error =
+      "answer takes box ok|yes|no, chooser [filter N] PATH...|cancel, form TEXT...|cancel, "
+      "label TEXT|cancel or menu TEXT|cancel";
   return false;
 }
 
@@ -71,5 +77,9 @@ std::optional<int> ScriptAnswers::NextBox() { return Take(boxes_); }
 std::optional<ScriptAnswers::Chooser> ScriptAnswers::NextChooser() { return Take(choosers_); }
 
 std::optional<ScriptAnswers::Form> ScriptAnswers::NextForm() { return Take(forms_); }
+
+std::optional<ScriptAnswers::Text> ScriptAnswers::NextLabel() { return Take(labels_); }
+
+std::optional<ScriptAnswers::Text> ScriptAnswers::NextMenu() { return Take(menus_); }
 
 }  // namespace tessaron

@@ -4,6 +4,10 @@
 //   answer chooser [filter N] PATH... | cancel    (N from 1; relative paths from the working
 //                                                 folder)
 //   answer form TEXT... | cancel
+//   answer label TEXT | cancel                   (the next label editor: TEXT typed and Enter,
+//                                                 or Escape)
+//   answer menu TEXT | cancel                    (the next context menu: its item TEXT chosen,
+//                                                 or the menu dismissed)
 // Each answer is taken, oldest first, by the next request of its kind.
 #pragma once
 
@@ -28,6 +32,10 @@ class ScriptAnswers {
   struct Form {
     std::optional<std::vector<std::string>> texts;
   };
+  // A label editor's or a menu's answer: the text typed or the item chosen (none: cancel).
+  struct Text {
+    std::optional<std::string> text;
+  };
 
   // Queues the answer of an "answer" line (`words`, "answer" first); false, with *error
   // saying why, for a line the grammar refuses.
@@ -38,11 +46,15 @@ class ScriptAnswers {
   std::optional<int> NextBox();
   std::optional<Chooser> NextChooser();
   std::optional<Form> NextForm();
+  std::optional<Text> NextLabel();
+  std::optional<Text> NextMenu();
 
  private:
   std::deque<int> boxes_;
   std::deque<Chooser> choosers_;
   std::deque<Form> forms_;
+  std::deque<Text> labels_;
+  std::deque<Text> menus_;
 };
 
 }  // namespace tessaron

@@ -1,5 +1,7 @@
 #include "shell/application_object.h"
 
+#include <algorithm>
+
 #include "base/collection.h"
 #include "base/commander.h"
 #include "base/type_library.h"
@@ -56,6 +58,7 @@ bool IsPageAction(const std::vector<ScriptWord>& words) {
 ScriptRunner::ScriptRunner(std::istream& script, std::ostream& transcript)
     : ui::ToolkitWrapper(headless_),
       ui::PageHostsWrapper(headless_),
+      ui::TreeViewsWrapper(headless_),
       script_(script),
       transcript_(transcript) {
   SetUpResponder();
@@ -74,6 +77,18 @@ void ScriptRunner::Start(Application& app) {
     if (!windows.empty()) last_window_ = static_cast<std::int32_t>(windows.back());
     Step();
   });
+}
+
+void ScriptRunner::EditLabel(ui::WindowHandle tree, ui::TreeItem item) {
+  TreeViewsWrapper::EditLabel(tree, item);
+  if (headless_.LabelEditItem(tree) != item) return;
+  const std::string line = "label " + Quoted(headless_.Item(tree, item).text) + " ->";
+  const std::optional<ScriptAnswers::Text> answer = answers_.NextLabel();
+  const bool cancelled = !answer || !answer->text;
+  Write(line + (!answer     ? " cancelled (default)"
+                : cancelled ? " cancelled"
+                            : " " + Quoted(*answer->text)));
+  headless_.UserEndLabelEdit(tree, cancelled ? std::string() : *answer->text, cancelled);
 }
 
 void ScriptRunner::Write(const std::string& line) { transcript_ << line << '\n' << std::flush; }
@@ -115,6 +130,23 @@ void ScriptRunner::SetUpResponder() {
     Write(line + (answer->filter > 0 ? " filter " + std::to_string(answer->filter) : "") +
           Joined(*answer->paths));
     return ui::FileChoice{*answer->paths, answer->filter};
+  };
+  r.menu = [this](const ui::MenuRequest& request) {
+    std::string line = "menu";
+    for (const std::string& item : request.items) line += " " + Quoted(item);
+    const std::optional<ScriptAnswers::Text> answer = answers_.NextMenu();
+    const auto chosen = answer && answer->text
+                            ? std::find(request.items.begin(), request.items.end(), *answer->text)
+                            : request.items.end();
+    if (chosen == request.items.end()) {
+      Write(line + " -> dismissed" +
+            (!answer        ? " (default)"
+             : answer->text ? " (no such item)"
+                            : ""));
+      return -1;
+    }
+    Write(line + " -> " + Quoted(*chosen));
+    return static_cast<int>(chosen - request.items.begin());
   };
   r.form = [this](const ui::FormRequest& request) -> std::optional<std::vector<std::string>> {
     const std::string line = "form " + Quoted(request.caption) + " ->";

@@ -29,7 +29,10 @@ struct OwnedHeadless {
   ui::Headless headless_;
 };
 
-class ScriptRunner final : private OwnedHeadless, public ui::ToolkitWrapper, ui::PageHostsWrapper {
+class ScriptRunner final : private OwnedHeadless,
+                           public ui::ToolkitWrapper,
+                           ui::PageHostsWrapper,
+                           ui::TreeViewsWrapper {
  public:
   ScriptRunner(std::istream& script, std::ostream& transcript);
   ~ScriptRunner() override;
@@ -42,6 +45,7 @@ class ScriptRunner final : private OwnedHeadless, public ui::ToolkitWrapper, ui:
 
   // ---- ui::Toolkit: the headless toolkit, its pages transcribed ----
   ui::PageHosts& pages() override { return *this; }
+  ui::TreeViews& tree_views() override { return *this; }
 
  private:
   // What the script said to do at an HTML dialog: page actions, then the answer.
@@ -58,6 +62,8 @@ class ScriptRunner final : private OwnedHeadless, public ui::ToolkitWrapper, ui:
 
   void ShowPage(ui::WindowHandle host, const std::string& url,
                 std::shared_ptr<ui::ScriptObjects> objects) override;
+  // A label editor opened: the script's answer, or the default (cancelled), ends it.
+  void EditLabel(ui::WindowHandle tree, ui::TreeItem item) override;
 
   // Reads and runs the next line, then queues the one after; at the end of the script,
   // closes the main window.

@@ -28,7 +28,7 @@ void CSiteWindow::DeleteItem() {
                       path);
     return;
   }
-  ui::Trees().RemoveItem(tree_, item);
+  RemoveItemToParent(item);
   ui::Windows().SetFocus(tree_);
 }
 

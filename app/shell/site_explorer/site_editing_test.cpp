@@ -88,15 +88,25 @@ TEST_F(SiteEditingTest, TheEndOfAnEditActsOnDiskByItsMode) {
        "",
        "Gauges",
        ""},
-      {"a cancelled new folder takes the free name",
+      {"a cancelled new folder makes nothing",
        "",
        Start::kNewFolder,
        "typed",
        true,
-       {"New Folder2/folder.tqinfo"},
-       {"typed"},
+       {},
+       {},
        "",
-       "New Folder2",
+       "",
+       ""},
+      {"a cancelled new rating makes nothing",
+       "B",
+       Start::kNewRating,
+       "typed",
+       true,
+       {},
+       {},
+       "",
+       "",
        ""},
       {"a new folder beside a selected rating",
        "B/C",
@@ -276,8 +286,13 @@ TEST_F(SiteEditingTest, ANewRatingIsSavedPreviewedAndOpened) {
   ASSERT_TRUE(settings);
   const auto display = base_calls::FindChild(settings.get(), Variant("DisplayInformation"));
   ASSERT_TRUE(display);
+  // The site data starts empty but for the name.
   EXPECT_EQ(base_calls::Peek(display.get(), Variant("Name")).bstrVal(), "Weir");
-  EXPECT_EQ(base_calls::Peek(display.get(), Variant("Number")).bstrVal(), "2");
+  for (const char* item : {"Number", "Location", "Description"}) {
+    const Variant value = base_calls::Peek(display.get(), Variant(item));
+    EXPECT_EQ(value.vt(), VT_BSTR) << item;
+    EXPECT_EQ(value.bstrVal(), "") << item;
+  }
 
   // A save that fails leaves neither the item nor an empty rating folder.
   const int save_call = FirstCall("mkostemp", [&] {
@@ -517,6 +532,62 @@ TEST_F(SiteEditingTest, AMovedRatingSavesToItsNewPlaceOnly) {
   headless->DeliverAll();
   EXPECT_TRUE(Exists("Empty/B/C/rating.tqdata"));
   EXPECT_TRUE(TakeBoxes().empty());
+}
+
+TEST_F(SiteEditingTest, TheTreesMenuOffersThePanesCommandsAndThePreviewFollowsChanges) {
+  Reset();
+  std::vector<std::string> offered;
+  std::string choose;
+  headless->responder().menu = [&](const ui::MenuRequest& menu) {
+    offered = menu.items;
+    const auto it = std::find(menu.items.begin(), menu.items.end(), choose);
+    return it == menu.items.end() ? -1 : static_cast<int>(it - menu.items.begin());
+  };
+  const auto previewed_name = [&]() -> std::string {
+    const auto settings = QueryAs<ICollection>(Preview().Object("Collection").get());
+    if (!settings) return "(none)";
+    const auto display = base_calls::FindChild(settings.get(), Variant("DisplayInformation"));
+    return display ? base_calls::Peek(display.get(), Variant("Name")).bstrVal() : "";
+  };
+
+  // A dismissed menu selects the item clicked and does nothing else.
+  const std::vector<std::string> before = Disk();
+  headless->UserRightClick(Tree(), Item("A"));
+  headless->DeliverAll();
+  EXPECT_EQ(offered, (std::vector<std::string>{"Open", "New folder", "New rating", "Rename",
+                                               "Delete", "Refresh"}));
+  EXPECT_EQ(ui::Trees().SelectedItem(Tree()), Item("A"));
+  EXPECT_EQ(Disk(), before);
+
+  // A change saved to the previewed rating shows at once.
+  CSession* open_a = Open(Sites() + "/A/rating.tqdata");
+  ASSERT_TRUE(open_a);
+  Select("A");
+  const auto display = base_calls::Child(open_a->GetSettings().get(), "DisplayInformation");
+  Check<ICollection>(display->put_Item(Variant("Name"), Variant("Upper Weir")));
+  app->UpdateRating(open_a);
+  EXPECT_EQ(previewed_name(), "Upper Weir");
+
+  // Delete from the menu: the preview follows the selection to the folder that held it.
+  choose = "Delete";
+  box_answer = ui::kIdYes;
+  headless->UserRightClick(Tree(), Item("B/C"));
+  headless->DeliverAll();
+  EXPECT_FALSE(Exists("B/C"));
+  EXPECT_EQ(ui::Trees().SelectedItem(Tree()), Item("B"));
+  EXPECT_EQ(previewed_name(), "(none)");
+  // A save of another rating leaves the folder preview as it is.
+  app->UpdateRating(open_a);
+  EXPECT_EQ(previewed_name(), "(none)");
+
+  // Rename from the menu opens the label editor on the item clicked.
+  choose = "Rename";
+  headless->UserRightClick(Tree(), Item("Empty"));
+  headless->DeliverAll();
+  EXPECT_EQ(headless->LabelEditItem(Tree()), Item("Empty"));
+  headless->UserEndLabelEdit(Tree(), "Full");
+  headless->DeliverAll();
+  EXPECT_TRUE(Exists("Full"));
 }
 
 }  // namespace

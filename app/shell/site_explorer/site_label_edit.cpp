@@ -18,14 +18,15 @@ namespace tessaron {
 namespace {
 
 // Reads the four display items into "DisplayInformation" of `settings`, leaving them there
-// with their defaults.
+// with their defaults: the item's name, and nothing yet of its number, location and
+// description.
 void AddDisplayInformation(ICollection* settings, const std::string& name) {
   if (!settings) return;
   const ComPtr<ICollection> display = base_calls::Child(settings, "DisplayInformation");
   base_calls::Get(display.get(), "Name", Variant(name));
-  base_calls::Get(display.get(), "Number", Variant("2"));
-  base_calls::Get(display.get(), "Location", Variant("3"));
-  base_calls::Get(display.get(), "Description", Variant("4"));
+  for (const char* item : {"Number", "Location", "Description"}) {
+    base_calls::Get(display.get(), item, Variant(""));
+  }
 }
 
 }  // namespace
@@ -42,11 +43,11 @@ void CSiteWindow::EndLabelEdit(ui::TreeItem item, std::string text, bool cancell
   const EditMode mode = std::exchange(edit_mode_, EditMode::kNone);
   const ui::TreeItemSpec shown = ui::Trees().Item(tree_, item);
   if (shown.text.empty()) return;  // the item is gone
-  // An abandoned editor leaves the item's own text: a new item keeps its proposed name.
+  // An abandoned editor leaves the item's own text; a new item it abandons is not made.
   if (cancelled) text = shown.text;
   const bool new_item = mode == EditMode::kNewFolder || mode == EditMode::kNewRating;
-  if (root_.empty() || !app_) {
-    if (new_item) ui::Trees().RemoveItem(tree_, item);
+  if (root_.empty() || !app_ || (new_item && cancelled)) {
+    if (new_item) RemoveItemToParent(item);
     return;
   }
   switch (mode) {
@@ -72,7 +73,7 @@ void CSiteWindow::EndNewFolder(ui::TreeItem item, const std::string& text) {
   const std::string path = ParentPath(item) + text;
   if (!IsSiteItemName(text) || !InsideRoot(path) || !fs::MakeFolder(path)) {
     app_->ShowMessage(kError, "Error", "UnableToCreateFolder", path);
-    ui::Trees().RemoveItem(tree_, item);
+    RemoveItemToParent(item);
     return;
   }
   CInfoFile info;
@@ -81,7 +82,7 @@ void CSiteWindow::EndNewFolder(ui::TreeItem item, const std::string& text) {
   if (!info.SaveAs(file)) {
     // A folder is made with its information file or not at all, as a rating with its file.
     app_->ShowMessage(kError, "Error", CSession::SaveErrorKey(info.GetFailure()), file);
-    ui::Trees().RemoveItem(tree_, item);
+    RemoveItemToParent(item);
     ::rmdir(path.c_str());
     return;
   }
@@ -94,7 +95,7 @@ void CSiteWindow::EndNewRating(ui::TreeItem item, const std::string& text) {
   const std::string file = path + "/" + kRatingFile;
   if (!IsSiteItemName(text) || !InsideRoot(path) || !fs::MakeFolder(path) || FileExists(file)) {
     app_->ShowMessage(kError, "Error", "UnableToCreateFileAlreadyExists");
-    ui::Trees().RemoveItem(tree_, item);
+    RemoveItemToParent(item);
     return;
   }
   bool saved = false;
@@ -110,7 +111,7 @@ void CSiteWindow::EndNewRating(ui::TreeItem item, const std::string& text) {
   if (!saved) {
     // No rating stands where its file could not be written: the folder goes with the item.
     app_->ShowMessage(kError, "Error", error.key, error.param1, error.param2, error.param3);
-    ui::Trees().RemoveItem(tree_, item);
+    RemoveItemToParent(item);
     ::rmdir(path.c_str());
     return;
   }

@@ -178,6 +178,12 @@ std::optional<SiteItem> CSiteWindow::SelectedItem() const {
 
 // ---- Panes and previews ----
 
+void CSiteWindow::RemoveItemToParent(ui::TreeItem item) {
+  const ui::TreeItem parent = ui::Trees().ItemParent(tree_, item);
+  ui::Trees().RemoveItem(tree_, item);
+  ui::Trees().SelectItem(tree_, parent);
+}
+
 void CSiteWindow::Layout() {
   if (!ui::Windows().IsWindow(window_)) return;
   const ui::Size client = ui::Windows().ClientSize(window_);
@@ -211,6 +217,7 @@ void CSiteWindow::ShowPreviewPage(Pane& pane, const std::string& page, ICollecti
 }
 
 void CSiteWindow::ShowFolderPreview(const std::string&) {
+  last_rating_.clear();
   ShowPreviewPage(preview_, kDataInformationPage, nullptr);
 }
 
@@ -230,7 +237,9 @@ void CSiteWindow::ShowRatingPreview(const std::string& rating_folder) {
   ShowPreviewPage(preview_, kDataInformationPage, settings.get());
 }
 
-void CSiteWindow::RefreshRatingPreview() { ShowRatingPreview(last_rating_); }
+void CSiteWindow::RefreshRatingPreview() {
+  if (!last_rating_.empty()) ShowRatingPreview(last_rating_);
+}
 
 void CSiteWindow::TogglePreview() {
   show_preview_ = show_preview_ == 0 ? 1 : 0;
@@ -314,7 +323,7 @@ void CSiteWindow::OnSelection(ui::TreeItem item) {
     case SiteItem::Kind::kRating:
       return ShowRatingPreview(ItemPath(item));
     case SiteItem::Kind::kRoot:
-      return ShowPreviewPage(preview_, kDataInformationPage, nullptr);
+      return ShowFolderPreview(root_);
   }
 }
 
@@ -327,6 +336,33 @@ void CSiteWindow::OnSelectionChanged(ui::WindowHandle, ui::TreeItem item) {
 void CSiteWindow::OnLabelEditEnded(ui::WindowHandle, ui::TreeItem item, const std::string& text,
                                    bool cancelled) {
   GuardNotification("the end of a label edit", [&] { EndLabelEdit(item, text, cancelled); });
+}
+
+void CSiteWindow::OnRightClick(ui::WindowHandle, ui::TreeItem item) {
+  // The pane's commands, on the item clicked.
+  struct Entry {
+    const char* key;
+    const char* english;
+    SiteCommand command;
+  };
+  static constexpr Entry kMenu[] = {
+      {"SiteOpen", "Open", SiteCommand::kOpenSelectedItem},
+      {"SiteNewFolder", "New folder", SiteCommand::kAddFolder},
+      {"SiteNewRating", "New rating", SiteCommand::kAddData},
+      {"SiteRename", "Rename", SiteCommand::kRenameItem},
+      {"SiteDelete", "Delete", SiteCommand::kDeleteItem},
+      {"SiteRefresh", "Refresh", SiteCommand::kRefresh},
+  };
+  GuardNotification("the context menu", [&] {
+    if (item != ui::TreeItem::kNone) ui::Trees().SelectItem(tree_, item);
+    ui::MenuRequest menu{window_, {}};
+    for (const Entry& e : kMenu) {
+      const std::string text = app_ ? app_->GetString(e.key) : std::string();
+      menu.items.push_back(text.empty() ? e.english : text);
+    }
+    const int chosen = ui::Dialog().ShowMenu(menu);
+    if (chosen >= 0) Run(kMenu[chosen].command);
+  });
 }
 
 void CSiteWindow::OnDoubleClick(ui::WindowHandle, ui::TreeItem) {

@@ -124,7 +124,8 @@ class CSiteWindow final : public SitePane, ui::WindowListener, ui::TreeViewListe
   bool HandleCommandId(int id, int code);
 
   // The previews: "DataInformation.htm" in the preview pane, for a rating with the
-  // rating's settings as "Collection" (none when its file is missing or unreadable).
+  // rating's settings as "Collection" (none when its file is missing or unreadable). The
+  // folder preview also stands for the root's.
   void ShowRatingPreview(const std::string& rating_folder);
   void ShowFolderPreview(const std::string& folder);
   // Opens the selected rating; nothing for other items.
@@ -172,6 +173,8 @@ class CSiteWindow final : public SitePane, ui::WindowListener, ui::TreeViewListe
   using Visited = std::set<std::pair<std::uint64_t, std::uint64_t>>;
   // Lists `folder` under `parent`.
   void LoadFolder(ui::TreeItem parent, const std::string& folder, Visited& visited);
+  // Removes `item` and selects its parent, whose preview then shows.
+  void RemoveItemToParent(ui::TreeItem item);
   void Layout();
   void ShowPreviewPage(Pane& pane, const std::string& page, ICollection* collection);
   void OnSelection(ui::TreeItem item);
@@ -206,6 +209,8 @@ class CSiteWindow final : public SitePane, ui::WindowListener, ui::TreeViewListe
   void OnLabelEditEnded(ui::WindowHandle tree, ui::TreeItem item, const std::string& text,
                         bool cancelled) override;
   void OnDoubleClick(ui::WindowHandle tree, ui::TreeItem item) override;
+  // Offers the pane's commands in a context menu on the item clicked, which is selected.
+  void OnRightClick(ui::WindowHandle tree, ui::TreeItem item) override;
   bool OnDragBegin(ui::WindowHandle tree, ui::TreeItem item, ui::TreePoint at) override;
   void OnDragMove(ui::WindowHandle tree, ui::TreePoint at) override;
   void OnDragEnd(ui::WindowHandle tree, ui::TreePoint at) override;
@@ -216,7 +221,7 @@ class CSiteWindow final : public SitePane, ui::WindowListener, ui::TreeViewListe
   Pane bottom_;
   int show_preview_ = -1;
   ComPtr<ICollection> settings_;  // "View"/"SiteExplorer"
-  std::string last_rating_;
+  std::string last_rating_;       // the rating the preview shows; "" while it shows a folder
   EditMode edit_mode_ = EditMode::kNone;
   std::string root_;
   Drag drag_;

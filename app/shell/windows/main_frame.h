@@ -90,7 +90,8 @@ class SiteExplorer {
   virtual void ReloadTree() = 0;
   // The selected item; nullopt when nothing is selected.
   virtual std::optional<SiteItem> SelectedItem() const = 0;
-  // Shows the preview of the rating last previewed again.
+  // Reads the rating the preview shows again (after a change saved to its file); nothing
+  // while the preview shows a folder.
   virtual void RefreshRatingPreview() = 0;
   virtual void Run(SiteCommand command) = 0;
 };

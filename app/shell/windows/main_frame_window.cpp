@@ -172,7 +172,13 @@ bool CMainFrame::PreTranslateKey(const ui::KeyEvent& event) {
   return consumed;
 }
 
-void CMainFrame::ShowTutorial() { ui::Windows().Show(tutorial_.window(), ui::ShowState::kNormal); }
+void CMainFrame::ShowTutorial() {
+  // A Tutorial the user closed is made again.
+  if (tutorial_.window() == ui::WindowHandle::kNone && window_ != ui::WindowHandle::kNone) {
+    CreateTutorial();
+  }
+  ui::Windows().Show(tutorial_.window(), ui::ShowState::kNormal);
+}
 
 void CMainFrame::HideTutorial() { ui::Windows().Show(tutorial_.window(), ui::ShowState::kHidden); }
 

@@ -66,24 +66,30 @@ TEST_F(FrameTest, TheTutorialIsAnOwnedWindowShownAndHiddenOnRequest) {
   EXPECT_EQ(objects[0].first, "Application");
   EXPECT_EQ(objects[1].first, "Commander");
   EXPECT_EQ(objects[2].first, "Language");
+  // Its host keeps its creation size until the window first shows, then fills it.
+  EXPECT_EQ(ui::Windows().Bounds(tutorial.host()), (ui::Rect{0, 0, 10, 25}));
   for (int round = 0; round < 2; ++round) {
     EXPECT_FALSE(ui::Windows().IsVisible(w));
     Frame().ShowTutorial();
     EXPECT_TRUE(ui::Windows().IsVisible(w));
+    EXPECT_EQ(ui::Windows().Bounds(tutorial.host()), (ui::Rect{0, 0, 500, 700}));
     Frame().HideTutorial();
   }
-  // Its host fills it from the first size change on.
-  EXPECT_EQ(ui::Windows().Bounds(tutorial.host()), (ui::Rect{0, 0, 10, 25}));
   ui::Windows().Move(w, {0, 0, 400, 300});
   EXPECT_EQ(ui::Windows().Bounds(tutorial.host()), (ui::Rect{0, 0, 400, 300}));
-  // A close request destroys it; showing and hiding then act on no window.
+  // A close request destroys it; hiding then acts on no window, and showing makes it again.
   headless->UserClose(w);
   headless->DeliverAll();
   EXPECT_FALSE(ui::Windows().IsWindow(w));
   EXPECT_EQ(tutorial.window(), ui::WindowHandle::kNone);
-  Frame().ShowTutorial();
   Frame().HideTutorial();
-  EXPECT_TRUE(ui::Windows().IsWindow(Frame().Window()));
+  Frame().ShowTutorial();
+  const ui::WindowHandle again = tutorial.window();
+  ASSERT_TRUE(ui::Windows().IsWindow(again));
+  EXPECT_TRUE(ui::Windows().IsVisible(again));
+  EXPECT_EQ(ui::Windows().OwnerOf(again), Frame().Window());
+  EXPECT_EQ(headless->Page(tutorial.host()).url(), PageUrl(app->GetHelpFolder() + "Tutorial1.htm"));
+  EXPECT_EQ(ui::Windows().Bounds(tutorial.host()), (ui::Rect{0, 0, 500, 700}));
 }
 
 TEST_F(FrameTest, TheKeyFilterConsumesF12AndBoundKeysAndOffersOnlyTheViewsKeysToItsPage) {

@@ -91,6 +91,47 @@ std::optional<std::vector<std::string>> DesktopToolkit::DoForm(const FormRequest
   return texts;
 }
 
+int DesktopToolkit::DoMenu(const MenuRequest& request) {
+  GtkWidget* menu = gtk_menu_new();
+  struct Run {
+    int chosen = -1;
+    GMainLoop* loop = g_main_loop_new(nullptr, FALSE);
+  } run;
+  for (std::size_t i = 0; i < request.items.size(); ++i) {
+    GtkWidget* item = gtk_menu_item_new_with_label(request.items[i].c_str());
+    g_object_set_data(G_OBJECT(item), "index", GINT_TO_POINTER(static_cast<int>(i)));
+    g_signal_connect(item, "activate", G_CALLBACK(+[](GtkMenuItem* item, gpointer data) {
+                       static_cast<Run*>(data)->chosen =
+                           GPOINTER_TO_INT(g_object_get_data(G_OBJECT(item), "index"));
+                     }),
+                     &run);
+    gtk_menu_shell_append(GTK_MENU_SHELL(menu), item);
+  }
+  gtk_widget_show_all(menu);
+  // The menu closes after its item's activation: the loop ends then.
+  g_signal_connect(menu, "deactivate", G_CALLBACK(+[](GtkMenuShell*, gpointer data) {
+                     g_idle_add(
+                         [](gpointer loop) {
+                           g_main_loop_quit(static_cast<GMainLoop*>(loop));
+                           g_main_loop_unref(static_cast<GMainLoop*>(loop));
+                           return G_SOURCE_REMOVE;
+                         },
+                         g_main_loop_ref(static_cast<GMainLoop*>(data)));
+                   }),
+                   run.loop);
+  if (GtkWindow* owner = OwnerGtkWindow(request.owner)) {
+    gtk_menu_attach_to_widget(GTK_MENU(menu), GTK_WIDGET(owner), nullptr);
+  }
+  gtk_menu_popup_at_pointer(GTK_MENU(menu), nullptr);
+  if (gtk_widget_get_visible(menu)) {
+    const Nested nested(*this);
+    g_main_loop_run(run.loop);
+  }
+  g_main_loop_unref(run.loop);
+  gtk_widget_destroy(menu);
+  return run.chosen;
+}
+
 std::optional<FileChoice> DesktopToolkit::DoFileChooser(const FileChooserRequest& request) {
   const bool save = request.mode == ChooserMode::kSave;
   const char* title = !request.title.empty() ? request.title.c_str() : save ? "Save As" : "Open";

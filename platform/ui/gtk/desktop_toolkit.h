@@ -31,6 +31,7 @@ class DesktopToolkit final : public ToolkitParts<Desktop> {
 
   // ---- Desktop ----
   void UserClose(WindowHandle w) override;
+  bool UserEndLabelEdit(WindowHandle tree, const std::string* text) override;
   WebPage* PageOf(WindowHandle host) override;
   WindowHandle RunningDialog() const override;
   int nesting() const override { return nesting_; }
@@ -98,6 +99,7 @@ class DesktopToolkit final : public ToolkitParts<Desktop> {
   int DoMessageBox(const MessageBoxRequest& request) override;
   std::optional<std::vector<std::string>> DoForm(const FormRequest& request) override;
   std::optional<FileChoice> DoFileChooser(const FileChooserRequest& request) override;
+  int DoMenu(const MenuRequest& request) override;
 
  private:
   struct Win;

@@ -55,6 +55,29 @@ void DesktopToolkit::TreeSignals::Connect(DesktopToolkit& toolkit, Win& tree) {
   connect(tree.text_cell, "editing-canceled", G_CALLBACK(&OnEditingCanceled));
 }
 
+bool DesktopToolkit::UserEndLabelEdit(WindowHandle w, const std::string* text) {
+  Win* tree = Find(w, Role::kTreeView);
+  if (!tree || tree->editing == TreeItem::kNone) return false;
+  // The open editor is the tree view's one entry child.
+  GtkWidget* entry = nullptr;
+  gtk_container_forall(
+      GTK_CONTAINER(tree->tree),
+      [](GtkWidget* child, gpointer found) {
+        if (GTK_IS_ENTRY(child)) *static_cast<GtkWidget**>(found) = child;
+      },
+      &entry);
+  if (!entry) return false;
+  if (text) {
+    gtk_entry_set_text(GTK_ENTRY(entry), text->c_str());
+    gtk_widget_activate(entry);  // Enter
+  } else {
+    g_object_set(entry, "editing-canceled", TRUE, nullptr);  // Escape
+    gtk_cell_editable_editing_done(GTK_CELL_EDITABLE(entry));
+    gtk_cell_editable_remove_widget(GTK_CELL_EDITABLE(entry));
+  }
+  return true;
+}
+
 void DesktopToolkit::TreeSignals::OnSelectionChanged(GtkTreeSelection* selection, gpointer data) {
   const auto* t = static_cast<Target*>(data);
   const Win* tree = t->Find();
@@ -140,7 +163,7 @@ void DesktopToolkit::TreeSignals::OnEdited(GtkCellRendererText* cell, gchar*, gc
 void DesktopToolkit::TreeSignals::OnEditingCanceled(GtkCellRenderer* cell, gpointer data) {
   const auto* t = static_cast<Target*>(data);
   g_object_set(cell, "editable", FALSE, nullptr);
-  t->toolkit->DeliverLabelEditEnd(t->tree, nullptr, true);
+  if (t->toolkit->DeliverLabelEditEnd(t->tree, nullptr, true)) t->toolkit->ArmIdle();
 }
 
 }  // namespace ui::gtk

@@ -53,6 +53,12 @@ bool Headless::OpenDocument(const std::string& path) {
   return responder_.open_document(path);
 }
 
+int Headless::DoMenu(const MenuRequest& request) {
+  if (responder_.menu) return responder_.menu(request);
+  Unanswered("a menu");
+  return -1;
+}
+
 std::optional<FileChoice> Headless::DoFileChooser(const FileChooserRequest& request) {
   const std::string what = "file chooser " + Quoted(request.title);
   if (!responder_.file_chooser) {

@@ -12,6 +12,12 @@
 
 namespace ui {
 
+// A context menu: its items' texts, shown at the mouse over `owner`'s window.
+struct MenuRequest {
+  WindowHandle owner = WindowHandle::kNone;
+  std::vector<std::string> items;
+};
+
 class Dialogs {
  public:
   // Shows a message box; answers kIdOk for an OK box, kIdYes or kIdNo for a Yes/No box.
@@ -22,6 +28,9 @@ class Dialogs {
   // out of range: 1). Saving, a name without extension gets the default one, and an existing
   // file is replaced only when the user says Yes to a warning box (No cancels).
   std::optional<FileChoice> ChooseFiles(FileChooserRequest request);
+  // Shows a context menu until the user chooses an item or dismisses it; the item's index, or
+  // -1 when dismissed.
+  int ShowMenu(const MenuRequest& request);
 
  protected:
   // A wrapper passes what the user does on to the dialogs it wraps (ui/toolkit_wrapper.h).
@@ -30,6 +39,7 @@ class Dialogs {
   virtual int DoMessageBox(const MessageBoxRequest& request) = 0;
   virtual std::optional<std::vector<std::string>> DoForm(const FormRequest& request) = 0;
   virtual std::optional<FileChoice> DoFileChooser(const FileChooserRequest& request) = 0;
+  virtual int DoMenu(const MenuRequest& request) = 0;
 };
 
 }  // namespace ui

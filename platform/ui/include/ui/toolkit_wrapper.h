@@ -52,6 +52,63 @@ class PageHostsWrapper : public PageHosts {
   PageHosts& target_;
 };
 
+class TreeViewsWrapper : public TreeViews {
+ public:
+  explicit TreeViewsWrapper(TreeViews& target) : target_(target) {}
+
+  WindowHandle CreateTreeView(WindowHandle parent, const Rect& rect, bool visible,
+                              TreeViewListener* listener) override {
+    return target_.CreateTreeView(parent, rect, visible, listener);
+  }
+  void SetTreeImages(WindowHandle tree, std::vector<std::string> images) override {
+    target_.SetTreeImages(tree, std::move(images));
+  }
+  TreeItem InsertItem(WindowHandle tree, TreeItem parent, const TreeItemSpec& desc) override {
+    return target_.InsertItem(tree, parent, desc);
+  }
+  void RemoveItem(WindowHandle tree, TreeItem item) override { target_.RemoveItem(tree, item); }
+  void ClearItems(WindowHandle tree) override { target_.ClearItems(tree); }
+  TreeItem ItemParent(WindowHandle tree, TreeItem item) const override {
+    return target_.ItemParent(tree, item);
+  }
+  std::vector<TreeItem> ItemChildren(WindowHandle tree, TreeItem item) const override {
+    return target_.ItemChildren(tree, item);
+  }
+  TreeItemSpec Item(WindowHandle tree, TreeItem item) const override {
+    return target_.Item(tree, item);
+  }
+  void SetItemText(WindowHandle tree, TreeItem item, std::string_view text) override {
+    target_.SetItemText(tree, item, text);
+  }
+  void SelectItem(WindowHandle tree, TreeItem item) override { target_.SelectItem(tree, item); }
+  TreeItem SelectedItem(WindowHandle tree) const override { return target_.SelectedItem(tree); }
+  void ExpandItem(WindowHandle tree, TreeItem item) override { target_.ExpandItem(tree, item); }
+  bool IsExpanded(WindowHandle tree, TreeItem item) const override {
+    return target_.IsExpanded(tree, item);
+  }
+  void EditLabel(WindowHandle tree, TreeItem item) override { target_.EditLabel(tree, item); }
+  void SetRedraw(WindowHandle tree, bool on) override { target_.SetRedraw(tree, on); }
+  TreeItem HitTest(WindowHandle tree, TreePoint at) const override {
+    return target_.HitTest(tree, at);
+  }
+  void SetDropHighlight(WindowHandle tree, TreeItem item) override {
+    target_.SetDropHighlight(tree, item);
+  }
+  TreeItem DropHighlight(WindowHandle tree) const override { return target_.DropHighlight(tree); }
+  void BeginDragImage(WindowHandle tree, TreeItem item, TreePoint at) override {
+    target_.BeginDragImage(tree, item, at);
+  }
+  void MoveDragImage(WindowHandle tree, TreePoint at) override { target_.MoveDragImage(tree, at); }
+  void ShowDragImage(WindowHandle tree, bool shown) override { target_.ShowDragImage(tree, shown); }
+  void EndDragImage(WindowHandle tree) override { target_.EndDragImage(tree); }
+
+ protected:
+  ~TreeViewsWrapper() = default;
+
+ private:
+  TreeViews& target_;
+};
+
 // What the user does in a box, form or chooser is the target's; the rules every toolkit shares
 // (Dialogs' public members) run once, in the wrapper.
 class DialogsWrapper : public Dialogs {
@@ -69,6 +126,7 @@ class DialogsWrapper : public Dialogs {
   std::optional<FileChoice> DoFileChooser(const FileChooserRequest& request) override {
     return target_.DoFileChooser(request);
   }
+  int DoMenu(const MenuRequest& request) override { return target_.DoMenu(request); }
 
  private:
   Dialogs& target_;

@@ -97,6 +97,8 @@ class WindowSystem {
   virtual void Move(WindowHandle w, const Rect& rect) = 0;
   virtual Rect Bounds(WindowHandle w) const = 0;
   virtual Size ClientSize(WindowHandle w) const = 0;
+  // Shows or hides the window; a frame or top-level window shown for the first time has its
+  // listener hear OnSized with its size.
   virtual void Show(WindowHandle w, ShowState state) = 0;
   virtual bool IsVisible(WindowHandle w) const = 0;
   virtual void SetFocus(WindowHandle w) = 0;

@@ -102,7 +102,9 @@ class WindowModel : public WindowSystem, public TabStrips, public TreeViews {
     WindowHandle owner = WindowHandle::kNone;
     std::string text;
     Rect rect;
-    Size client;  // the client area's size as last told
+    Size client;         // the client area's size as last told
+    bool sized = false;  // the listener has heard a size
+    bool shown = false;  // has been shown
     ShowState show = ShowState::kNormal;
     WindowListener* listener = nullptr;
     std::vector<WindowHandle> children;
@@ -156,7 +158,8 @@ class WindowModel : public WindowSystem, public TabStrips, public TreeViews {
   // ---- What the user did, delivered: the listeners hear of it ----
   // A close request: a progress window is destroyed, any other window's listener is asked.
   void DeliverClose(WindowHandle w);
-  // The client area now has `size`.
+  // The client area now has `size`; the listener hears it when it changed, and always the
+  // first time, even when it is the size the window was made with.
   void DeliverSize(WindowHandle w, Size size);
   // False when the window has no listener.
   bool DeliverMouse(WindowHandle w, const MouseEvent& event);

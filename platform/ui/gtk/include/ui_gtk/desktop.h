@@ -79,6 +79,9 @@ class Desktop : public Toolkit {
  public:
   // The user's close request on a top-level window, as its close box sends it.
   virtual void UserClose(WindowHandle w) = 0;
+  // What the user does in the open label editor of `tree`: types `text` over what it holds
+  // and presses Enter, or presses Escape (null). False when no editor is open.
+  virtual bool UserEndLabelEdit(WindowHandle tree, const std::string* text) = 0;
   // The web page shown in `host` or in the running HTML dialog `host`; null for none.
   virtual WebPage* PageOf(WindowHandle host) = 0;
   // The running HTML dialog's window, the innermost first; kNone when none runs.

@@ -54,6 +54,8 @@ struct Responder {
   std::function<bool(const HtmlDialogRequest&, PageScript&)> html_dialog;
   // Whether the document at the path was opened with its program.
   std::function<bool(const std::string&)> open_document;
+  // The index of the menu item chosen, or -1 to dismiss the menu.
+  std::function<int(const MenuRequest&)> menu;
 };
 
 // A window about to be made, as FailCreation's test sees it.
@@ -247,6 +249,7 @@ class Headless final : public ToolkitParts<Toolkit> {
   int DoMessageBox(const MessageBoxRequest& request) override;
   std::optional<std::vector<std::string>> DoForm(const FormRequest& request) override;
   std::optional<FileChoice> DoFileChooser(const FileChooserRequest& request) override;
+  int DoMenu(const MenuRequest& request) override;
 
  private:
   struct Window;

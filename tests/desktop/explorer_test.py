@@ -1,0 +1,175 @@
+"""The Site Explorer on the desktop, driven as a user drives them: with the
+mouse on the top pane's buttons and the tree's context menu, and with the keyboard (typing a
+name, Enter, Escape, the main window's keys). What the program made is read from the disk.
+
+- "New folder" clicked, a name typed and Enter: the folder and its information file exist.
+- Ctrl+N in the new folder, then Escape: nothing is made; Ctrl+N again, a name and Enter:
+  the rating and its file exist.
+- A right click on the rating offers the pane's commands; "Rename" from it, a name and Enter
+  renames the rating's folder.
+
+    explorer_test.py <tessaron> <source folder> <registry of the build>
+
+Run under a display of its own (scripts/xvfb-test); exit code 77 (skipped) without xdotool or
+ImageMagick's import."""
+import os
+import pathlib
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
+
+from smoke_test import TITLE, send_close_request  # noqa: E402
+
+SCALE = float(os.environ.get("TESSARON_DEADLINE_SCALE", "1"))
+LOG = []
+
+
+def fail(why):
+    print("explorer test: " + why)
+    for line in LOG:
+        print(line)
+    sys.exit(1)
+
+
+def wait_for(what, check, seconds=30.0):
+    """Polls `check` until it answers something true, for at most `seconds` (scaled)."""
+    deadline = time.monotonic() + seconds * SCALE
+    while time.monotonic() < deadline:
+        found = check()
+        if found:
+            return found
+        time.sleep(0.1)
+    fail("timed out waiting for " + what)
+
+
+def xdotool(*args):
+    return subprocess.run(["xdotool"] + [str(a) for a in args], capture_output=True,
+                          text=True).stdout
+
+
+def window_named(name):
+    found = xdotool("search", "--onlyvisible", "--name", "^" + name + "$").split()
+    return int(found[0]) if found else None
+
+
+def region_deviation(window, x, y, width, height, root):
+    """The standard deviation of the screen's pixels in the rectangle of the window (window
+    coordinates): 0 for a blank area."""
+    geometry = xdotool("getwindowgeometry", "--shell", window)
+    at = dict(line.split("=", 1) for line in geometry.split())
+    shot = os.path.join(root, "region.png")
+    subprocess.run(["import", "-window", "root", "-crop", "%dx%d+%d+%d" % (
+        width, height, int(at["X"]) + x, int(at["Y"]) + y), shot], check=True,
+        capture_output=True)
+    out = subprocess.run(["convert", shot, "-format", "%[fx:standard_deviation]", "info:"],
+                         capture_output=True, text=True).stdout
+    return float(out or 0)
+
+
+def main():
+    if len(sys.argv) != 4:
+        fail("usage: explorer_test.py <tessaron> <source folder> <registry>")
+    program, source, registry = sys.argv[1:]
+    for tool in ("xdotool", "import", "convert"):
+        if not shutil.which(tool):
+            print("explorer test: %s is missing: skipped" % tool)
+            sys.exit(77)
+    root = tempfile.mkdtemp(prefix="tessaron-explorer-")
+    try:
+        work = os.path.join(root, "work")
+        shutil.copytree(os.path.join(source, "Resources"), os.path.join(work, "Resources"))
+        shutil.copy(os.path.join(source, "app/shell/data/AppSettings.conf"), work)
+        languages = os.path.join(root, "common", "Kestrin Shared", "Dialectra2")
+        os.makedirs(languages)
+        shutil.copy(os.path.join(source, "app/shell/data/English.xml"), languages)
+        shutil.copy(registry, os.path.join(root, "registry"))
+        env = dict(os.environ)
+        env.update({"KESTRIN_REGISTRY": os.path.join(root, "registry"),
+                    "XDG_CONFIG_HOME": os.path.join(root, "config"),
+                    "XDG_DATA_HOME": os.path.join(root, "data"),
+                    "XDG_CACHE_HOME": os.path.join(root, "cache"),
+                    "KESTRIN_COMMON_FILES": os.path.join(root, "common"),
+                    "HOME": root, "NO_AT_BRIDGE": "1"})
+        sites = pathlib.Path(work) / "Sites"
+        transcript = os.path.join(root, "transcript.txt")
+        # An empty script: the program runs on for the user, its transcript reporting the
+        # label editors and menus that open.
+        with open(os.devnull) as stdin, open(transcript, "w") as stdout:
+            run = subprocess.Popen([program, "--script"], cwd=work, env=env, stdin=stdin,
+                                   stdout=stdout, stderr=subprocess.DEVNULL)
+        LOG.append("transcript: " + transcript)
+
+        def editors_opened():
+            lines = open(transcript).read().splitlines()
+            return sum(line.startswith('label "') for line in lines)
+
+        def editor(count):
+            wait_for("label editor %d to open" % count, lambda: editors_opened() >= count)
+            time.sleep(0.2 * SCALE)  # the editor takes the keyboard once it is drawn
+
+        try:
+            def frame():
+                if run.poll() is not None:
+                    fail("the program ended before its window showed")
+                return window_named(TITLE)
+            window = wait_for("the main window", frame)
+            # The top pane's page is drawn: its buttons show.
+            wait_for("the Site Explorer's buttons",
+                     lambda: region_deviation(window, 0, 0, 190, 60, root) > 0.05)
+
+            # New folder by the mouse, named by the keyboard.
+            xdotool("mousemove", "--window", window, 95, 15, "click", 1)
+            editor(1)
+            xdotool("type", "--delay", 30, "Gauges")
+            xdotool("key", "Return")
+            wait_for("the new folder", lambda: (sites / "Gauges" / "folder.tqinfo").is_file())
+
+            # A new rating in it by its key: Escape makes nothing, Enter makes it.
+            xdotool("key", "ctrl+n")
+            editor(2)
+            xdotool("key", "Escape")
+            xdotool("key", "ctrl+n")
+            editor(3)
+            made = sorted(p.name for p in (sites / "Gauges").iterdir())
+            if made != ["folder.tqinfo"]:
+                fail("Escape made %s" % made)
+            xdotool("type", "--delay", 30, "Weir")
+            xdotool("key", "Return")
+            rating = sites / "Gauges" / "Weir" / "rating.tqdata"
+            wait_for("the new rating", rating.is_file)
+
+            # The tree's context menu on the rating (the third row): Rename, a name, Enter.
+            rows = [72 + 24 * i for i in range(3)]
+            shown = len(xdotool("search", "--onlyvisible", "--name", "").split())
+            xdotool("mousemove", "--window", window, 120, rows[2], "click", 3)
+            wait_for("the context menu", lambda: "menu " in open(transcript).read() and len(
+                xdotool("search", "--onlyvisible", "--name", "").split()) > shown)
+            for _ in range(4):  # Open, New folder, New rating, Rename
+                xdotool("key", "Down")
+            xdotool("key", "Return")
+            editor(4)
+            xdotool("type", "--delay", 30, "Lower Weir")
+            xdotool("key", "Return")
+            wait_for("the renamed rating",
+                     (sites / "Gauges" / "Lower Weir" / "rating.tqdata").is_file)
+
+            send_close_request(window)
+            code = run.wait(timeout=30 * SCALE)
+        finally:
+            if run.poll() is None:
+                run.kill()
+                run.wait()
+        if code != 0:
+            fail("the program ended with %d" % code)
+        print("explorer test: passed")
+        return 0
+    finally:
+        shutil.rmtree(root, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    sys.exit(main())
