@@ -54,7 +54,8 @@ const AnalysisData::NamedSources* AnalysisData::FindSources(const std::string& n
   if (!names_) {
     names_.emplace();
     for (std::size_t i = 0; i < sources_.size(); ++i) {
-      const auto [it, added] = names_->try_emplace(text::ToLowerAscii(sources_[i].name), i, i);
+      const auto [it, added] =
+          names_->try_emplace(text::ToLowerAscii(sources_[i].name), NamedSources{i, i});
       it->second.last = i;
     }
   }
@@ -147,7 +148,7 @@ void AnalysisData::AddSourceSession(const std::string& name, ComPtr<IDataSession
   sources_.push_back(SourceEntry{name, std::move(session)});
   if (names_) {
     const std::size_t i = sources_.size() - 1;
-    const auto [it, added] = names_->try_emplace(text::ToLowerAscii(name), i, i);
+    const auto [it, added] = names_->try_emplace(text::ToLowerAscii(name), NamedSources{i, i});
     it->second.last = i;
   }
 }
