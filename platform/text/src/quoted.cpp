@@ -1,5 +1,7 @@
 #include "text/quoted.h"
 
+#include "escaped.h"
+
 namespace text {
 namespace {
 
@@ -16,35 +18,11 @@ int HexDigit(char h) {
 
 void AppendQuoted(std::string_view s, std::string* out) {
   static constexpr char kHex[] = "0123456789ABCDEF";
-  out->push_back('"');
-  for (const char c : s) {
-    switch (c) {
-      case '\\':
-        *out += "\\\\";
-        break;
-      case '"':
-        *out += "\\\"";
-        break;
-      case '\n':
-        *out += "\\n";
-        break;
-      case '\r':
-        *out += "\\r";
-        break;
-      case '\t':
-        *out += "\\t";
-        break;
-      default:
-        if (const auto u = static_cast<unsigned char>(c); IsControl(u)) {
-          *out += "\\x";
-          out->push_back(kHex[u >> 4]);
-          out->push_back(kHex[u & 0xF]);
-        } else {
-          out->push_back(c);
-        }
-    }
-  }
-  out->push_back('"');
+  AppendEscaped(s, out, IsControl, [](unsigned char c, std::string* to) {
+    *to += "\\x";
+    to->push_back(kHex[c >> 4]);
+    to->push_back(kHex[c & 0xF]);
+  });
 }
 
 std::string Quoted(std::string_view s) {
