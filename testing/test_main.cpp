@@ -1,5 +1,6 @@
-// GoogleTest entry point for every test of the project: the sandbox of test_env.h is made
-// before main, and COM is initialised for the one thread.
+// GoogleTest entry point for every test of the project, compiled once: the sandbox of
+// test_env.h is made before main, COM is initialised for the one thread and the test's own
+// modules are registered.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -8,16 +9,15 @@
 #include "com/runtime.h"
 #include "testing/test_env.h"
 
-#ifndef TESSARON_TEST_MODULES
-#define TESSARON_TEST_MODULES ""
-#endif
+// The COM modules of this test executable, separated by ':' (its generated modules file).
+extern const char kTestModules[];
 
 int main(int argc, char** argv) {
   testenv::Root();
   ::testing::InitGoogleTest(&argc, argv);
   CoInitialize();
   // Register the COM modules this test uses into its own registry.
-  for (std::string_view rest = TESSARON_TEST_MODULES; !rest.empty();) {
+  for (std::string_view rest = kTestModules; !rest.empty();) {
     const auto cut = rest.find(':');
     const std::string path(rest.substr(0, cut));
     rest = cut == std::string_view::npos ? std::string_view{} : rest.substr(cut + 1);
