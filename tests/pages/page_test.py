@@ -655,6 +655,29 @@ class ViewTest(PageCase):
         self.assertIn('write the decimal point as "."', self.text("#report-stage + .refusal"))
         self.js("document.getElementById('status').classList.remove('error')")
 
+    def test_a_failed_command_says_so_at_the_top_and_stays_in_view(self):
+        # The page is scrolled to its foot, far below its toolbar, when the command fails.
+        where = ("const s = document.getElementById('status'), r = s.getBoundingClientRect();"
+                 "const h2 = document.querySelector('h2');"
+                 "return [s.textContent, r.height > 0 && r.top >= 0 && r.bottom <= innerHeight,"
+                 "        !h2 || !!(s.compareDocumentPosition(h2) & Node.DOCUMENT_POSITION_FOLLOWING)];")
+        for page, button in [("Views/Analysis.htm", "#run"), ("Views/Stage-Area.htm", "#import"),
+                             ("Views/ContinuousQ.htm", "#group"), ("Views/InstantaneousQ.htm", "#import"),
+                             ("Views/Start.htm", "#about")]:
+            with self.subTest(page):
+                self.open(page)
+                self.js("window.__fail('Application.Commander', 'Execute', 'The file x.csv cannot be opened.');"
+                        "const tall = document.createElement('div'); tall.style.height = (2 * innerHeight) + 'px';"
+                        "document.body.append(tall);"
+                        "window.scrollTo(0, document.body.scrollHeight);")
+                self.assertGreater(self.js("return scrollY"), 0)
+                self.click(button)
+                # Shown in the window, and above the page's first section.
+                self.assertEqual(self.js(where), ["The file x.csv cannot be opened.", True, True])
+                self.js("window.scrollTo(0, 0)")
+                self.assertEqual(self.js(where)[1], True)
+                self.js("document.getElementById('status').classList.remove('error')")
+
 
 class ExplorerTest(PageCase):
     def tearDown(self):
