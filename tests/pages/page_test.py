@@ -493,6 +493,18 @@ class ViewTest(PageCase):
             ["ShowStageLimits"], ["ImportGeoFile"], ["ExportGeoFile", "StageVelocityRegression"],
             ["UseSourceData", "Stage-Area", "0"], ["GroupSourceData", "Stage-Area"]])
 
+    def test_each_source_names_its_file_in_the_window_as_the_page_opens(self):
+        # The channel's geo file, and an imported table the page does not use, above the
+        # page's chart and tables.
+        for page, files in [("Views/Stage-Area.htm", ["creek.geo", "gauged.csv"]),
+                            ("Views/ContinuousQ.htm", ["/data/spring.txt", "/data/summer.txt"])]:
+            with self.subTest(page):
+                self.open(page)
+                shown = self.js("return [...document.querySelectorAll('table.sources td.file')]"
+                                ".filter((e) => e.getBoundingClientRect().bottom <= innerHeight)"
+                                ".map((e) => e.textContent)")
+                self.assertEqual(shown, files)
+
     def test_continuous_q_shows_its_sources_and_the_merged_record_in_display_units(self):
         self.open("Views/ContinuousQ.htm")
         sources = self.rows("table.sources")
