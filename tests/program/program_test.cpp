@@ -189,6 +189,18 @@ class ProgramTest : public ::testing::Test {
     return v.vt() == VT_BSTR ? v.bstrVal() : "";
   }
 
+  // The stored column settings written as a file of their own, to compare byte for byte.
+  std::string StoredColumnsText(const std::string& name) {
+    ComPtr<ICollection> columns;
+    EXPECT_EQ(Stored()->get_Child(Variant("Columns"), columns.put()), S_OK);
+    VARIANT_BOOL saved = VARIANT_FALSE;
+    if (columns) {
+      EXPECT_EQ(columns->SaveNamed("Check", name, &saved), S_OK);
+    }
+    EXPECT_EQ(saved, VARIANT_TRUE);
+    return testenv::ReadFile(testenv::Root() + "/config/Check/" + name);
+  }
+
   // The stored value at "child/child/.../name".
   Variant StoredAt(const std::vector<std::string>& path) {
     ComPtr<ICollection> c = Stored();
@@ -471,22 +483,11 @@ TEST_F(ProgramTest, OpeningAndClosingARatingLeavesTheDisplaySettingsAsTheyWere) 
   const std::string make = std::string(TESSARON_RATE_SITE) + " '" + TESSARON_SOURCE_DIR +
                            "/examples/site' '" + sites + "' >/dev/null";
   ASSERT_EQ(std::system(make.c_str()), 0);
-  // The column settings as a file of their own, to compare byte for byte.
-  const auto columns_text = [&](const std::string& name) {
-    ComPtr<ICollection> columns;
-    EXPECT_EQ(Stored()->get_Child(Variant("Columns"), columns.put()), S_OK);
-    VARIANT_BOOL saved = VARIANT_FALSE;
-    if (columns) {
-      EXPECT_EQ(columns->SaveNamed("Check", name, &saved), S_OK);
-    }
-    EXPECT_EQ(saved, VARIANT_TRUE);
-    return testenv::ReadFile(testenv::Root() + "/config/Check/" + name);
-  };
   const std::string script = "command OpenDataSession \"" + sites +
                              "/Sample Creek/rating.tqdata\"\ncommand CloseSession\n";
   // The first run stores a setting for every column its pages show; later runs change none.
   ASSERT_EQ(Start({}, script).exit_code, 0);
-  const std::string first = columns_text("first.conf");
+  const std::string first = StoredColumnsText("first.conf");
   for (const auto& [column, unit, decimals] :
        {std::tuple{"Area", "m2", 2}, {"Duration", "s", 0}, {"Stage", "m", 3}}) {
     EXPECT_EQ(StoredAt({"Columns", column, "DisplayUnit"}), Variant(unit)) << column;
@@ -494,7 +495,7 @@ TEST_F(ProgramTest, OpeningAndClosingARatingLeavesTheDisplaySettingsAsTheyWere) 
   }
   const Outcome run = Start({}, script);
   ASSERT_EQ(run.exit_code, 0) << run.errors;
-  EXPECT_EQ(columns_text("second.conf"), first);
+  EXPECT_EQ(StoredColumnsText("second.conf"), first);
 }
 
 TEST_F(ProgramTest, EnglishUnitsInTheDisplaySettingsShowEveryPageInFeetAndMetricUndoesIt) {
@@ -548,18 +549,8 @@ TEST_F(ProgramTest, EnglishUnitsInTheDisplaySettingsShowEveryPageInFeetAndMetric
       }
     }
   };
-  const auto columns_text = [&] {
-    ComPtr<ICollection> columns_settings;
-    EXPECT_EQ(Stored()->get_Child(Variant("Columns"), columns_settings.put()), S_OK);
-    VARIANT_BOOL saved = VARIANT_FALSE;
-    if (columns_settings) {
-      EXPECT_EQ(columns_settings->SaveNamed("Check", "columns.conf", &saved), S_OK);
-    }
-    EXPECT_EQ(saved, VARIANT_TRUE);
-    return testenv::ReadFile(testenv::Root() + "/config/Check/columns.conf");
-  };
   ASSERT_EQ(Start({}, open + "command CloseSession\n").exit_code, 0);
-  const std::string metric = columns_text();
+  const std::string metric = StoredColumnsText("metric.conf");
 
   // English chosen in the dialog, as its page does on OK: every page of the open rating
   // shows feet at once, and so does the next run.
@@ -580,7 +571,7 @@ TEST_F(ProgramTest, EnglishUnitsInTheDisplaySettingsShowEveryPageInFeetAndMetric
                     read_columns());
   ASSERT_EQ(run.exit_code, 0) << run.errors;
   expect_shown(run, false);
-  EXPECT_EQ(columns_text(), metric);
+  EXPECT_EQ(StoredColumnsText("metric again.conf"), metric);
 }
 
 TEST_F(ProgramTest, WhatTheImportAndTheAnalysisLeaveOutReachesTheTranscript) {
