@@ -344,9 +344,9 @@ class Application final : public DualObject<Application, IApplication, ICommandH
   static ComPtr<IObjectMap> NewObjectMap();
   // Reports `text` to the progress monitor's error reporter; without one, shows it.
   void ReportImportText(const std::string& text);
-  // Why `reader` refused the existing file at `path`: the kind of file expected, the
-  // reader's `error` and how the file begins.
-  std::string RefusedFileText(const std::string& path, const ITemplateProcessor* reader,
+  // Why the existing file at `path` was not read as a file of `kind` (the caption of the
+  // kind chosen): the reader's `error` and how the file begins.
+  std::string RefusedFileText(const std::string& path, const std::string& kind,
                               const ErrorRecord& error) const;
   // The reader import into `page` of `session` (null: the file is read, nothing added). A
   // file that exists and is refused is reported with RefusedFileText.

@@ -155,6 +155,7 @@ inline std::string CommandsXml() {
                      {{"StartHere", "Start Here"},
                       {"LoadingData", "Loading data"},
                       {"LoadingFile", "Loading file"},
+                      {"DelimitedText", "delimited text"},
                       {"UnableToOpenFile", "Cannot open the file."},
                       {"Complete", "Complete"},
                       {"RenameSourceData", "Rename Data"},

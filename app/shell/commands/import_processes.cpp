@@ -88,14 +88,14 @@ std::string KindOf(const CFileTypeTable& types, const ITemplateProcessor* reader
 
 }  // namespace
 
-std::string Application::RefusedFileText(const std::string& path, const ITemplateProcessor* reader,
+std::string Application::RefusedFileText(const std::string& path, const std::string& kind,
                                          const ErrorRecord& error) const {
   // A file that is there but could not be opened as the kind chosen holds something else.
   const std::string reason = error.key == "UnableToOpenFile"
                                  ? ErrorText({"FileContentNotOfKind", "", "", "", error.cause})
                                  : ErrorText(error);
   const std::string line = FirstLineOf(path);
-  return ErrorText({"FileNotOfChosenKind", path, KindOf(file_types_, reader), reason}) + " " +
+  return ErrorText({"FileNotOfChosenKind", path, kind, reason}) + " " +
          ErrorText({line.empty() ? "FileBeginsWithNothing" : "FileBeginsWith", line, "", ""});
 }
 
@@ -136,8 +136,9 @@ bool Application::ReaderImport(CSession* session, IProgressSink* sink, const std
   if (!reader) return false;
   // A file that exists and is refused says what was expected and what it holds.
   const auto report = [&](const ErrorRecord& error) {
-    ReportImportText(fs::IsRegularFile(path) ? RefusedFileText(path, reader, error)
-                                             : ErrorText(error));
+    ReportImportText(fs::IsRegularFile(path)
+                         ? RefusedFileText(path, KindOf(file_types_, reader), error)
+                         : ErrorText(error));
   };
   if (!reader->Open(path, sink)) {
     report(reader->GetError());
@@ -181,7 +182,11 @@ int Application::ImportDelimitedInto(CSession& session, const std::string& page,
   Check<IParser>(
       parser->put_SortByParameter(text::EqualsIgnoreCase(page, "Stage-Area") ? "Stage" : ""));
   if (!Read(parser.get(), path)) {
-    ReportImportText(ErrorText(ParserError(parser.get())));
+    // A file that is there but is no text (zero bytes in it) says so, and how it begins.
+    const ErrorRecord error = ParserError(parser.get());
+    ReportImportText(error.key == "UnableToReadFile" && fs::IsRegularFile(path)
+                         ? RefusedFileText(path, GetString("DelimitedText"), error)
+                         : ErrorText(error));
     return 0;
   }
   Parse(parser.get());

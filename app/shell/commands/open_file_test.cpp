@@ -145,6 +145,13 @@ TEST_F(OpenFileTest, AFileOfAnotherKindIsRefusedWithWhatWasExpectedAndHowItBegin
     EXPECT_EQ(Reports(),
               std::vector<std::string>{"The file " + path + " was not read as " + c.expected});
   }
+  // A file of zero bytes is no delimited text.
+  const std::string binary = testenv::WriteFile("refused.dat", std::string("GEO\0\x01\n2", 7));
+  Remember("InstantaneousQ", "/nowhere/", 3);
+  Run("OpenFile", {Variant("InstantaneousQ"), Variant(binary)});
+  EXPECT_EQ(Reports(), std::vector<std::string>{"The file " + binary +
+                                                " was not read as delimited text: " + binary +
+                                                " cannot be read. It begins with \"GEO??\"."});
   // A file that is not there is only that.
   Run("OpenFile", {Variant("InstantaneousQ"), Variant(testenv::Root() + "/none.tqx")});
   EXPECT_EQ(Reports(), (std::vector<std::string>{"Cannot open the file.",
