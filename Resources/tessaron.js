@@ -24,13 +24,17 @@ const Page = (() => {
     return e;
   }
 
-  // Shows a failure in the page's status line (or the body), never throwing further.
+  // Shows a failure in the page's status line, never throwing further. A page without one
+  // gets it at its top, under its heading; the style keeps a failure in view while the page
+  // scrolls.
   function report(error) {
     const text = error && error.message ? error.message : String(error);
     let status = $("status");
     if (!status) {
       status = el("p", { id: "status", class: "status" });
-      document.body.append(status);
+      const heading = document.body.querySelector("h1");
+      if (heading) heading.after(status);
+      else document.body.prepend(status);
     }
     status.textContent = text;
     status.classList.add("error");

@@ -344,7 +344,12 @@ class Application final : public DualObject<Application, IApplication, ICommandH
   static ComPtr<IObjectMap> NewObjectMap();
   // Reports `text` to the progress monitor's error reporter; without one, shows it.
   void ReportImportText(const std::string& text);
-  // The reader import into `page` of `session` (null: the file is read, nothing added).
+  // Why the existing file at `path` was not read as a file of `kind` (the caption of the
+  // kind chosen): the reader's `error` and how the file begins.
+  std::string RefusedFileText(const std::string& path, const std::string& kind,
+                              const ErrorRecord& error) const;
+  // The reader import into `page` of `session` (null: the file is read, nothing added). A
+  // file that exists and is refused is reported with RefusedFileText.
   bool ReaderImport(CSession* session, IProgressSink* sink, const std::string& page,
                     const std::string& path, ITemplateProcessor* reader, bool update);
   // The delimited import into `page` of `session`; with `update`, the rating is then saved

@@ -493,6 +493,18 @@ class ViewTest(PageCase):
             ["ShowStageLimits"], ["ImportGeoFile"], ["ExportGeoFile", "StageVelocityRegression"],
             ["UseSourceData", "Stage-Area", "0"], ["GroupSourceData", "Stage-Area"]])
 
+    def test_each_source_names_its_file_in_the_window_as_the_page_opens(self):
+        # The channel's geo file, and an imported table the page does not use, above the
+        # page's chart and tables.
+        for page, files in [("Views/Stage-Area.htm", ["creek.geo", "gauged.csv"]),
+                            ("Views/ContinuousQ.htm", ["/data/spring.txt", "/data/summer.txt"])]:
+            with self.subTest(page):
+                self.open(page)
+                shown = self.js("return [...document.querySelectorAll('table.sources td.file')]"
+                                ".filter((e) => e.getBoundingClientRect().bottom <= innerHeight)"
+                                ".map((e) => e.textContent)")
+                self.assertEqual(shown, files)
+
     def test_continuous_q_shows_its_sources_and_the_merged_record_in_display_units(self):
         self.open("Views/ContinuousQ.htm")
         sources = self.rows("table.sources")
@@ -654,6 +666,29 @@ class ViewTest(PageCase):
         self.assertEqual(self.commands(), [])
         self.assertIn('write the decimal point as "."', self.text("#report-stage + .refusal"))
         self.js("document.getElementById('status').classList.remove('error')")
+
+    def test_a_failed_command_says_so_at_the_top_and_stays_in_view(self):
+        # The page is scrolled to its foot, far below its toolbar, when the command fails.
+        where = ("const s = document.getElementById('status'), r = s.getBoundingClientRect();"
+                 "const h2 = document.querySelector('h2');"
+                 "return [s.textContent, r.height > 0 && r.top >= 0 && r.bottom <= innerHeight,"
+                 "        !h2 || !!(s.compareDocumentPosition(h2) & Node.DOCUMENT_POSITION_FOLLOWING)];")
+        for page, button in [("Views/Analysis.htm", "#run"), ("Views/Stage-Area.htm", "#import"),
+                             ("Views/ContinuousQ.htm", "#group"), ("Views/InstantaneousQ.htm", "#import"),
+                             ("Views/Start.htm", "#about")]:
+            with self.subTest(page):
+                self.open(page)
+                self.js("window.__fail('Application.Commander', 'Execute', 'The file x.csv cannot be opened.');"
+                        "const tall = document.createElement('div'); tall.style.height = (2 * innerHeight) + 'px';"
+                        "document.body.append(tall);"
+                        "window.scrollTo(0, document.body.scrollHeight);")
+                self.assertGreater(self.js("return scrollY"), 0)
+                self.click(button)
+                # Shown in the window, and above the page's first section.
+                self.assertEqual(self.js(where), ["The file x.csv cannot be opened.", True, True])
+                self.js("window.scrollTo(0, 0)")
+                self.assertEqual(self.js(where)[1], True)
+                self.js("document.getElementById('status').classList.remove('error')")
 
 
 class ExplorerTest(PageCase):

@@ -217,6 +217,10 @@
   const unwrap = (a) => (a && a.__target ? a.__target() : a);
   const label = (a) => (a && a.__path ? "@" + a.__path : a);
 
+  // Members a test made fail: "path.member" -> the error's text (window.__fail).
+  const failing = {};
+  window.__fail = (path, member, text) => { failing[path + "." + member] = text; };
+
   function proxy(target, path) {
     const act = (op, member, args) => {
       let o;
@@ -226,6 +230,7 @@
         return fail(e.message);
       }
       log.push({ object: path, op, member, args: args.map(label) });
+      if ((path + "." + member) in failing) return fail(failing[path + "." + member]);
       try {
         const plain = args.map(unwrap);
         const r = op === "put" ? putMember(o, member, plain) : invoke(o, member, plain);

@@ -189,6 +189,18 @@ class ProgramTest : public ::testing::Test {
     return v.vt() == VT_BSTR ? v.bstrVal() : "";
   }
 
+  // The stored column settings written as a file of their own, to compare byte for byte.
+  std::string StoredColumnsText(const std::string& name) {
+    ComPtr<ICollection> columns;
+    EXPECT_EQ(Stored()->get_Child(Variant("Columns"), columns.put()), S_OK);
+    VARIANT_BOOL saved = VARIANT_FALSE;
+    if (columns) {
+      EXPECT_EQ(columns->SaveNamed("Check", name, &saved), S_OK);
+    }
+    EXPECT_EQ(saved, VARIANT_TRUE);
+    return testenv::ReadFile(testenv::Root() + "/config/Check/" + name);
+  }
+
   // The stored value at "child/child/.../name".
   Variant StoredAt(const std::vector<std::string>& path) {
     ComPtr<ICollection> c = Stored();
@@ -471,22 +483,11 @@ TEST_F(ProgramTest, OpeningAndClosingARatingLeavesTheDisplaySettingsAsTheyWere) 
   const std::string make = std::string(TESSARON_RATE_SITE) + " '" + TESSARON_SOURCE_DIR +
                            "/examples/site' '" + sites + "' >/dev/null";
   ASSERT_EQ(std::system(make.c_str()), 0);
-  // The column settings as a file of their own, to compare byte for byte.
-  const auto columns_text = [&](const std::string& name) {
-    ComPtr<ICollection> columns;
-    EXPECT_EQ(Stored()->get_Child(Variant("Columns"), columns.put()), S_OK);
-    VARIANT_BOOL saved = VARIANT_FALSE;
-    if (columns) {
-      EXPECT_EQ(columns->SaveNamed("Check", name, &saved), S_OK);
-    }
-    EXPECT_EQ(saved, VARIANT_TRUE);
-    return testenv::ReadFile(testenv::Root() + "/config/Check/" + name);
-  };
   const std::string script = "command OpenDataSession \"" + sites +
                              "/Sample Creek/rating.tqdata\"\ncommand CloseSession\n";
   // The first run stores a setting for every column its pages show; later runs change none.
   ASSERT_EQ(Start({}, script).exit_code, 0);
-  const std::string first = columns_text("first.conf");
+  const std::string first = StoredColumnsText("first.conf");
   for (const auto& [column, unit, decimals] :
        {std::tuple{"Area", "m2", 2}, {"Duration", "s", 0}, {"Stage", "m", 3}}) {
     EXPECT_EQ(StoredAt({"Columns", column, "DisplayUnit"}), Variant(unit)) << column;
@@ -494,7 +495,83 @@ TEST_F(ProgramTest, OpeningAndClosingARatingLeavesTheDisplaySettingsAsTheyWere) 
   }
   const Outcome run = Start({}, script);
   ASSERT_EQ(run.exit_code, 0) << run.errors;
-  EXPECT_EQ(columns_text("second.conf"), first);
+  EXPECT_EQ(StoredColumnsText("second.conf"), first);
+}
+
+TEST_F(ProgramTest, EnglishUnitsInTheDisplaySettingsShowEveryPageInFeetAndMetricUndoesIt) {
+  const std::string sites = testenv::Root() + "/Sites";
+  const std::string make = std::string(TESSARON_RATE_SITE) + " '" + TESSARON_SOURCE_DIR +
+                           "/examples/site' '" + sites + "' >/dev/null";
+  ASSERT_EQ(std::system(make.c_str()), 0);
+  const std::string open = "command OpenDataSession \"" + sites + "/Sample Creek/rating.tqdata\"\n";
+  // A column of a page's results: its display unit, and the text of one row (-1: none).
+  const struct {
+    const char* page;
+    const char* column;
+    int row;
+    const char* metric;
+    const char* english;
+    const char* english_text;
+  } columns[] = {
+      {"ContinuousQ", "Stage", 0, "m", "ft", "3.937"},          // 1.2 m
+      {"ContinuousQ", "VelocityX", 0, "m/s", "ft/s", "1.194"},  // 0.364 m/s
+      {"Stage-Area", "Stage", 1000, "m", "ft", "3.281"},        // 1 m
+      {"Stage-Area", "Area", 1000, "m2", "ft2", "139.93"},      // 13 m2
+      {"InstantaneousQ", "TotalDischarge", -1, "m^3/s", "cfs", ""},
+      {"Analysis", "MeanVelocity", -1, "m/s", "ft/s", ""},
+      {"Analysis", "Area", -1, "m2", "ft2", ""},
+  };
+  const auto read_columns = [&] {
+    std::string script;
+    for (std::size_t i = 0; i < std::size(columns); ++i) {
+      const std::string n = std::to_string(i);
+      script += std::string("page get ") + columns[i].page + " Results as r" + n + "\npage call r" +
+                n + " Item 0 as t" + n + "\npage call t" + n + " Item " + columns[i].column +
+                " as c" + n + "\npage get c" + n + " DisplayUnit as u" + n + "\npage get u" + n +
+                " Name\n";
+      if (columns[i].row >= 0)
+        script += "page call c" + n + " Text " + std::to_string(columns[i].row) + "\n";
+    }
+    return script;
+  };
+  const auto expect_shown = [&](const Outcome& run, bool english) {
+    for (std::size_t i = 0; i < std::size(columns); ++i) {
+      const auto& c = columns[i];
+      const std::string n = std::to_string(i);
+      SCOPED_TRACE(std::string(c.page) + " " + c.column);
+      EXPECT_NE(run.transcript.find("page get u" + n + ".Name -> \"" +
+                                    (english ? c.english : c.metric) + "\"\n"),
+                std::string::npos);
+      if (english && c.row >= 0) {
+        EXPECT_NE(run.transcript.find("page call c" + n + ".Text " + std::to_string(c.row) +
+                                      " -> \"" + c.english_text + "\"\n"),
+                  std::string::npos);
+      }
+    }
+  };
+  ASSERT_EQ(Start({}, open + "command CloseSession\n").exit_code, 0);
+  const std::string metric = StoredColumnsText("metric.conf");
+
+  // English chosen in the dialog, as its page does on OK: every page of the open rating
+  // shows feet at once, and so does the next run.
+  const std::string choose =
+      "dialog\nput Application UnitSystem 0\naccept\ncommand ShowDisplayDialog\n";
+  Outcome run = Start({}, open + choose + read_columns());
+  ASSERT_EQ(run.exit_code, 0) << run.errors;
+  expect_shown(run, true);
+  EXPECT_EQ(StoredAt({"Units", "UnitSystem"}), Variant(LONG{0}));
+  EXPECT_EQ(StoredAt({"Columns", "Duration", "DisplayUnit"}), Variant("s"));  // no length
+  run = Start({}, open + read_columns());
+  ASSERT_EQ(run.exit_code, 0) << run.errors;
+  expect_shown(run, true);
+
+  // Metric again: the units and the settings are as they were.
+  run =
+      Start({}, open + "dialog\nput Application UnitSystem 1\naccept\ncommand ShowDisplayDialog\n" +
+                    read_columns());
+  ASSERT_EQ(run.exit_code, 0) << run.errors;
+  expect_shown(run, false);
+  EXPECT_EQ(StoredColumnsText("metric again.conf"), metric);
 }
 
 TEST_F(ProgramTest, WhatTheImportAndTheAnalysisLeaveOutReachesTheTranscript) {

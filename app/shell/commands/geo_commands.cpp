@@ -4,6 +4,7 @@
 
 #include "common/base_calls.h"
 #include "session/session.h"
+#include "session/session_names.h"
 #include "shell/commands/stage_limits_dialog.h"
 #include "ui/toolkit.h"
 
@@ -43,6 +44,14 @@ bool Application::ImportGeoFile(bool update) {
   }
   UseStageAreaSource(*session, "_stagearea_geometry_");
   session->UpdatePage("Stage-Area");
+  // The channel's source names its file on the page, as an imported table's does; the
+  // page's rebuilds keep it.
+  const ComPtr<IAnalysisData> page = session->GetPage("Stage-Area");
+  LONG index = -1;
+  if (page) Check<IAnalysisData>(page->SourceIndex("_stagearea_geometry_", &index));
+  if (index >= 0) {
+    Check<IAnalysisData>(page->put_SourceFileName(index, std::string(FileNamePart(path))));
+  }
   if (update) UpdateRating(session);
   return true;
 }

@@ -101,6 +101,11 @@ TEST_F(GeoCommandTest, ImportGeoFilePutsTheGeometryInUse) {
   const auto stage_area = session->GetPage("Stage-Area");
   EXPECT_TRUE(UsesSource(stage_area.get(), "_stagearea_geometry_"));
   EXPECT_EQ(RowCount(SourceTable(stage_area.get(), 0).get()), 4001);
+  // The page names the file the channel came from, also after it is built again.
+  session->UpdatePage("Stage-Area");
+  std::string file;
+  ASSERT_EQ(stage_area->get_SourceFileName(0, &file), S_OK);
+  EXPECT_EQ(file, "creek.geo");
   // A new rating has no stage limits: it takes the channel's range.
   EXPECT_EQ(MinStage(), 0.0);
   EXPECT_EQ(MaxStage(), 4.0);

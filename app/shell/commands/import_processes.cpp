@@ -5,6 +5,8 @@
 
 #include "base/type_library.h"
 #include "common/base_calls.h"
+#include "fs/file_read.h"
+#include "fs/file_status.h"
 #include "session/session.h"
 #include "shell/commands/measurement_rows.h"
 #include "text/ascii.h"
@@ -51,7 +53,51 @@ void SetImportTarget(ICollection* settings, const std::string& target) {
   Put(choices.get(), "TargetParameters", Variant(target));
 }
 
+// The start of the file at `path` as a person may read it: its first line, cut to 60 bytes
+// (at a character's start), each control character shown as '?'. Empty for an empty file or
+// one that cannot be read.
+std::string FirstLineOf(const std::string& path) {
+  constexpr std::size_t kShown = 60;
+  fs::ReadableFile file;
+  if (!file.Open(path).ok()) return {};
+  char buffer[kShown + 4];
+  const std::int64_t read = file.Read(buffer, sizeof buffer);
+  std::string line(buffer, read > 0 ? static_cast<std::size_t>(read) : 0);
+  line = line.substr(0, line.find_first_of("\r\n"));
+  if (line.size() > kShown) {
+    std::size_t cut = kShown;
+    while (cut > 0 && (static_cast<unsigned char>(line[cut]) & 0xC0) == 0x80) --cut;
+    line = line.substr(0, cut) + "...";
+  }
+  for (char& c : line) {
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
+  }
+  return line;
+}
+
+// The caption of the file type whose reader is `reader`, else its name.
+std::string KindOf(const CFileTypeTable& types, const ITemplateProcessor* reader) {
+  for (int i = 0; i < types.GetCount(); ++i) {
+    if (types.FindProcessor(types.GetName(i)) == reader) {
+      const std::string description = types.GetDescription(i);
+      return description.empty() ? types.GetName(i) : description;
+    }
+  }
+  return {};
+}
+
 }  // namespace
+
+std::string Application::RefusedFileText(const std::string& path, const std::string& kind,
+                                         const ErrorRecord& error) const {
+  // A file that is there but could not be opened as the kind chosen holds something else.
+  const std::string reason = error.key == "UnableToOpenFile"
+                                 ? ErrorText({"FileContentNotOfKind", "", "", "", error.cause})
+                                 : ErrorText(error);
+  const std::string line = FirstLineOf(path);
+  return ErrorText({"FileNotOfChosenKind", path, kind, reason}) + " " +
+         ErrorText({line.empty() ? "FileBeginsWithNothing" : "FileBeginsWith", line, "", ""});
+}
 
 void Application::ReportImportText(const std::string& text) {
   if (const auto sink = progress_.As<::IProgressSink>()) {
@@ -88,13 +134,25 @@ bool Application::ImportProcessorFile(IProgressSink* sink, const std::string& pa
 bool Application::ReaderImport(CSession* session, IProgressSink* sink, const std::string& page,
                                const std::string& path, ITemplateProcessor* reader, bool update) {
   if (!reader) return false;
+  // A file that exists and is refused says what was expected and what it holds.
+  const auto report = [&](const ErrorRecord& error) {
+    ReportImportText(fs::IsRegularFile(path)
+                         ? RefusedFileText(path, KindOf(file_types_, reader), error)
+                         : ErrorText(error));
+  };
   if (!reader->Open(path, sink)) {
-    ReportImportText(ErrorText(reader->GetError()));
+    report(reader->GetError());
     return false;
   }
   if (!session) return false;
   if (!session->ImportFromProcessor(page, reader, sink, &file_types_)) {
-    ReportImportText(ErrorText(session->GetError()));
+    const ErrorRecord error = session->GetError();
+    // The reader read the file but found no table in it: the file's content is refused.
+    if (error.key == "NoValidDataFound" || error.key == "InvalidDataOnLine") {
+      report(error);
+    } else {
+      ReportImportText(ErrorText(error));
+    }
     return false;
   }
   // The data came in; the values the reader took as invalid are named with them.
@@ -124,7 +182,11 @@ int Application::ImportDelimitedInto(CSession& session, const std::string& page,
   Check<IParser>(
       parser->put_SortByParameter(text::EqualsIgnoreCase(page, "Stage-Area") ? "Stage" : ""));
   if (!Read(parser.get(), path)) {
-    ReportImportText(ErrorText(ParserError(parser.get())));
+    // A file that is there but is no text (zero bytes in it) says so, and how it begins.
+    const ErrorRecord error = ParserError(parser.get());
+    ReportImportText(error.key == "UnableToReadFile" && fs::IsRegularFile(path)
+                         ? RefusedFileText(path, GetString("DelimitedText"), error)
+                         : ErrorText(error));
     return 0;
   }
   Parse(parser.get());

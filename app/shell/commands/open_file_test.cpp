@@ -115,6 +115,50 @@ TEST_F(OpenFileTest, TheRoadOfEveryFileComesFromTheRememberedFilter) {
   EXPECT_EQ(SourceCount(session->GetPage("InstantaneousQ").get()), 0);
 }
 
+TEST_F(OpenFileTest, AFileOfAnotherKindIsRefusedWithWhatWasExpectedAndHowItBegins) {
+  CSession* session = OpenNewRating();
+  const std::string utf8_cut = std::string(59, 'a') + "\xC3\xA9" + "b";  // é across byte 60
+  const struct {
+    LONG filter;  // of InstantaneousQ: 1 the exchange file, 2 T files
+    std::string content;
+    std::string expected;  // after "The file <path> was not read as "
+  } cases[] = {
+      {1, MeasurementsCsv(1),
+       "Tessaron Exchange File: what it holds is not such a file. It begins with "
+       "\"Year,Month,Day,Hour,Minute,Discharge\"."},
+      {2, ExchangeFile(45413.0, 2, "record.tqx"),
+       "T Files: No valid data. It begins with \"<collection><collection "
+       "name=\"Measurements\"><collection><val...\"."},
+      {2, "", "T Files: No valid data. It is empty."},
+      {1, "Q\tm3/s\r\n1.5\r\n",
+       "Tessaron Exchange File: what it holds is not such a file. It begins with \"Q?m3/s\"."},
+      {1, utf8_cut,
+       "Tessaron Exchange File: what it holds is not such a file. It begins with \"" +
+           std::string(59, 'a') + "...\"."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.expected);
+    const std::string path = testenv::WriteFile("refused.dat", c.content);
+    Remember("InstantaneousQ", "/nowhere/", c.filter);
+    Run("OpenFile", {Variant("InstantaneousQ"), Variant(path)});
+    // Each import's progress window holds its own reports.
+    EXPECT_EQ(Reports(),
+              std::vector<std::string>{"The file " + path + " was not read as " + c.expected});
+  }
+  // A file of zero bytes is no delimited text.
+  const std::string binary = testenv::WriteFile("refused.dat", std::string("GEO\0\x01\n2", 7));
+  Remember("InstantaneousQ", "/nowhere/", 3);
+  Run("OpenFile", {Variant("InstantaneousQ"), Variant(binary)});
+  EXPECT_EQ(Reports(), std::vector<std::string>{"The file " + binary +
+                                                " was not read as delimited text: " + binary +
+                                                " cannot be read. It begins with \"GEO??\"."});
+  // A file that is not there is only that.
+  Run("OpenFile", {Variant("InstantaneousQ"), Variant(testenv::Root() + "/none.tqx")});
+  EXPECT_EQ(Reports(), (std::vector<std::string>{"Cannot open the file.",
+                                                 testenv::Root() + "/none.tqx cannot be opened."}));
+  EXPECT_EQ(SourceCount(session->GetPage("InstantaneousQ").get()), 0);
+}
+
 TEST_F(OpenFileTest, ChosenFilesAreImportedInByteOrderAndTheChoiceRemembered) {
   OpenNewRating();
   const std::string folder = testenv::Root() + "/field data/";
