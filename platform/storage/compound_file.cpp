@@ -136,28 +136,41 @@ class Layout {
   }
 
   // The sectors of the chain from `first`, which must stay inside the file and end within
-  // `max_bytes`.
+  // `max_bytes`. A chain that comes back to a sector loops: damaged, unless it is already
+  // too long by then. The table sector of each link is read once for the links it holds.
   HRESULT ChainLength(std::uint32_t first, std::uint64_t max_bytes, std::uint64_t* length) {
-    std::vector<std::uint32_t> chain;
+    const std::uint64_t most = max_bytes >> shift_;
+    std::vector<bool> seen(sectors_);
+    std::vector<std::uint8_t> links(std::size_t{per_sector_} * 4);
+    std::size_t links_held = 0;  // bytes of `links` read (the file's last sector may be short)
+    std::uint32_t links_table = kFreeSector;
+    std::uint64_t count = 0;
     for (std::uint32_t s = first; s != kEndOfChain;) {
-      if (s >= sectors_) return STG_E_READFAULT;
-      chain.push_back(s);
-      if (chain.size() > max_bytes >> shift_) {
-        // Too long, unless it only loops (damaged).
-        std::sort(chain.begin(), chain.end());
-        return std::adjacent_find(chain.begin(), chain.end()) != chain.end()
-                   ? STG_E_READFAULT
-                   : STG_E_DOCFILETOOLARGE;
-      }
+      if (s >= sectors_ || seen[s]) return STG_E_READFAULT;
+      seen[s] = true;
+      if (++count > most) return STG_E_DOCFILETOOLARGE;
       const std::uint32_t table = s / per_sector_;
-      std::uint8_t next[4];
       // A table sector listed as free marks its sectors free: the chain breaks there.
-      if (table >= table_.size() || !ReadSector(table_[table], (s % per_sector_) * 4, next, 4))
-        return STG_E_READFAULT;
-      s = Le32(next);
+      if (table >= table_.size()) return STG_E_READFAULT;
+      if (table != links_table) {
+        links_held = SectorBytes(table_[table], links.data(), links.size());
+        links_table = table;
+      }
+      const std::size_t at = std::size_t{s % per_sector_} * 4;
+      if (at + 4 > links_held) return STG_E_READFAULT;
+      s = Le32(links.data() + at);
     }
-    *length = chain.size();
+    *length = count;
     return S_OK;
+  }
+
+  // Reads as much of `sector` as the file holds, up to `size` bytes: how many (0 for a sector
+  // outside the file).
+  std::size_t SectorBytes(std::uint32_t sector, std::uint8_t* out, std::size_t size) {
+    if (sector >= sectors_) return 0;
+    const std::uint64_t at = first_ + (std::uint64_t{sector} << shift_);
+    const auto held = static_cast<std::size_t>(std::min<std::uint64_t>(size, bytes_.size() - at));
+    return bytes_.ReadAt(at, out, held) ? held : 0;
   }
 
   ByteSource& bytes_;
