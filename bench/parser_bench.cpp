@@ -17,6 +17,13 @@
 // the cells' conversion takes most (a division per decimal, for its correct rounding), then
 // the kernel faulting in fresh memory for the columns; a sort adds the ordering of a million
 // keys (about 50 ms).
+//
+// Memory of the import (BM_ImportMemory, median of three default runs; the table 54.0 MB,
+// 9 bytes a value): with the table's arrays and rows zero-filled before they were written the
+// peak was 138.6 MB, 2.57 times the table; written without clearing, 129.6 MB, 2.40 times,
+// which is all that is held when the last row converts: the table, the file's text (39.8 MB,
+// 0.74 times) and its indexes (36 MB: line starts, row lines and row cell counts 4 MB each,
+// cell ends 24 MB). After Free the table alone is held (1.00 times).
 #include "tessaronlib/parser.h"
 
 #include <benchmark/benchmark.h>

@@ -101,10 +101,12 @@ ComPtr<ISampleTable> Parser::BuildTable(bool check_headers) {
   layout.push_back({"Time", "", "VariantDate"});
 
   // The rows are written straight into one array per table column, each of which then
-  // becomes its column whole.
+  // becomes its column whole: neither the arrays nor the table's rows are cleared first.
   const std::size_t most = cells->ColumnLength(0);
   std::vector<ComPtr<IDoubleArray>> arrays;
-  for (std::size_t c = 0; c < layout.size(); ++c) arrays.push_back(base_calls::MakeArray(most));
+  for (std::size_t c = 0; c < layout.size(); ++c) {
+    arrays.push_back(base_calls::MakeArrayForOverwrite(most));
+  }
   RowColumns out;
   out.sample_numbers = base_calls::ArrayData(arrays.front().get());
   for (std::size_t c = 0; c < sources.values.size(); ++c) {
@@ -112,10 +114,13 @@ ComPtr<ISampleTable> Parser::BuildTable(bool check_headers) {
   }
   out.times = base_calls::ArrayData(arrays.back().get());
   const auto count = static_cast<LONG>(ImportRows(*cells, sources, out));
-  ComPtr<ISampleTable> table = base_calls::MakeTable(layout, count);
-  // By position: two value columns may share a name.
+  ComPtr<ISampleTable> table = base_calls::MakeTable(layout);
+  base_calls::AddRowsForOverwrite(table.get(), count);
+  // By position: two value columns may share a name. Every value taken is valid.
   for (std::size_t c = 0; c < arrays.size(); ++c) {
     Check<IDoubleArray>(arrays[c]->Size(count));
+    const std::span<BYTE> mask = base_calls::ArrayMask(arrays[c].get());
+    std::fill(mask.begin(), mask.end(), BYTE{1});
     base_calls::MoveIntoColumn(base_calls::ColumnAt(table.get(), static_cast<LONG>(c)).get(),
                                arrays[c].get());
   }

@@ -5,6 +5,7 @@
 #include <pthread.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <exception>
 #include <utility>
@@ -100,6 +101,7 @@ class Layout {
     hr = ChainLength(directory, kMaxDirectoryBytes, &length);
     if (hr != S_OK) return hr;
     if (length == 0) return STG_E_READFAULT;
+    directory_entries_ = (length << shift_) / kEntryBytes;
     std::uint32_t mini_table = Le32(header_ + 0x3C);
     if (mini_table == kFreeSector) mini_table = kEndOfChain;
     hr = ChainLength(mini_table, kMaxMiniTableBytes, &length);
@@ -112,6 +114,9 @@ class Layout {
     if (Le32(root + 0x44) != kNoStream || Le32(root + 0x48) != kNoStream) return STG_E_READFAULT;
     return S_OK;
   }
+
+  // The entries the directory's sectors have room for, once Check has passed.
+  std::uint64_t directory_entries() const { return directory_entries_; }
 
  private:
   bool ReadSector(std::uint32_t sector, std::uint32_t offset, void* out, std::size_t size) {
@@ -136,28 +141,41 @@ class Layout {
   }
 
   // The sectors of the chain from `first`, which must stay inside the file and end within
-  // `max_bytes`.
+  // `max_bytes`. A chain that comes back to a sector loops: damaged, unless it is already
+  // too long by then. The table sector of each link is read once for the links it holds.
   HRESULT ChainLength(std::uint32_t first, std::uint64_t max_bytes, std::uint64_t* length) {
-    std::vector<std::uint32_t> chain;
+    const std::uint64_t most = max_bytes >> shift_;
+    std::vector<bool> seen(sectors_);
+    std::vector<std::uint8_t> links(std::size_t{per_sector_} * 4);
+    std::size_t links_held = 0;  // bytes of `links` read (the file's last sector may be short)
+    std::uint32_t links_table = kFreeSector;
+    std::uint64_t count = 0;
     for (std::uint32_t s = first; s != kEndOfChain;) {
-      if (s >= sectors_) return STG_E_READFAULT;
-      chain.push_back(s);
-      if (chain.size() > max_bytes >> shift_) {
-        // Too long, unless it only loops (damaged).
-        std::sort(chain.begin(), chain.end());
-        return std::adjacent_find(chain.begin(), chain.end()) != chain.end()
-                   ? STG_E_READFAULT
-                   : STG_E_DOCFILETOOLARGE;
-      }
+      if (s >= sectors_ || seen[s]) return STG_E_READFAULT;
+      seen[s] = true;
+      if (++count > most) return STG_E_DOCFILETOOLARGE;
       const std::uint32_t table = s / per_sector_;
-      std::uint8_t next[4];
       // A table sector listed as free marks its sectors free: the chain breaks there.
-      if (table >= table_.size() || !ReadSector(table_[table], (s % per_sector_) * 4, next, 4))
-        return STG_E_READFAULT;
-      s = Le32(next);
+      if (table >= table_.size()) return STG_E_READFAULT;
+      if (table != links_table) {
+        links_held = SectorBytes(table_[table], links.data(), links.size());
+        links_table = table;
+      }
+      const std::size_t at = std::size_t{s % per_sector_} * 4;
+      if (at + 4 > links_held) return STG_E_READFAULT;
+      s = Le32(links.data() + at);
     }
-    *length = chain.size();
+    *length = count;
     return S_OK;
+  }
+
+  // Reads as much of `sector` as the file holds, up to `size` bytes: how many (0 for a sector
+  // outside the file).
+  std::size_t SectorBytes(std::uint32_t sector, std::uint8_t* out, std::size_t size) {
+    if (sector >= sectors_) return 0;
+    const std::uint64_t at = first_ + (std::uint64_t{sector} << shift_);
+    const auto held = static_cast<std::size_t>(std::min<std::uint64_t>(size, bytes_.size() - at));
+    return bytes_.ReadAt(at, out, held) ? held : 0;
   }
 
   ByteSource& bytes_;
@@ -167,6 +185,7 @@ class Layout {
   std::uint64_t sectors_ = 0;          // in the file, the last one perhaps cut short
   std::uint32_t per_sector_ = 128;     // table entries in a sector
   std::vector<std::uint32_t> table_;   // the allocation table's sectors, in order
+  std::uint64_t directory_entries_ = 0;
 };
 
 // A libgsf input over a ByteSource. Large reads into a caller's buffer go straight to the
@@ -383,10 +402,12 @@ HRESULT WriteChildren(GsfOutfile* dir, const Node& node, std::vector<std::uint8_
 
 // libgsf reads the directory by a recursion one level deep per entry (its writer chains the
 // children of a storage one after the other), so a directory at the bounds goes deeper than
-// the stack a program's thread can be relied on to have. The directory is read on a thread of
-// its own whose stack holds kStackBytesPerEntry for every entry the bounds allow.
+// the stack a program's thread can be relied on to have. The directory is read on a stack that
+// holds kStackBytesPerEntry for every entry the directory has room for (the bounds allow
+// kMaxElements + 1): the caller's own when it has twice that left, else a thread's of its own.
+// A small file thus costs no thread, and a thread's stack is no larger than its file needs.
 constexpr std::size_t kStackBytesPerEntry = 2048;
-constexpr std::size_t kDirectoryStackBytes = (kMaxElements + 1) * kStackBytesPerEntry + (1u << 20);
+constexpr std::size_t kStackBytesBeyondEntries = std::size_t{1} << 20;
 
 struct DirectoryOpen {
   GsfInput* input;
@@ -401,13 +422,48 @@ void* OpenDirectory(void* arg) {
   return nullptr;
 }
 
-// gsf_infile_msole_new on that thread; false when the thread cannot be had.
-bool OpenOnLargeStack(GsfInput* input, GsfInfile** opened) {
+// The bytes of its own stack that the calling thread has left below this function's frame;
+// 0 when that cannot be told (the thread's stack unknown, or the caller on another stack).
+std::size_t StackLeft() {
+  struct Bounds {
+    std::uintptr_t low = 0, high = 0;
+  };
+  thread_local const Bounds bounds = [] {
+    Bounds b;
+    pthread_attr_t attr;
+    if (pthread_getattr_np(pthread_self(), &attr) != 0) return b;
+    void* low = nullptr;
+    std::size_t size = 0, guard = 0;
+    if (pthread_attr_getstack(&attr, &low, &size) == 0 &&
+        pthread_attr_getguardsize(&attr, &guard) == 0 && size > guard) {
+      b.low = reinterpret_cast<std::uintptr_t>(low) + guard;
+      b.high = reinterpret_cast<std::uintptr_t>(low) + size;
+    }
+    pthread_attr_destroy(&attr);
+    return b;
+  }();
+  const auto here = reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0));
+  return here > bounds.low && here <= bounds.high ? here - bounds.low : 0;
+}
+
+// gsf_infile_msole_new for a directory of at most `entries` entries: on the calling thread
+// when the stack it has left holds what that thread would be given, else on that thread;
+// false when the thread cannot be had.
+bool OpenOnLargeStack(GsfInput* input, std::uint64_t entries, GsfInfile** opened) {
+  const std::size_t stack =
+      static_cast<std::size_t>(std::min<std::uint64_t>(entries, kMaxElements + 1)) *
+          kStackBytesPerEntry +
+      kStackBytesBeyondEntries;
+  DirectoryOpen open{input};
+  if (StackLeft() >= 2 * stack) {
+    OpenDirectory(&open);
+    *opened = open.opened;
+    return true;
+  }
   pthread_attr_t attr;
   if (pthread_attr_init(&attr) != 0) return false;
-  DirectoryOpen open{input};
   pthread_t thread;
-  const bool started = pthread_attr_setstacksize(&attr, kDirectoryStackBytes) == 0 &&
+  const bool started = pthread_attr_setstacksize(&attr, stack) == 0 &&
                        pthread_create(&thread, &attr, OpenDirectory, &open) == 0;
   pthread_attr_destroy(&attr);
   if (!started || pthread_join(thread, nullptr) != 0) return false;
@@ -417,11 +473,12 @@ bool OpenOnLargeStack(GsfInput* input, GsfInfile** opened) {
 
 HRESULT Read(std::shared_ptr<ByteSource> bytes, std::shared_ptr<Node>* root) {
   InitGsf();
-  if (const HRESULT hr = Layout(*bytes).Check(); hr != S_OK) return hr;
+  Layout layout(*bytes);
+  if (const HRESULT hr = layout.Check(); hr != S_OK) return hr;
   GRef<GsfInput> input(NewSourceInput(bytes));
   if (!input.p) return E_OUTOFMEMORY;
   GsfInfile* opened = nullptr;
-  if (!OpenOnLargeStack(input.p, &opened)) return E_OUTOFMEMORY;
+  if (!OpenOnLargeStack(input.p, layout.directory_entries(), &opened)) return E_OUTOFMEMORY;
   GRef<GsfInfile> ole(opened);
   if (!ole.p) return STG_E_READFAULT;
   auto node = std::make_shared<Node>();
