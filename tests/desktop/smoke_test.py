@@ -4,8 +4,8 @@ measurements on the InstantaneousQ page through the file chooser and the Import 
 and runs the analysis by a click on the Analysis page's button, whose results show with the best
 method marked and the five new measurements used; it then selects the second language, and a
 rating without measurements shows its Start Here caption and step message in it; Help and F1 open
-the guide with the desktop's viewer. Its main window is found by its title, a screenshot of it
-(that page) is not blank and shows the orange caption bar, a close request ends it with exit code
+the guide with the desktop's viewer, and Ctrl+T the Tutorial, whose page fills its window. Its
+main window is found by its title, a screenshot of it (that page) is not blank and shows the orange caption bar, a close request ends it with exit code
 0 leaving no web process behind, and the rating file holds the new sources.
 
     smoke_test.py <tessaron> <rate_site> <source folder> <registry of the build>
@@ -114,7 +114,8 @@ def web_processes(pids):
 # Opens the rating, imports the CSV file on the InstantaneousQ page (the Import Data page set
 # up as its user would, through the Parser), then clicks the Analysis page's run button. Then
 # selects the second language, closes the rating and opens one without measurements, whose
-# Start Here page shows its caption and step message in that language.
+# Start Here page shows its caption and step message in that language. The first rating opens
+# again: the close request at the end finds two ratings open.
 # A page script's wait for its page to have started (the page marks its body then).
 READY = ("await new Promise((ok) => { const ready = () => document.body.hasAttribute('data-ready'); "
          "if (ready()) return ok(); new MutationObserver((m, o) => { if (ready()) { o.disconnect(); ok(); } })"
@@ -139,6 +140,7 @@ command CloseSession
 command OpenDataSession "EMPTY"
 page js "READY return [document.querySelector('h1').textContent, [...document.querySelectorAll('#step-InstantaneousQ .message')].map((e) => e.textContent)]"
 command ShowHelp
+command OpenDataSession "RATING"
 """.replace("SAMPLES", SAMPLES)
 
 
@@ -258,6 +260,31 @@ def main():
             wait_for("F1 to open the guide", lambda: read() == guide * 2)
             if os.environ.get("TESSARON_SMOKE_SHOT"):
                 shutil.copy(shot, os.environ["TESSARON_SMOKE_SHOT"])
+            # Ctrl+T shows the Tutorial, its page filling the window: text on the page's white,
+            # hardly any of the window's own grey left around a page smaller than the window.
+            subprocess.run(["xdotool", "key", "ctrl+t"], check=True, capture_output=True)
+
+            def tutorial():
+                found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name",
+                                        "^Tutorial$"], capture_output=True, text=True)
+                return int(found.stdout.split()[0]) if found.stdout.split() else None
+            tutorial_window = wait_for("the Tutorial window", tutorial)
+            tutorial_shot = os.path.join(root, "tutorial.png")
+
+            def tutorial_drawn():
+                subprocess.run(["import", "-window", str(tutorial_window), tutorial_shot],
+                               check=True, capture_output=True)
+                deviation = subprocess.run(
+                    ["convert", tutorial_shot, "-format", "%[fx:standard_deviation]", "info:"],
+                    capture_output=True, text=True).stdout
+                grey = subprocess.run(
+                    ["convert", tutorial_shot, "-fuzz", "1%", "-fill", "black", "+opaque",
+                     "rgb(246,245,244)", "-fill", "white", "-opaque", "rgb(246,245,244)",
+                     "-format", "%[fx:mean]", "info:"], capture_output=True, text=True).stdout
+                return float(deviation or 0) > 0.01 and float(grey or 1) < 0.05
+            wait_for("the Tutorial's page to fill its window", tutorial_drawn)
+            if os.environ.get("TESSARON_SMOKE_TUTORIAL_SHOT"):
+                shutil.copy(tutorial_shot, os.environ["TESSARON_SMOKE_TUTORIAL_SHOT"])
             if not web_processes(processes_marked(marker)):
                 fail("no web process shows the pages")
             send_close_request(window)
