@@ -94,7 +94,7 @@ TEST(CommandParameters, IntegersAreReadFromTheStartOfTheText) {
 
 TEST_F(CommandTest, AnIdWithoutCommandIsNotHandledAndShowsInvalidCommand) {
   ASSERT_TRUE(StartWithFakeFrame());
-  for (LONG id : {0, 28, 60}) {
+  for (LONG id : {0, 28, kLastCommandId + 1}) {
     SCOPED_TRACE(id);
     boxes.clear();
     const int refreshes = frame_log.refreshes;
