@@ -85,6 +85,27 @@ def send_close_request(window_id):
     x11.XCloseDisplay(display)
 
 
+def program_folder(root, source, registry):
+    """Makes the program's working folder `root`/work (its Resources and defaults), the English
+    texts, a copy of the build's registry and the settings, data and cache folders under
+    `root`; answers the folder and the environment the program runs in."""
+    work = os.path.join(root, "work")
+    shutil.copytree(os.path.join(source, "Resources"), os.path.join(work, "Resources"))
+    shutil.copy(os.path.join(source, "app/shell/data/AppSettings.conf"), work)
+    languages = os.path.join(root, "common", "Kestrin Shared", "Dialectra2")
+    os.makedirs(languages)
+    shutil.copy(os.path.join(source, "app/shell/data/English.xml"), languages)
+    shutil.copy(registry, os.path.join(root, "registry"))
+    env = dict(os.environ)
+    env.update({"KESTRIN_REGISTRY": os.path.join(root, "registry"),
+                "XDG_CONFIG_HOME": os.path.join(root, "config"),
+                "XDG_DATA_HOME": os.path.join(root, "data"),
+                "XDG_CACHE_HOME": os.path.join(root, "cache"),
+                "KESTRIN_COMMON_FILES": os.path.join(root, "common"),
+                "HOME": root, "NO_AT_BRIDGE": "1"})
+    return work, env
+
+
 def processes_marked(marker):
     """The processes whose environment holds `marker`."""
     found = []
@@ -162,9 +183,7 @@ def main():
             sys.exit(77)
     root = tempfile.mkdtemp(prefix="tessaron-smoke-")
     try:
-        work = os.path.join(root, "work")
-        shutil.copytree(os.path.join(source, "Resources"), os.path.join(work, "Resources"))
-        shutil.copy(os.path.join(source, "app/shell/data/AppSettings.conf"), work)
+        work, env = program_folder(root, source, registry)
         # The guide the build made, and a desktop viewer that records what it was asked to open.
         shutil.copy(os.path.join(os.path.dirname(program), "..", "..", "run", "QuickStart.pdf"),
                     work)
@@ -174,20 +193,10 @@ def main():
         with open(os.path.join(viewer, "xdg-open"), "w") as f:
             f.write('#!/bin/sh\nprintf "%%s\\n" "$*" >> "%s"\n' % opened)
         os.chmod(os.path.join(viewer, "xdg-open"), 0o755)
-        languages = os.path.join(root, "common", "Kestrin Shared", "Dialectra2")
-        os.makedirs(languages)
-        shutil.copy(os.path.join(source, "app/shell/data/English.xml"), languages)
-        shutil.copy(os.path.join(source, "tests/pages/Francais.xml"), languages)
-        shutil.copy(registry, os.path.join(root, "registry"))
+        shutil.copy(os.path.join(source, "tests/pages/Francais.xml"),
+                    os.path.join(root, "common", "Kestrin Shared", "Dialectra2"))
         marker = "TESSARON_SMOKE=" + uuid.uuid4().hex
-        env = dict(os.environ)
-        env.update({"KESTRIN_REGISTRY": os.path.join(root, "registry"),
-                    "XDG_CONFIG_HOME": os.path.join(root, "config"),
-                    "XDG_DATA_HOME": os.path.join(root, "data"),
-                    "XDG_CACHE_HOME": os.path.join(root, "cache"),
-                    "KESTRIN_COMMON_FILES": os.path.join(root, "common"),
-                    "HOME": root, "NO_AT_BRIDGE": "1",
-                    "PATH": viewer + os.pathsep + os.environ.get("PATH", ""),
+        env.update({"PATH": viewer + os.pathsep + os.environ.get("PATH", ""),
                     "TESSARON_SMOKE": marker.split("=", 1)[1]})
         # The sample site's rating, made by the session code, and five measurements.
         site = os.path.join(root, "site")
