@@ -153,8 +153,13 @@ constexpr Command kCommands[] = {
      [](Application& a, const CommandParameters&, VARIANT_BOOL*) { a.UpdateAll(); }},
     {"SelectLanguage", 29,
      [](Application& app, const CommandParameters& p, VARIANT_BOOL*) { app.SelectLanguage(p.p0); }},
+    // The keyboard's way from page to page.
+    {"SelectNextPage", 60,
+     [](Application& a, const CommandParameters&, VARIANT_BOOL*) { a.SelectNextPage(1); }},
+    {"SelectPreviousPage", 61,
+     [](Application& a, const CommandParameters&, VARIANT_BOOL*) { a.SelectNextPage(-1); }},
 };
-static_assert(std::size(kCommands) == 58);
+static_assert(std::size(kCommands) == 60);
 
 // The commands by number, for Execute to find its handler without a search.
 const std::array<const Command*, kLastCommandId + 1>& CommandsById() {

@@ -30,7 +30,7 @@ std::string SettingsText(ICollection* settings) {
   return testenv::ReadFile(path);
 }
 
-TEST(CommandTable, HoldsTheFiftyEightCommandsWithTheirNumbers) {
+TEST(CommandTable, HoldsTheSixtyCommandsWithTheirNumbers) {
   std::set<LONG> ids;
   std::set<std::string> names;
   for (const Command& c : Commands()) {
@@ -38,17 +38,18 @@ TEST(CommandTable, HoldsTheFiftyEightCommandsWithTheirNumbers) {
     names.insert(std::string(c.name));
     EXPECT_EQ(CommandWithId(c.id), &c);
   }
-  EXPECT_EQ(Commands().size(), 58u);
-  EXPECT_EQ(ids.size(), 58u);
-  EXPECT_EQ(names.size(), 58u);
+  EXPECT_EQ(Commands().size(), 60u);
+  EXPECT_EQ(ids.size(), 60u);
+  EXPECT_EQ(names.size(), 60u);
   EXPECT_EQ(*ids.begin(), 1);
   EXPECT_EQ(*ids.rbegin(), kLastCommandId);
   EXPECT_EQ(ids.count(28), 0u);
   EXPECT_EQ(Commands().front().name, "OpenFile");
-  EXPECT_EQ(Commands().back().name, "SelectLanguage");
+  EXPECT_EQ(Commands().back().name, "SelectPreviousPage");
   EXPECT_EQ(CommandWithId(29)->name, "SelectLanguage");
   EXPECT_EQ(CommandWithId(58)->name, "AdminMode");
-  for (LONG id : {-1, 0, 28, 60}) EXPECT_EQ(CommandWithId(id), nullptr) << id;
+  EXPECT_EQ(CommandWithId(60)->name, "SelectNextPage");
+  for (LONG id : {-1, 0, 28, 62}) EXPECT_EQ(CommandWithId(id), nullptr) << id;
 }
 
 TEST(CommandParameters, TheFirstThreeAsTexts) {
@@ -93,7 +94,7 @@ TEST(CommandParameters, IntegersAreReadFromTheStartOfTheText) {
 
 TEST_F(CommandTest, AnIdWithoutCommandIsNotHandledAndShowsInvalidCommand) {
   ASSERT_TRUE(StartWithFakeFrame());
-  for (LONG id : {0, 28, 60}) {
+  for (LONG id : {0, 28, kLastCommandId + 1}) {
     SCOPED_TRACE(id);
     boxes.clear();
     const int refreshes = frame_log.refreshes;

@@ -229,6 +229,9 @@ class Application final : public DualObject<Application, IApplication, ICommandH
   bool ResetEquations();
   // The step checks and, when they pass, the analysis. Not saved.
   bool RunFullAnalysisCommand();
+  // Selects the tab `step` places after the shown one in the active rating's window (-1: the
+  // one before), going round from the last to the first; nothing without a rating.
+  void SelectNextPage(int step);
   // Selects the tab of `page` ("QuickStart" ... "Analysis", ASCII case ignored).
   bool SelectPage(const std::string& page);
   // Stores the number at the start of `value`, in the length unit `unit`, as the report

@@ -43,9 +43,9 @@ struct Command {
 };
 
 // The largest command number; numbers run from 1, and 28 has no command.
-inline constexpr LONG kLastCommandId = 59;
+inline constexpr LONG kLastCommandId = 61;
 
-// The 58 commands in the order they are registered.
+// The 60 commands in the order they are registered.
 std::span<const Command> Commands();
 // The command bound to `id`; null for a number that no command has.
 const Command* CommandWithId(LONG id);

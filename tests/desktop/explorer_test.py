@@ -22,7 +22,7 @@ import time
 
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
 
-from smoke_test import TITLE, send_close_request  # noqa: E402
+from smoke_test import TITLE, program_folder, send_close_request  # noqa: E402
 
 SCALE = float(os.environ.get("TESSARON_DEADLINE_SCALE", "1"))
 LOG = []
@@ -80,20 +80,7 @@ def main():
             sys.exit(77)
     root = tempfile.mkdtemp(prefix="tessaron-explorer-")
     try:
-        work = os.path.join(root, "work")
-        shutil.copytree(os.path.join(source, "Resources"), os.path.join(work, "Resources"))
-        shutil.copy(os.path.join(source, "app/shell/data/AppSettings.conf"), work)
-        languages = os.path.join(root, "common", "Kestrin Shared", "Dialectra2")
-        os.makedirs(languages)
-        shutil.copy(os.path.join(source, "app/shell/data/English.xml"), languages)
-        shutil.copy(registry, os.path.join(root, "registry"))
-        env = dict(os.environ)
-        env.update({"KESTRIN_REGISTRY": os.path.join(root, "registry"),
-                    "XDG_CONFIG_HOME": os.path.join(root, "config"),
-                    "XDG_DATA_HOME": os.path.join(root, "data"),
-                    "XDG_CACHE_HOME": os.path.join(root, "cache"),
-                    "KESTRIN_COMMON_FILES": os.path.join(root, "common"),
-                    "HOME": root, "NO_AT_BRIDGE": "1"})
+        work, env = program_folder(root, source, registry)
         sites = pathlib.Path(work) / "Sites"
         transcript = os.path.join(root, "transcript.txt")
         # An empty script: the program runs on for the user, its transcript reporting the

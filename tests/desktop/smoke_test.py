@@ -4,8 +4,8 @@ measurements on the InstantaneousQ page through the file chooser and the Import 
 and runs the analysis by a click on the Analysis page's button, whose results show with the best
 method marked and the five new measurements used; it then selects the second language, and a
 rating without measurements shows its Start Here caption and step message in it; Help and F1 open
-the guide with the desktop's viewer. Its main window is found by its title, a screenshot of it
-(that page) is not blank and shows the orange caption bar, a close request ends it with exit code
+the guide with the desktop's viewer, and Ctrl+T the Tutorial, whose page fills its window. Its
+main window is found by its title, a screenshot of it (that page) is not blank and shows the orange caption bar, a close request ends it with exit code
 0 leaving no web process behind, and the rating file holds the new sources.
 
     smoke_test.py <tessaron> <rate_site> <source folder> <registry of the build>
@@ -85,6 +85,27 @@ def send_close_request(window_id):
     x11.XCloseDisplay(display)
 
 
+def program_folder(root, source, registry):
+    """Makes the program's working folder `root`/work (its Resources and defaults), the English
+    texts, a copy of the build's registry and the settings, data and cache folders under
+    `root`; answers the folder and the environment the program runs in."""
+    work = os.path.join(root, "work")
+    shutil.copytree(os.path.join(source, "Resources"), os.path.join(work, "Resources"))
+    shutil.copy(os.path.join(source, "app/shell/data/AppSettings.conf"), work)
+    languages = os.path.join(root, "common", "Kestrin Shared", "Dialectra2")
+    os.makedirs(languages)
+    shutil.copy(os.path.join(source, "app/shell/data/English.xml"), languages)
+    shutil.copy(registry, os.path.join(root, "registry"))
+    env = dict(os.environ)
+    env.update({"KESTRIN_REGISTRY": os.path.join(root, "registry"),
+                "XDG_CONFIG_HOME": os.path.join(root, "config"),
+                "XDG_DATA_HOME": os.path.join(root, "data"),
+                "XDG_CACHE_HOME": os.path.join(root, "cache"),
+                "KESTRIN_COMMON_FILES": os.path.join(root, "common"),
+                "HOME": root, "NO_AT_BRIDGE": "1"})
+    return work, env
+
+
 def processes_marked(marker):
     """The processes whose environment holds `marker`."""
     found = []
@@ -114,7 +135,8 @@ def web_processes(pids):
 # Opens the rating, imports the CSV file on the InstantaneousQ page (the Import Data page set
 # up as its user would, through the Parser), then clicks the Analysis page's run button. Then
 # selects the second language, closes the rating and opens one without measurements, whose
-# Start Here page shows its caption and step message in that language.
+# Start Here page shows its caption and step message in that language. The first rating opens
+# again: the close request at the end finds two ratings open.
 # A page script's wait for its page to have started (the page marks its body then).
 READY = ("await new Promise((ok) => { const ready = () => document.body.hasAttribute('data-ready'); "
          "if (ready()) return ok(); new MutationObserver((m, o) => { if (ready()) { o.disconnect(); ok(); } })"
@@ -139,6 +161,7 @@ command CloseSession
 command OpenDataSession "EMPTY"
 page js "READY return [document.querySelector('h1').textContent, [...document.querySelectorAll('#step-InstantaneousQ .message')].map((e) => e.textContent)]"
 command ShowHelp
+command OpenDataSession "RATING"
 """.replace("SAMPLES", SAMPLES)
 
 
@@ -160,9 +183,7 @@ def main():
             sys.exit(77)
     root = tempfile.mkdtemp(prefix="tessaron-smoke-")
     try:
-        work = os.path.join(root, "work")
-        shutil.copytree(os.path.join(source, "Resources"), os.path.join(work, "Resources"))
-        shutil.copy(os.path.join(source, "app/shell/data/AppSettings.conf"), work)
+        work, env = program_folder(root, source, registry)
         # The guide the build made, and a desktop viewer that records what it was asked to open.
         shutil.copy(os.path.join(os.path.dirname(program), "..", "..", "run", "QuickStart.pdf"),
                     work)
@@ -172,20 +193,10 @@ def main():
         with open(os.path.join(viewer, "xdg-open"), "w") as f:
             f.write('#!/bin/sh\nprintf "%%s\\n" "$*" >> "%s"\n' % opened)
         os.chmod(os.path.join(viewer, "xdg-open"), 0o755)
-        languages = os.path.join(root, "common", "Kestrin Shared", "Dialectra2")
-        os.makedirs(languages)
-        shutil.copy(os.path.join(source, "app/shell/data/English.xml"), languages)
-        shutil.copy(os.path.join(source, "tests/pages/Francais.xml"), languages)
-        shutil.copy(registry, os.path.join(root, "registry"))
+        shutil.copy(os.path.join(source, "tests/pages/Francais.xml"),
+                    os.path.join(root, "common", "Kestrin Shared", "Dialectra2"))
         marker = "TESSARON_SMOKE=" + uuid.uuid4().hex
-        env = dict(os.environ)
-        env.update({"KESTRIN_REGISTRY": os.path.join(root, "registry"),
-                    "XDG_CONFIG_HOME": os.path.join(root, "config"),
-                    "XDG_DATA_HOME": os.path.join(root, "data"),
-                    "XDG_CACHE_HOME": os.path.join(root, "cache"),
-                    "KESTRIN_COMMON_FILES": os.path.join(root, "common"),
-                    "HOME": root, "NO_AT_BRIDGE": "1",
-                    "PATH": viewer + os.pathsep + os.environ.get("PATH", ""),
+        env.update({"PATH": viewer + os.pathsep + os.environ.get("PATH", ""),
                     "TESSARON_SMOKE": marker.split("=", 1)[1]})
         # The sample site's rating, made by the session code, and five measurements.
         site = os.path.join(root, "site")
@@ -258,6 +269,31 @@ def main():
             wait_for("F1 to open the guide", lambda: read() == guide * 2)
             if os.environ.get("TESSARON_SMOKE_SHOT"):
                 shutil.copy(shot, os.environ["TESSARON_SMOKE_SHOT"])
+            # Ctrl+T shows the Tutorial, its page filling the window: text on the page's white,
+            # hardly any of the window's own grey left around a page smaller than the window.
+            subprocess.run(["xdotool", "key", "ctrl+t"], check=True, capture_output=True)
+
+            def tutorial():
+                found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name",
+                                        "^Tutorial$"], capture_output=True, text=True)
+                return int(found.stdout.split()[0]) if found.stdout.split() else None
+            tutorial_window = wait_for("the Tutorial window", tutorial)
+            tutorial_shot = os.path.join(root, "tutorial.png")
+
+            def tutorial_drawn():
+                subprocess.run(["import", "-window", str(tutorial_window), tutorial_shot],
+                               check=True, capture_output=True)
+                deviation = subprocess.run(
+                    ["convert", tutorial_shot, "-format", "%[fx:standard_deviation]", "info:"],
+                    capture_output=True, text=True).stdout
+                grey = subprocess.run(
+                    ["convert", tutorial_shot, "-fuzz", "1%", "-fill", "black", "+opaque",
+                     "rgb(246,245,244)", "-fill", "white", "-opaque", "rgb(246,245,244)",
+                     "-format", "%[fx:mean]", "info:"], capture_output=True, text=True).stdout
+                return float(deviation or 0) > 0.01 and float(grey or 1) < 0.05
+            wait_for("the Tutorial's page to fill its window", tutorial_drawn)
+            if os.environ.get("TESSARON_SMOKE_TUTORIAL_SHOT"):
+                shutil.copy(tutorial_shot, os.environ["TESSARON_SMOKE_TUTORIAL_SHOT"])
             if not web_processes(processes_marked(marker)):
                 fail("no web process shows the pages")
             send_close_request(window)

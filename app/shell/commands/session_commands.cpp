@@ -222,6 +222,17 @@ bool Application::RunFullAnalysisCommand() {
   return true;
 }
 
+void Application::SelectNextPage(int step) {
+  SessionWindow* window = WindowOf(GetActiveSession());
+  if (!window) return;
+  constexpr int kTabs = static_cast<int>(std::size(kTabPages));
+  int shown = 0;
+  for (int tab = 0; tab < kTabs; ++tab) {
+    if (window->CurrentPageName() == kTabPages[tab]) shown = tab;
+  }
+  window->SelectPage(((shown + step) % kTabs + kTabs) % kTabs);
+}
+
 bool Application::SelectPage(const std::string& page) {
   CSession* session = GetActiveSession();
   SessionWindow* window = WindowOf(session);

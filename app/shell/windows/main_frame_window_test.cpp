@@ -127,6 +127,36 @@ TEST_F(FrameTest, TheKeyFilterConsumesF12AndBoundKeysAndOffersOnlyTheViewsKeysTo
   EXPECT_TRUE(ui::Windows().IsVisible(Frame().Tutorial().window()));  // Ctrl+T ran its command
 }
 
+TEST_F(FrameTest, CtrlTabAndCtrlPageKeysOfTheShippedTableGoRoundTheRatingsPages) {
+  stdfs::copy_file(std::string(TESSARON_SOURCE_DIR) + "/Resources/Accelerators/Global.acc",
+                   app->GetAcceleratorsFolder() + "Global.acc",
+                   stdfs::copy_options::overwrite_existing);
+  Frame().LoadAccelerators();
+  // Without a rating the keys are taken and do nothing.
+  EXPECT_TRUE(Frame().PreTranslateKey({ui::Key::kTab, ui::kCtrl, true, Frame().Window()}));
+  CSessionWindow* window = Open("Weir");
+  ASSERT_TRUE(window);
+  const struct {
+    ui::Key key;
+    std::uint32_t modifiers;
+    const char* page;
+  } cases[] = {
+      {ui::Key::kTab, ui::kCtrl, "SiteInformation"},
+      {ui::Key::kPageDown, ui::kCtrl, "Stage-Area"},
+      {ui::Key::kTab, ui::kCtrl | ui::kShift, "SiteInformation"},
+      {ui::Key::kPageUp, ui::kCtrl, "QuickStart"},
+      {ui::Key::kPageUp, ui::kCtrl, "Analysis"},  // round from the first to the last
+      {ui::Key::kTab, ui::kCtrl, "QuickStart"},   // and back
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.page);
+    EXPECT_TRUE(Frame().PreTranslateKey({c.key, c.modifiers, true, window->host()}));
+    EXPECT_EQ(window->CurrentPageName(), c.page);
+    EXPECT_EQ(headless->Page(window->host()).url(),
+              PageUrl(app->GetViewsFolder() + c.page + ".htm"));
+  }
+}
+
 TEST_F(FrameTest, PageUrlsEncodeAProgramFolderWithABlankAndAHash) {
   app->Shutdown();
   const stdfs::path work = stdfs::current_path();

@@ -146,6 +146,8 @@ void CSessionWindowContainer::FreeRemoved() {
 }
 
 void CSessionWindowContainer::RebuildTabs() {
+  // While the frame is destroyed the strip may go before the windows it shows.
+  if (!ui::Windows().IsWindow(strip_)) return;
   const int count = static_cast<int>(windows_.size());
   while (ui::Tabs().TabCount(strip_) > count) {
     ui::Tabs().RemoveTab(strip_, ui::Tabs().TabCount(strip_) - 1);

@@ -99,6 +99,16 @@ TEST_F(ContainerTest, EachOfThreeWindowsClosesByItsOwnCloseBox) {
   EXPECT_TRUE(app->Sessions().Sessions().empty());
 }
 
+TEST_F(ContainerTest, AFrameClosedWithSeveralRatingsOpenDestroysTheirWindowsAndEnds) {
+  CSessionWindowContainer& c = Container();
+  std::vector<ui::WindowHandle> windows{c.tab_strip(), c.window()};
+  for (const char* name : {"A", "B", "C"}) windows.push_back(Open(name)->window());
+  headless->UserClose(Frame().Window());
+  headless->DeliverAll();
+  for (const ui::WindowHandle w : windows) EXPECT_FALSE(ui::Windows().IsWindow(w));
+  EXPECT_EQ(c.GetWindowCount(), 0);
+}
+
 TEST_F(ContainerTest, APageThatClosesItsOwnRatingKeepsItsWindowUntilItsCallReturns) {
   CSessionWindow* window = Open("Weir");
   ASSERT_TRUE(window);

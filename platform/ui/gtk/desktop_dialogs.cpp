@@ -5,6 +5,33 @@
 #include "desktop_toolkit.h"
 
 namespace ui::gtk {
+namespace {
+
+// Keeps a dialog that would be larger than its monitor's work area within it, centred there:
+// GTK's file chooser opens at a size of its own, larger than a small screen.
+void FitWorkArea(GtkWidget* dialog, gpointer) {
+  GdkDisplay* display = gtk_widget_get_display(dialog);
+  GdkWindow* window = gtk_widget_get_window(dialog);
+  GdkMonitor* monitor = window ? gdk_display_get_monitor_at_window(display, window) : nullptr;
+  if (!monitor) monitor = gdk_display_get_primary_monitor(display);
+  if (!monitor) return;
+  GdkRectangle area{};
+  gdk_monitor_get_workarea(monitor, &area);
+  int width = 0;
+  int height = 0;
+  gtk_window_get_size(GTK_WINDOW(dialog), &width, &height);
+  // Room for the window manager's frame around it.
+  const int most_width = area.width * 9 / 10;
+  const int most_height = area.height * 9 / 10;
+  if (width <= most_width && height <= most_height) return;
+  width = std::min(width, most_width);
+  height = std::min(height, most_height);
+  gtk_window_resize(GTK_WINDOW(dialog), width, height);
+  gtk_window_move(GTK_WINDOW(dialog), area.x + (area.width - width) / 2,
+                  area.y + (area.height - height) / 2);
+}
+
+}  // namespace
 
 int DesktopToolkit::DoMessageBox(const MessageBoxRequest& request) {
   const GtkMessageType type = request.icon == MessageIcon::kError         ? GTK_MESSAGE_ERROR
@@ -140,6 +167,7 @@ std::optional<FileChoice> DesktopToolkit::DoFileChooser(const FileChooserRequest
       save ? GTK_FILE_CHOOSER_ACTION_SAVE : GTK_FILE_CHOOSER_ACTION_OPEN, "_Cancel",
       GTK_RESPONSE_CANCEL, save ? "_Save" : "_Open", GTK_RESPONSE_ACCEPT, nullptr);
   gtk_dialog_set_default_response(GTK_DIALOG(chooser), GTK_RESPONSE_ACCEPT);
+  g_signal_connect(chooser, "map", G_CALLBACK(FitWorkArea), nullptr);
   GtkFileChooser* fc = GTK_FILE_CHOOSER(chooser);
   gtk_file_chooser_set_select_multiple(fc, request.mode == ChooserMode::kOpenSeveral);
   gtk_file_chooser_set_local_only(fc, TRUE);

@@ -197,6 +197,8 @@ class DesktopToolkit final : public ToolkitParts<Desktop> {
   std::int32_t next_timer_ = 1;
   std::function<void()> idle_;
   guint idle_source_ = 0;
+  std::map<WindowHandle, Size> allocated_;  // client areas allocated, not yet told
+  guint size_source_ = 0;
 };
 
 // What the desktop keeps of one window beyond the window model's record: its widgets.

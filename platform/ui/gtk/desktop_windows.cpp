@@ -40,6 +40,7 @@ DesktopToolkit::~DesktopToolkit() {
   DestroyAll();
   for (const auto& [id, source] : timers_) g_source_remove(source);
   if (idle_source_) g_source_remove(idle_source_);
+  if (size_source_) g_source_remove(size_source_);
   if (wait_cursor_) g_object_unref(wait_cursor_);
   g_main_loop_unref(main_loop_);
   web_.reset();
@@ -255,9 +256,25 @@ void DesktopToolkit::OnClientAllocate(GtkWidget* widget, GdkRectangle* allocatio
   const WindowHandle w = t->WindowOfWidget(widget);
   Win* win = t->Find(w);
   if (!win) return;
-  const Size size{allocation->width, allocation->height};
-  if (win->page) gtk_widget_set_size_request(win->page->widget(), size.width, size.height);
-  t->DeliverSize(w, size);
+  // What the new size makes the program do (children moved, pages resized) changes size
+  // requests, which GTK forgets when they come during its own allocation: the size is told
+  // once the allocation has ended.
+  t->allocated_[w] = {allocation->width, allocation->height};
+  if (t->size_source_) return;
+  t->size_source_ = g_idle_add_full(
+      G_PRIORITY_HIGH_IDLE,
+      [](gpointer self) {
+        auto* t = static_cast<DesktopToolkit*>(self);
+        t->size_source_ = 0;
+        for (const auto& [w, size] : std::exchange(t->allocated_, {})) {
+          Win* win = t->Find(w);
+          if (!win) continue;
+          if (win->page) gtk_widget_set_size_request(win->page->widget(), size.width, size.height);
+          t->DeliverSize(w, size);
+        }
+        return G_SOURCE_REMOVE;
+      },
+      t, nullptr);
 }
 
 gboolean DesktopToolkit::OnButton(GtkWidget* widget, GdkEventButton* event, gpointer self) {

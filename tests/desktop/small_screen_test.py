@@ -1,0 +1,139 @@
+"""The desktop program on a 1024 x 700 screen, driven by the keyboard (xdotool) with a rating
+open, its script channel fed as the test goes:
+
+- the file chooser of an import opens within the screen and Escape cancels it;
+- Ctrl+Page Up from the first page shows the last (Analysis), whose tab the strip scrolls to,
+  and Ctrl+Tab goes on round to the first.
+
+    small_screen_test.py <tessaron> <rate_site> <source folder> <registry of the build>
+
+Run under a display of its own with a 1024 x 700 screen (scripts/xvfb-test with
+TESSARON_XVFB_SCREEN=1024x700x24); exit code 77 (skipped) without xdotool."""
+import os
+import pathlib
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
+sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent.parent))
+
+from deadline import deadline  # noqa: E402
+from smoke_test import TITLE, program_folder, send_close_request  # noqa: E402
+
+SCREEN = (1024, 700)
+LOG = []
+
+
+def fail(why):
+    print("small screen test: " + why)
+    for line in LOG:
+        print(line)
+    sys.exit(1)
+
+
+def wait_for(what, check):
+    until = time.monotonic() + deadline()
+    while time.monotonic() < until:
+        found = check()
+        if found:
+            return found
+        time.sleep(0.1)
+    fail("waited %.0f s for %s (TESSARON_DEADLINE_SCALE raises the deadline)" % (deadline(), what))
+
+
+def xdotool(*args):
+    return subprocess.run(["xdotool"] + [str(a) for a in args], capture_output=True,
+                          text=True).stdout
+
+
+def visible(name):
+    return [int(w) for w in xdotool("search", "--onlyvisible", "--name", name).split()]
+
+
+def geometry(window):
+    at = dict(line.split("=", 1) for line in xdotool("getwindowgeometry", "--shell",
+                                                     window).split())
+    return int(at["X"]), int(at["Y"]), int(at["WIDTH"]), int(at["HEIGHT"])
+
+
+def within_screen(what, window):
+    x, y, width, height = geometry(window)
+    if x < 0 or y < 0 or x + width > SCREEN[0] or y + height > SCREEN[1]:
+        fail("%s is at %d,%d %dx%d, beyond the %dx%d screen" % (what, x, y, width, height,
+                                                                 *SCREEN))
+
+
+def main():
+    if len(sys.argv) != 5:
+        fail("usage: small_screen_test.py <tessaron> <rate_site> <source folder> <registry>")
+    program, rate_site, source, registry = sys.argv[1:]
+    if not shutil.which("xdotool"):
+        print("small screen test: xdotool is missing: skipped")
+        sys.exit(77)
+    root = tempfile.mkdtemp(prefix="tessaron-small-")
+    try:
+        work, env = program_folder(root, source, registry)
+        site = os.path.join(root, "site")
+        subprocess.run([rate_site, os.path.join(source, "examples/site"), site], env=env,
+                       check=True, capture_output=True)
+        rating = os.path.join(site, "Sample Creek", "rating.tqdata")
+        transcript = os.path.join(root, "transcript.txt")
+        LOG.append("transcript: " + transcript)
+        with open(transcript, "w") as stdout:
+            run = subprocess.Popen([program, "--script"], cwd=work, env=env,
+                                   stdin=subprocess.PIPE, stdout=stdout,
+                                   stderr=subprocess.DEVNULL, text=True)
+
+        def say(line):
+            run.stdin.write(line + "\n")
+            run.stdin.flush()
+
+        def said(text, count=1):
+            return lambda: open(transcript).read().count(text) >= count
+
+        try:
+            def frame():
+                if run.poll() is not None:
+                    fail("the program ended before its window showed")
+                found = visible("^" + TITLE + "$")
+                return found[0] if found else None
+            window = wait_for("the main window", frame)
+            say('command OpenDataSession "%s"' % rating)
+            wait_for("the rating to open", said("  -> done"))
+
+            # The file chooser of an import fits the screen; Escape cancels it.
+            say("command OpenFile InstantaneousQ")
+            chooser = wait_for("the file chooser", lambda: visible("^Select file"))[0]
+            time.sleep(0.5)  # the chooser takes the keyboard once it is drawn
+            within_screen("the file chooser", chooser)
+            xdotool("key", "Escape")
+            wait_for("Escape to cancel the file chooser", said("-> cancelled"))
+
+            # The page keys: round from the first page to the last and back.
+            page = ('page js "return location.pathname.split(\'/\').pop()"')
+            for key, shown in (("ctrl+Prior", "Analysis.htm"), ("ctrl+Tab", "QuickStart.htm")):
+                xdotool("windowfocus", "--sync", window)
+                xdotool("key", key)
+                before = open(transcript).read().count('-> "%s"' % shown)
+                say(page)
+                wait_for("%s to show %s" % (key, shown), said('-> "%s"' % shown, before + 1))
+            send_close_request(window)
+            run.stdin.close()
+            code = run.wait(timeout=deadline())
+        finally:
+            if run.poll() is None:
+                run.kill()
+                run.wait()
+        if code != 0:
+            fail("the program ended with %d" % code)
+        print("small screen test: passed")
+        return 0
+    finally:
+        shutil.rmtree(root, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    sys.exit(main())
