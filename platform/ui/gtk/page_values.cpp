@@ -64,7 +64,8 @@ int WholeInt32(const JsonValue* v) {
 void AppendNumber(double d, std::string& out) {
   if (!std::isfinite(d)) {
     out += std::isnan(d) ? R"({"$number":"NaN"})"
-                         : d > 0 ? R"({"$number":"Infinity"})" : R"({"$number":"-Infinity"})";
+           : d > 0       ? R"({"$number":"Infinity"})"
+                         : R"({"$number":"-Infinity"})";
     return;
   }
   char buf[32];
