@@ -30,9 +30,17 @@
     return false;
   }
 
-  // JSON has no NaN or infinities: they go as {$number: "NaN"} and the like.
+  // JSON has no NaN or infinities: they go as {$number: "NaN"} and the like, both ways.
   function special(key, value) {
     return typeof value === "number" && !isFinite(value) ? { $number: String(value) } : value;
+  }
+  function revive(key, value) {
+    return value !== null && typeof value === "object" && typeof value.$number === "string" &&
+        Object.keys(value).length === 1 ? Number(value.$number) : value;
+  }
+  // The value of a reply's text; the reviver runs only over a text that holds such a number.
+  function parse(text) {
+    return text.includes('"$number"') ? JSON.parse(text, revive) : JSON.parse(text);
   }
 
   // Sends one request as JSON text and answers the decoded value of the reply's text; every
@@ -45,7 +53,7 @@
     let text;
     try { text = JSON.stringify(request, special); } catch (e) { return Promise.reject(asError(e)); }
     return handler.postMessage(text).then((replyText) => {
-      const reply = JSON.parse(replyText);
+      const reply = parse(replyText);
       noteCharts(reply.charts);
       return decode(reply.value);
     }, (reason) => { throw asError(reason); });
@@ -137,8 +145,9 @@
     _event(handle, event, args) {
       const set = listeners.get(handle + " " + event);
       if (!set) return;
+      const values = parse(JSON.stringify(args));
       for (const fn of Array.from(set)) {
-        try { fn(...args.map(decode)); } catch (e) { console.error(e); }
+        try { fn(...values.map(decode)); } catch (e) { console.error(e); }
       }
     },
     _charts(charts) { noteCharts(charts); },

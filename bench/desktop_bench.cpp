@@ -18,6 +18,16 @@
 //                                  left above the one-reply peer is the web view's cost of each
 //                                  long reply, not the bridge's
 //   BM_PageRoundTrip               2.6 ms a get of a number
+// Again later (load 7 to 12; medians of five runs of --benchmark_repetitions=5; the runs
+// spread by 3x, so only the medians compare): BM_PageReadsTableColumns 127 ms (48 to 154),
+// BM_PlainPageParsesTableJson 48 ms (41 to 60), BM_PlainPageParsesColumnJson 117 ms (60 to
+// 134), BM_PageRoundTrip 1.4 ms: the bridge 2.6x the one-reply peer and 1.1x the six-reply
+// one. Where the time goes, by profile: in the program's process the reply's conversion into a
+// script string (JSStringCreateWithUTF8CString, 8 %) and the mapping and unmapping of each
+// long message's buffers (page faults and TLB shootdowns, 30 %), none of it in the bridge's
+// JSON writing, which the profile does not show; in the web process the same for every long
+// reply. Six long replies cost that six times, which the one-reply peer pays once: the
+// page's column-by-column reads, not the bridge, are what is left above it.
 #include "ui_gtk/desktop.h"
 
 #include <benchmark/benchmark.h>

@@ -20,6 +20,8 @@
 //   BM_MatchSorted         0.36 ms               BM_MatchScan 80 ms (220 times as long)
 //   BM_RunFullAnalysis     1.2 ms (1.1 to 3.1)   binding copies of the columns: 70 ms (49 to 75)
 //   matching_tight_peer.py 8.5 ms (7.8 to 13.5)  matching_peer.py 342 ms (230 to 367)
+// Again later (load 9.5 to 13.7, two interleaved rounds): BM_RunFullAnalysis 0.70 and 0.72 ms
+// against matching_tight_peer.py 3.4 and 4.0 ms (0.2x).
 // The run takes a seventh of the tight peer's time and fits the same coefficients. It binds
 // the year's continuous columns as views of their stored rows (their unit is the one the
 // matching needs): copying them, as it did, cost 98 % of the run on this machine, where

@@ -8,10 +8,19 @@
 // a default run):
 //   before: program 854 ms, empty program 23 ms (36x): the program mapped and bound the
 //           desktop toolkit (GTK, WebKitGTK: 171 libraries) at every start
-//   after:  program 219 ms, empty program 24 ms (9x): 52 libraries, the platform's own
+//   then:   program 219 ms, empty program 24 ms (9x): 52 libraries, the platform's own
 //           (cairo, pango, libgsf, libxml2 and theirs), and no registry rewritten at a start
 //           that changes nothing in it; what is left is mostly the dynamic loader mapping and
 //           relocating those libraries (80 % of the program's CPU time in a profile)
+//   now:    program 67 to 96 ms, empty program 12 to 19 ms (5.0x to 5.8x, three runs at a load
+//           of 11 to 12): the platform library links libxml2 alone and loads cairo, Pango,
+//           libgsf, GLib and gdk-pixbuf at their first call, so a start maps 12 libraries; and
+//           unchanged settings are not written again at the exit (two fsyncs). The same binary
+//           made to map the 51 libraries of before (LD_PRELOAD, perf stat -r 30, load 10):
+//           54 to 64 ms against 34 to 35 ms now, the empty program 8.6 ms. What is left: page
+//           faults and the loader's relocations of libstdc++, libxml2 with ICU and our own
+//           libraries and modules (70 % of a profile), reading the settings, language file
+//           and registry the rest
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <spawn.h>

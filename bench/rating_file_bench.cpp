@@ -23,6 +23,10 @@
 // open 93 to 134 ms. The open takes a quarter to two fifths of np.load's time (whose fresh
 // arrays fault their pages in); the save, which makes the file durable (fsync of the file
 // and its folder) before replacing the old one, 1.5 to 2.2 times np.save with the same fsync.
+// Again later (load 9.5 to 13.7, two interleaved rounds, medians of five against the peer's
+// median of 15): BM_RatingSave 176 and 63 ms (CPU 38 and 26) against np.save 29 and 25 ms, with
+// fsync 51 and 47 ms (3.4x and 1.4x that); BM_RatingOpen 31 and 16 ms (CPU 20 and 15) against
+// np.load 67 and 62 ms (0.46x and 0.26x).
 // Earlier figures (Release, load 11 to 14): BM_PlainWrite 48 to 53 ms, BM_PlainRead 5.6 to
 // 8.0 ms, BM_RatingPreview 2.2 to 4.0 ms, BM_StorageOpen 2.0 to 3.8 ms, BM_PagesLoad 15 to
 // 18 ms, BM_PagesMerge 1.8 to 3.0 ms.

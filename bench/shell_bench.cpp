@@ -15,6 +15,10 @@
 //   BM_InitAndShutdown/500/10000      336 ms   (173 ms CPU): ten times the inputs, ten times
 //                                              the time; the wall time beyond the CPU is the
 //                                              sync of every file written
+// Again later, once a file that holds what is saved is left as it is (one run, load 6.7):
+//   BM_ExecuteCommand 0.26 to 0.50 us, BM_GetString 53, 58 and 82 ns, BM_InitAndShutdown
+//   2.5 ms (1.8 CPU), 8.4 ms (6.8 CPU) and 122 ms (117 CPU): the shutdown writes back nothing
+//   that did not change, so the syncs are gone from the wall time
 #include "shell/application_object.h"
 
 #include <benchmark/benchmark.h>

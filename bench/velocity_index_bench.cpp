@@ -12,6 +12,15 @@
 //   processors 40 rows 122 / 84 ms, 200 rows 671 / 214 ms, 1,000 rows 2,214 / 657 ms, 5,000
 //   rows 10,024 / 2,964 ms (3.4x); on 2 processors 40 rows 200 / 87 ms, 5,000 rows 8,424 /
 //   4,949 ms.
+//   Again later, one processor (taskset -c 5) against all eight, two interleaved rounds at a
+//   load of 7.5 (other builds and tests running): 40 rows 30 / 9.5 and 22 / 7.9 ms, 200 rows
+//   96 / 29 and 92 / 32 ms, 1,000 rows 339 / 99 and 314 / 108 ms, 5,000 rows 1,309 / 430 and
+//   1,423 / 511 ms (3.0x and 2.8x); at a load of 15 to 16, 5,000 rows 1,920 / 827 and 2,423 /
+//   775 ms. One against two processors (taskset -c 4 and -c 2,3, load 13 to 14.5): 40 rows
+//   29 / 14 and 27 / 25 ms, 200 rows 125 / 58 and 115 / 53 ms, 1,000 rows 420 / 206 and 449 /
+//   196 ms, 5,000 rows 2,010 / 867 and 1,965 / 930 ms (2.3x and 2.1x). No quiet machine was
+//   to be had: eight processors shared with a load of 7 or more leave the rounds about half
+//   of them.
 //   At 5,000 rows a Compute is bound by the solver. By profile: lmdif and its helpers with
 //   the residual functions ~95.5 % (a fit of the four models takes ~52 ms on the table and
 //   ~70 ms on a resample, whose repeated rows make the solves longer); the 84 Kendall's tau

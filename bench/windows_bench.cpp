@@ -16,6 +16,8 @@
 //   BM_SwitchTabs/10, /50, /100   1.2 us, 5.0 us, 11.9 us: linear in the windows (every
 //                         window is moved and shown or hidden once, the tabs set again), and
 //                         no page shown: activation only brings a window forward
+// Again later (one run, load 7): BM_OpenInWindow 17.2 ms, the session alone 17.5 ms (the
+// windows' share within the noise); BM_SwitchTabs 1.2, 6.8 and 16.1 us, still linear.
 #include "shell/application_object.h"
 
 #include <benchmark/benchmark.h>

@@ -75,6 +75,19 @@ function(tessaron_bench name)
   target_link_libraries(${name} PRIVATE ${B_LIBS} bench_main)
 endfunction()
 
+# tessaron_soname(<variable> <library>): the run-time name of a system library (libcairo.so.2
+# for cairo), as dlopen takes it, from the file its development link names.
+function(tessaron_soname variable library)
+  find_library(TESSARON_LIBRARY_${library} NAMES ${library} REQUIRED)
+  get_filename_component(file ${TESSARON_LIBRARY_${library}} REALPATH)
+  get_filename_component(file ${file} NAME)
+  string(REGEX MATCH "^lib.+\\.so\\.[0-9]+" soname ${file})
+  if(NOT soname)
+    message(FATAL_ERROR "no run-time name for ${library} (${file})")
+  endif()
+  set(${variable} ${soname} PARENT_SCOPE)
+endfunction()
+
 # tessaron_com_module(<target>)
 # Registers a COM in-process server into the build's registry after each build of it.
 function(tessaron_com_module target)

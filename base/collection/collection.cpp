@@ -17,6 +17,7 @@
 #include "collection/collection_xml.h"
 #include "com/error_info.h"
 #include "com/object.h"
+#include "fs/file_read.h"
 #include "fs/folders.h"
 #include "fs/replacing_write.h"
 #include "part_classes.h"
@@ -490,10 +491,14 @@ class Collection
     return S_OK;
   }
 
+  // A file that already holds the text is left as it is, without a write or a sync: the
+  // program saves its settings at every exit, mostly unchanged.
   template <class Writer>
   bool SaveFile(const std::string& path, Writer write) {
-    std::string text;
-    return SUCCEEDED(Serialize(write, &text)) && fs::WriteFileReplacing(path, text).ok();
+    std::string text, held;
+    if (FAILED(Serialize(write, &text))) return false;
+    if (fs::ReadFile(path, text.size(), &held).ok() && held == text) return true;
+    return fs::WriteFileReplacing(path, text).ok();
   }
 
   std::vector<Item> items_;

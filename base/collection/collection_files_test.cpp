@@ -497,6 +497,32 @@ TEST(CollectionFilesTest, SavesKeepTheModeAndReplaceTheFileALinkNames) {
             std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
 }
 
+// A save of what the file holds already leaves the file itself (a replacing write makes a
+// new one); a changed tree replaces it.
+TEST(CollectionFilesTest, ASaveOfTheSameTextLeavesTheFile) {
+  auto c = NewCollection();
+  Put(c.get(), "Key", Variant("first"));
+  VARIANT_BOOL ok = VARIANT_FALSE;
+  Check<ICollection>(c->SaveIni("same.ini", &ok));
+  ASSERT_TRUE(Ok(ok));
+  struct stat first {};
+  ASSERT_EQ(::stat("same.ini", &first), 0);
+  ok = VARIANT_FALSE;
+  Check<ICollection>(c->SaveIni("same.ini", &ok));
+  EXPECT_TRUE(Ok(ok));
+  struct stat again {};
+  ASSERT_EQ(::stat("same.ini", &again), 0);
+  EXPECT_EQ(again.st_ino, first.st_ino);
+
+  Check<ICollection>(c->put_Item(Variant("Key"), Variant("second")));
+  Check<ICollection>(c->SaveIni("same.ini", &ok));
+  ASSERT_TRUE(Ok(ok));
+  struct stat changed {};
+  ASSERT_EQ(::stat("same.ini", &changed), 0);
+  EXPECT_NE(changed.st_ino, first.st_ino);
+  EXPECT_EQ(testenv::ReadFile("same.ini"), "Key=second\n");
+}
+
 TEST(CollectionFilesTest, ASaveLeavesOneWholeFileWhicheverCallFails) {
   std::filesystem::create_directory("faults");
   auto c = NewCollection();

@@ -1,7 +1,5 @@
 #include "compound_file.h"
 
-#include <gsf/gsf-input-impl.h>
-#include <gsf/gsf.h>
 #include <pthread.h>
 
 #include <algorithm>
@@ -12,6 +10,7 @@
 #include <vector>
 
 #include "element_name.h"
+#include "gsf_calls.h"
 
 namespace storage {
 namespace {
@@ -206,7 +205,8 @@ GType SourceInputType();
 
 // A new input with its own position over `bytes`, or null.
 GsfInput* NewSourceInput(const std::shared_ptr<ByteSource>& bytes) noexcept {
-  auto* self = static_cast<SourceInput*>(g_object_new(SourceInputType(), nullptr));
+  auto* self = reinterpret_cast<SourceInput*>(
+      g_object_new_with_properties(SourceInputType(), 0, nullptr, nullptr));
   try {
     self->bytes = new std::shared_ptr<ByteSource>(bytes);
     self->window = new std::vector<std::uint8_t>();

@@ -2,9 +2,17 @@
 
 #include <gdk-pixbuf/gdk-pixbuf.h>
 
+#include "com/lazy_library.h"
 #include "fs/file_status.h"
 
 namespace tessaron {
+namespace {
+
+// gdk-pixbuf is loaded with the first picture checked, not at every start.
+constinit com::LazyFunction<decltype(::gdk_pixbuf_get_file_info)> gdk_pixbuf_get_file_info{
+    TESSARON_GDK_PIXBUF_SONAME, "gdk_pixbuf_get_file_info"};
+
+}  // namespace
 
 bool IsImageFile(const std::string& path) {
   if (!fs::IsRegularFile(path)) return false;

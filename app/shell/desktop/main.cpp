@@ -24,6 +24,10 @@ namespace {
 // at once: touching fresh pages costs more than the work done on them (a year of one-minute
 // values is a 4 MiB column). Blocks up to 32 MiB (the most glibc takes) come from the heap, and
 // up to 256 MiB of free heap stay mapped, so the program's resident memory stays near its peak.
+// Its cost, measured as the peak resident memory of a headless run (/usr/bin/time -v): an
+// import of 90 days of one-minute record (129,600 samples) with the full analysis 45.1 to
+// 45.6 MB against 44.1 to 44.3 MB without it (+1.0 to 1.5 MB, 3 %); an empty script 8.8 MB
+// either way.
 void KeepHeapWarm() {
   mallopt(M_MMAP_THRESHOLD, 32 << 20);
   mallopt(M_TRIM_THRESHOLD, 256 << 20);

@@ -1,11 +1,11 @@
 #include "graphics/canvas.h"
 
-#include <pango/pangocairo.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <numbers>
+
+#include "drawing_calls.h"
 
 namespace graphics {
 namespace {

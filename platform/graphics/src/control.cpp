@@ -1,9 +1,9 @@
 #include "graphics/control.h"
 
-#include <cairo-svg.h>
-
 #include <algorithm>
 #include <utility>
+
+#include "drawing_calls.h"
 
 namespace graphics {
 

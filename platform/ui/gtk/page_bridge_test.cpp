@@ -117,9 +117,14 @@ TEST_F(PageBridgeTest, EveryKindOfValueCrossesBothWays) {
       {"return echo.call('Echo', {$array: [1, 2.5, -3], $valid: [true, false, true]})",
        R"({"$array":[1,2.5,-3],"$valid":[true,false,true]})"},
       {"return echo.call('Echo', {$array: []})", R"({"$array":[],"$valid":[]})"},
-      // Numbers JSON cannot write still cross (and come back as null, as ever).
-      {"return echo.call('Echo', {$array: [NaN, -Infinity], $valid: [1, 0]})",
-       R"({"$array":[null,null],"$valid":[true,false]})"},
+      // Numbers JSON cannot write cross both ways as numbers; a text that reads like their
+      // form stays a text.
+      {"const v = await echo.call('Echo', {$array: [NaN, -Infinity, Infinity, 1], "
+       "$valid: [1, 0, 1, 1]}); return [v.$array.map(String), v.$valid]",
+       R"([["NaN","-Infinity","Infinity","1"],[true,false,true,true]])"},
+      {"return [String(await echo.call('Echo', NaN)), String(await echo.call('Echo', -Infinity))]",
+       R"(["NaN","-Infinity"])"},
+      {"return echo.call('Echo', '{\"$number\":\"NaN\"}')", R"("{\"$number\":\"NaN\"}")"},
       {"await echo.put('Value', 2, 'indexed'); return echo.get('Value')", R"("indexed")"},
       {"await echo.put('Value', 'put'); return echo.get('Value')", R"("put")"},
       // An object crosses as a proxy of one handle, whichever way it came.

@@ -16,6 +16,7 @@ std::string TextOf(const JsonValue& v) {
   if (const bool* b = v.boolean()) return *b ? "true" : "false";
   if (const double* d = v.number()) {
     if (IsWholeInt32(*d)) return std::to_string(static_cast<int>(*d));
+    if (!std::isfinite(*d)) return std::isnan(*d) ? "NaN" : *d > 0 ? "Infinity" : "-Infinity";
     std::string out;
     AppendNumber(*d, out);
     return out;
@@ -62,7 +63,9 @@ int WholeInt32(const JsonValue* v) {
 
 void AppendNumber(double d, std::string& out) {
   if (!std::isfinite(d)) {
-    out += "null";
+    out += std::isnan(d) ? R"({"$number":"NaN"})"
+           : d > 0       ? R"({"$number":"Infinity"})"
+                         : R"({"$number":"-Infinity"})";
     return;
   }
   char buf[32];

@@ -23,8 +23,9 @@ bool IsWholeInt32(double d);
 // The whole number `v` holds in that range; 0 for any other value or none (no handle is 0).
 int WholeInt32(const JsonValue* v);
 
-// JSON text: a number (null for one that is not finite) and a string (each byte of text that
-// is no valid UTF-8 as U+FFFD).
+// JSON text: a number (one that JSON cannot write, NaN or an infinity, as {"$number": "NaN"},
+// "Infinity" or "-Infinity", which bridge.js turns back into the number) and a string (each
+// byte of text that is no valid UTF-8 as U+FFFD).
 void AppendNumber(double d, std::string& out);
 void AppendString(std::string_view text, std::string& out);
 
