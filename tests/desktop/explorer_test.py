@@ -20,35 +20,11 @@ import sys
 import tempfile
 import time
 
-sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
+sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent.parent))
 
-from smoke_test import TITLE, program_folder, send_close_request  # noqa: E402
-
-SCALE = float(os.environ.get("TESSARON_DEADLINE_SCALE", "1"))
-LOG = []
-
-
-def fail(why):
-    print("explorer test: " + why)
-    for line in LOG:
-        print(line)
-    sys.exit(1)
-
-
-def wait_for(what, check, seconds=30.0):
-    """Polls `check` until it answers something true, for at most `seconds` (scaled)."""
-    deadline = time.monotonic() + seconds * SCALE
-    while time.monotonic() < deadline:
-        found = check()
-        if found:
-            return found
-        time.sleep(0.1)
-    fail("timed out waiting for " + what)
-
-
-def xdotool(*args):
-    return subprocess.run(["xdotool"] + [str(a) for a in args], capture_output=True,
-                          text=True).stdout
+from deadline import deadline  # noqa: E402
+from desktop_driver import (TITLE, begin, close_and_wait, fail, program_folder,  # noqa: E402
+                            stop, wait_for, xdotool)
 
 
 def window_named(name):
@@ -88,7 +64,7 @@ def main():
         with open(os.devnull) as stdin, open(transcript, "w") as stdout:
             run = subprocess.Popen([program, "--script"], cwd=work, env=env, stdin=stdin,
                                    stdout=stdout, stderr=subprocess.DEVNULL)
-        LOG.append("transcript: " + transcript)
+        begin("explorer test", lambda: print("transcript:\n" + open(transcript).read()))
 
         def editors_opened():
             lines = open(transcript).read().splitlines()
@@ -96,7 +72,7 @@ def main():
 
         def editor(count):
             wait_for("label editor %d to open" % count, lambda: editors_opened() >= count)
-            time.sleep(0.2 * SCALE)  # the editor takes the keyboard once it is drawn
+            time.sleep(0.2 * deadline() / 60)  # the editor takes the keyboard once it is drawn
 
         try:
             def frame():
@@ -144,12 +120,9 @@ def main():
             wait_for("the renamed rating",
                      (sites / "Gauges" / "Lower Weir" / "rating.tqdata").is_file)
 
-            send_close_request(window)
-            code = run.wait(timeout=30 * SCALE)
+            code = close_and_wait(run, window)
         finally:
-            if run.poll() is None:
-                run.kill()
-                run.wait()
+            stop(run)
         if code != 0:
             fail("the program ended with %d" % code)
         print("explorer test: passed")

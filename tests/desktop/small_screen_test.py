@@ -20,33 +20,10 @@ import time
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent.parent))
 
-from deadline import deadline  # noqa: E402
-from smoke_test import TITLE, program_folder, send_close_request  # noqa: E402
+from desktop_driver import (TITLE, begin, close_and_wait, fail, program_folder,  # noqa: E402
+                            stop, xdotool, wait_for)
 
 SCREEN = (1024, 700)
-LOG = []
-
-
-def fail(why):
-    print("small screen test: " + why)
-    for line in LOG:
-        print(line)
-    sys.exit(1)
-
-
-def wait_for(what, check):
-    until = time.monotonic() + deadline()
-    while time.monotonic() < until:
-        found = check()
-        if found:
-            return found
-        time.sleep(0.1)
-    fail("waited %.0f s for %s (TESSARON_DEADLINE_SCALE raises the deadline)" % (deadline(), what))
-
-
-def xdotool(*args):
-    return subprocess.run(["xdotool"] + [str(a) for a in args], capture_output=True,
-                          text=True).stdout
 
 
 def visible(name):
@@ -81,7 +58,7 @@ def main():
                        check=True, capture_output=True)
         rating = os.path.join(site, "Sample Creek", "rating.tqdata")
         transcript = os.path.join(root, "transcript.txt")
-        LOG.append("transcript: " + transcript)
+        begin("small screen test", lambda: print("transcript:\n" + open(transcript).read()))
         with open(transcript, "w") as stdout:
             run = subprocess.Popen([program, "--script"], cwd=work, env=env,
                                    stdin=subprocess.PIPE, stdout=stdout,
@@ -120,13 +97,9 @@ def main():
                 before = open(transcript).read().count('-> "%s"' % shown)
                 say(page)
                 wait_for("%s to show %s" % (key, shown), said('-> "%s"' % shown, before + 1))
-            send_close_request(window)
-            run.stdin.close()
-            code = run.wait(timeout=deadline())
+            code = close_and_wait(run, window)
         finally:
-            if run.poll() is None:
-                run.kill()
-                run.wait()
+            stop(run)
         if code != 0:
             fail("the program ended with %d" % code)
         print("small screen test: passed")

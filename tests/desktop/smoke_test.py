@@ -12,99 +12,18 @@ main window is found by its title, a screenshot of it (that page) is not blank a
 
 Run under a display of its own (scripts/xvfb-test); exit code 77 (skipped) without xdotool or
 ImageMagick's import."""
-import ctypes
 import os
 import pathlib
 import shutil
 import subprocess
 import sys
 import tempfile
-import time
 import uuid
 
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent.parent))
 
-from deadline import deadline  # noqa: E402
-
-TITLE = "Kestrin Tessaron v1.21"
-
-
-DIAGNOSE = None
-
-
-def fail(why):
-    print("smoke test: " + why)
-    if DIAGNOSE:
-        DIAGNOSE()
-    sys.exit(1)
-
-
-def wait_for(what, check, times=1):
-    """Polls `check` until it answers something true, for at most `times` the deadline."""
-    seconds = deadline() * times
-    until = time.monotonic() + seconds
-    while time.monotonic() < until:
-        found = check()
-        if found:
-            return found
-        time.sleep(0.1)
-    fail("waited %.0f s for %s (TESSARON_DEADLINE_SCALE raises the deadline)" % (seconds, what))
-
-
-def send_close_request(window_id):
-    """Sends WM_DELETE_WINDOW, as a window manager's close box does."""
-    x11 = ctypes.cdll.LoadLibrary("libX11.so.6")
-    x11.XOpenDisplay.restype = ctypes.c_void_p
-    x11.XInternAtom.restype = ctypes.c_ulong
-    x11.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
-    display = x11.XOpenDisplay(None)
-    if not display:
-        fail("cannot open the display")
-
-    class ClientMessage(ctypes.Structure):
-        _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong),
-                    ("send_event", ctypes.c_int), ("display", ctypes.c_void_p),
-                    ("window", ctypes.c_ulong), ("message_type", ctypes.c_ulong),
-                    ("format", ctypes.c_int), ("data", ctypes.c_long * 5)]
-
-    class Event(ctypes.Union):
-        _fields_ = [("client", ClientMessage), ("pad", ctypes.c_long * 24)]
-
-    event = Event()
-    event.client.type = 33  # ClientMessage
-    event.client.window = window_id
-    event.client.message_type = x11.XInternAtom(display, b"WM_PROTOCOLS", 0)
-    event.client.format = 32
-    event.client.data[0] = x11.XInternAtom(display, b"WM_DELETE_WINDOW", 0)
-    x11.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long,
-                               ctypes.c_void_p]
-    x11.XSendEvent(display, window_id, 0, 0, ctypes.byref(event))
-    x11.XFlush.argtypes = [ctypes.c_void_p]
-    x11.XFlush(display)
-    x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
-    x11.XCloseDisplay(display)
-
-
-def program_folder(root, source, registry):
-    """Makes the program's working folder `root`/work (its Resources and defaults), the English
-    texts, a copy of the build's registry and the settings, data and cache folders under
-    `root`; answers the folder and the environment the program runs in."""
-    work = os.path.join(root, "work")
-    shutil.copytree(os.path.join(source, "Resources"), os.path.join(work, "Resources"))
-    shutil.copy(os.path.join(source, "app/shell/data/AppSettings.conf"), work)
-    languages = os.path.join(root, "common", "Kestrin Shared", "Dialectra2")
-    os.makedirs(languages)
-    shutil.copy(os.path.join(source, "app/shell/data/English.xml"), languages)
-    shutil.copy(registry, os.path.join(root, "registry"))
-    env = dict(os.environ)
-    env.update({"KESTRIN_REGISTRY": os.path.join(root, "registry"),
-                "XDG_CONFIG_HOME": os.path.join(root, "config"),
-                "XDG_DATA_HOME": os.path.join(root, "data"),
-                "XDG_CACHE_HOME": os.path.join(root, "cache"),
-                "KESTRIN_COMMON_FILES": os.path.join(root, "common"),
-                "HOME": root, "NO_AT_BRIDGE": "1"})
-    return work, env
-
+from desktop_driver import (TITLE, begin, close_and_wait, fail, program_folder,  # noqa: E402
+                            stop, wait_for)
 
 def processes_marked(marker):
     """The processes whose environment holds `marker`."""
@@ -226,14 +145,12 @@ def main():
         with open(script) as stdin, open(transcript, "w") as stdout, open(errors, "w") as stderr:
             run = subprocess.Popen([program, "--script"], cwd=work, env=env, stdin=stdin,
                                    stdout=stdout, stderr=stderr)
-        global DIAGNOSE
-
         def diagnose():
             print("transcript:\n" + open(transcript).read())
             print("errors:\n" + "\n".join(l for l in open(errors).read().splitlines()
                                            if "a11y bus" not in l and l.strip()))
             print("program exit code: %s" % run.poll())
-        DIAGNOSE = diagnose
+        begin("smoke test", diagnose)
         try:
             def frame():
                 if run.poll() is not None:
@@ -296,15 +213,9 @@ def main():
                 shutil.copy(tutorial_shot, os.environ["TESSARON_SMOKE_TUTORIAL_SHOT"])
             if not web_processes(processes_marked(marker)):
                 fail("no web process shows the pages")
-            send_close_request(window)
-            try:
-                code = run.wait(timeout=deadline())
-            except subprocess.TimeoutExpired:
-                fail("waited %.0f s for the program to end after its close request" % deadline())
+            code = close_and_wait(run, window)
         finally:
-            if run.poll() is None:
-                run.kill()
-                run.wait()
+            stop(run)
         text = open(transcript).read()
         if code != 0:
             fail("the program ended with %d:\n%s" % (code, text))
