@@ -498,6 +498,32 @@ TEST_F(ProgramTest, OpeningAndClosingARatingLeavesTheDisplaySettingsAsTheyWere) 
   EXPECT_EQ(StoredColumnsText("second.conf"), first);
 }
 
+TEST_F(ProgramTest, ColumnsOfWholeNumbersShowNoDecimals) {
+  const std::string sites = testenv::Root() + "/Sites";
+  const std::string make = std::string(TESSARON_RATE_SITE) + " '" + TESSARON_SOURCE_DIR +
+                           "/examples/site' '" + sites + "' >/dev/null";
+  ASSERT_EQ(std::system(make.c_str()), 0);
+  // The merge's group numbers are stored as reals, the sample numbers as integers.
+  std::string script = "command OpenDataSession \"" + sites + "/Sample Creek/rating.tqdata\"\n";
+  for (const auto& [page, column] : {std::pair{"Stage-Area", "GroupNumber"},
+                                     {"InstantaneousQ", "GroupNumber"},
+                                     {"InstantaneousQ", "SampleNumber"}}) {
+    script += std::string("page get ") + page + " Results as r\npage call r Item 0 as t\n" +
+              "page call t Item " + column + " as c\npage call c Text 0\n";
+  }
+  const Outcome run = Start({}, script);
+  ASSERT_EQ(run.exit_code, 0) << run.errors;
+  std::vector<std::string> shown;
+  const std::string call = "page call c.Text 0 -> ";
+  for (auto at = run.transcript.find(call); at != std::string::npos;
+       at = run.transcript.find(call, at + 1)) {
+    const auto start = at + call.size();
+    shown.push_back(run.transcript.substr(start, run.transcript.find('\n', start) - start));
+  }
+  // Each page's first group is 0; the first gauging's T file gives the sample number 5.
+  EXPECT_EQ(shown, (std::vector<std::string>{"\"0\"", "\"0\"", "\"5\""})) << run.transcript;
+}
+
 TEST_F(ProgramTest, EnglishUnitsInTheDisplaySettingsShowEveryPageInFeetAndMetricUndoesIt) {
   const std::string sites = testenv::Root() + "/Sites";
   const std::string make = std::string(TESSARON_RATE_SITE) + " '" + TESSARON_SOURCE_DIR +
