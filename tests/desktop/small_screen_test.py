@@ -15,7 +15,6 @@ import shutil
 import subprocess
 import sys
 import tempfile
-import time
 
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent.parent))
@@ -36,11 +35,20 @@ def geometry(window):
     return int(at["X"]), int(at["Y"]), int(at["WIDTH"]), int(at["HEIGHT"])
 
 
-def within_screen(what, window):
-    x, y, width, height = geometry(window)
-    if x < 0 or y < 0 or x + width > SCREEN[0] or y + height > SCREEN[1]:
-        fail("%s is at %d,%d %dx%d, beyond the %dx%d screen" % (what, x, y, width, height,
-                                                                 *SCREEN))
+class Placed:
+    """Whether a window lies within the screen; as text, where it was seen last."""
+
+    def __init__(self, what, window):
+        self.what, self.window, self.seen = what, window, None
+
+    def __call__(self):
+        self.seen = geometry(self.window)
+        x, y, width, height = self.seen
+        return x >= 0 and y >= 0 and x + width <= SCREEN[0] and y + height <= SCREEN[1]
+
+    def __str__(self):
+        return "%s to lie within the %dx%d screen (seen last at %s)" % (self.what, *SCREEN,
+                                                                     self.seen)
 
 
 def main():
@@ -84,8 +92,10 @@ def main():
             # The file chooser of an import fits the screen; Escape cancels it.
             say("command OpenFile InstantaneousQ")
             chooser = wait_for("the file chooser", lambda: visible("^Select file"))[0]
-            time.sleep(0.5)  # the chooser takes the keyboard once it is drawn
-            within_screen("the file chooser", chooser)
+            # GTK gives the chooser a size of its own when it shows; the program fits it then.
+            placed = Placed("the file chooser", chooser)
+            wait_for(placed, placed)
+            xdotool("windowfocus", "--sync", chooser)
             xdotool("key", "Escape")
             wait_for("Escape to cancel the file chooser", said("-> cancelled"))
 
