@@ -43,8 +43,16 @@
     return text.includes('"$number"') ? JSON.parse(text, revive) : JSON.parse(text);
   }
 
-  // Sends one request as JSON text and answers the decoded value of the reply's text; every
-  // failure rejects with an Error.
+  // The requests issued in this turn, sent together by the microtask the first of them queued:
+  // one message answered by one reply, where a message each would cost the web view a long
+  // reply each. Each: {text, resolve, reject}.
+  let queue = [];
+  // The most UTF-16 units a list may hold: each is at most 3 bytes of the program's bound on
+  // a message (1,048,576 bytes). A request longer than that goes alone.
+  const LIST_UNITS = Math.floor(1048576 / 3);
+
+  // Sends one request as JSON text and answers the decoded value of its reply; every failure
+  // rejects with an Error.
   function send(request) {
     if (!handler) return Promise.reject(new Error("this page is not shown by the program"));
     if (deeper(request, MAX_DEPTH)) {
@@ -52,11 +60,57 @@
     }
     let text;
     try { text = JSON.stringify(request, special); } catch (e) { return Promise.reject(asError(e)); }
-    return handler.postMessage(text).then((replyText) => {
-      const reply = parse(replyText);
-      noteCharts(reply.charts);
-      return decode(reply.value);
-    }, (reason) => { throw asError(reason); });
+    return new Promise((resolve, reject) => {
+      if (queue.length === 0) queueMicrotask(flush);
+      queue.push({ text, resolve, reject });
+    });
+  }
+
+  // Posts the turn's requests in order: a list of as many as fit in one message, a lone request
+  // as itself.
+  function flush() {
+    const calls = queue;
+    queue = [];
+    let start = 0, units = 0;
+    for (let i = 0; i < calls.length; ++i) {
+      const size = calls[i].text.length + 1;
+      if (i > start && units + size > LIST_UNITS) {
+        post(calls.slice(start, i));
+        start = i;
+        units = 0;
+      }
+      units += size;
+    }
+    if (calls.length) post(calls.slice(start));
+  }
+
+  function post(calls) {
+    const lone = calls.length === 1;
+    const text = lone ? calls[0].text : "[" + calls.map((c) => c.text).join(",") + "]";
+    handler.postMessage(text).then((replyText) => {
+      let replies;
+      try {
+        replies = parse(replyText);
+        if (lone) replies = [replies];
+      } catch (e) {
+        replies = [];
+      }
+      // Settled in order, each with its own failure; none is left pending.
+      calls.forEach((call, i) => {
+        const reply = replies[i];
+        if (!reply || typeof reply !== "object") {
+          call.reject(new Error("the program's reply is no reply"));
+        } else if ("error" in reply) {
+          call.reject(asError(reply.error));
+        } else {
+          noteCharts(reply.charts);
+          call.resolve(decode(reply.value));
+        }
+      });
+    }, (reason) => {
+      const error = asError(reason);
+      for (const call of calls) call.reject(error);
+    });
   }
 
   function encode(value) {

@@ -267,31 +267,40 @@ const Page = (() => {
   // ---- tables ----
   // The columns of a sample table, each read whole in its display unit:
   // [{name, caption (the user's name for it, else its caption), unit, decimals, date, values,
-  // valid}].
+  // valid}]. Each step asks for every column at once, so that the program answers them in one
+  // reply.
   async function columns(table) {
     if (!table) return [];
-    const count = await table.get("ColumnCount");
-    const rows = await table.get("Count");
-    const out = [];
-    for (let i = 0; i < count; ++i) {
-      const column = await table.call("Item", i);
-      const [name, caption, decimals, display, storage, properties] = await Promise.all([
-        column.get("Name"), column.get("Caption"), column.get("Decimals"),
-        column.get("DisplayUnit"), column.get("Unit"), column.get("Properties"),
+    const [count, rows] = await Promise.all([table.get("ColumnCount"), table.get("Count")]);
+    const proxies = await Promise.all(Array.from({ length: count }, (_, i) => table.call("Item", i)));
+    const facts = await Promise.all(proxies.map((column) => Promise.all([
+      column.get("Name"), column.get("Caption"), column.get("Decimals"),
+      column.get("DisplayUnit"), column.get("Unit"), column.get("Properties"),
+    ])));
+    const more = await Promise.all(proxies.map((column, i) => {
+      const [, , , display, storage, properties] = facts[i];
+      return Promise.all([
+        // The name the user gave the column in the program's "Columns" settings, if any.
+        value(properties, "UserName", ""),
+        (display || storage).get("Name"),
+        rows > 0 ? column.call("Value", 0) : null,
+        // A column of whole numbers ("LONG") presents its values without a point.
+        rows > 0 ? column.call("Text", 0) : "",
       ]);
-      // The name the user gave the column in the program's "Columns" settings, if any.
-      const userName = String(await value(properties, "UserName", ""));
-      const unit = await (display || storage).get("Name");
-      const date = rows > 0 && isDate(await column.call("Value", 0));
-      // A column of whole numbers ("LONG") presents its values without a point.
-      const whole = rows > 0 && !date && /^[-+]?\d+$/.test(await column.call("Text", 0));
-      const array = await column.call("GetValues", display ? unit : "");
-      out.push({
-        name, caption: userName || caption, unit, decimals: whole ? 0 : decimals, date, proxy: column,
-        values: array ? array.$array : [], valid: array ? array.$valid : [],
-      });
-    }
-    return out;
+    }));
+    const arrays = await Promise.all(proxies.map((column, i) =>
+      column.call("GetValues", facts[i][3] ? more[i][1] : "")));
+    return proxies.map((column, i) => {
+      const [name, caption, decimals] = facts[i];
+      const [userName, unit, first, firstText] = more[i];
+      const date = rows > 0 && isDate(first);
+      const whole = rows > 0 && !date && /^[-+]?\d+$/.test(firstText);
+      const array = arrays[i];
+      return {
+        name, caption: String(userName) || caption, unit, decimals: whole ? 0 : decimals, date,
+        proxy: column, values: array ? array.$array : [], valid: array ? array.$valid : [],
+      };
+    });
   }
 
   // The text of row `r` of a column read by `columns`.
@@ -368,7 +377,8 @@ const Page = (() => {
       const names = [];
       if (table) {
         const n = await table.get("ColumnCount");
-        for (let c = 0; c < n; ++c) names.push(await (await table.call("Item", c)).get("Name"));
+        const proxies = await Promise.all(Array.from({ length: n }, (_, c) => table.call("Item", c)));
+        names.push(...await Promise.all(proxies.map((column) => column.get("Name"))));
       }
       const index = String(i);
       const columnChoice = el("select", { class: "column" },

@@ -1,10 +1,11 @@
 // The desktop's page bridge: a page reading a 5,000-row, six-column table whole column by
-// whole column (as the data pages do), beside its peers, the same page receiving the same
-// values from a plain script message handler as JSON text and parsing it (JSON.parse), in one
-// reply or in one reply a column; a round trip of a small value; and an 800 × 600 cross-section
-// chart served as PNG by the scheme's handler, drawn again (after a Redraw) and from its cache
-// while clean. Needs a display: run it under scripts/xvfb-test; without one it says so and
-// measures nothing.
+// whole column, the columns together as the data pages read them (every column's Item at once,
+// then every column's GetValues at once, each step one message of the bridge), beside its
+// peers, the same page receiving the same values from a plain script message handler as JSON
+// text and parsing it (JSON.parse), in one reply or in one reply a column; a round trip of a
+// small value; and an 800 × 600 cross-section chart served as PNG by the scheme's handler,
+// drawn again (after a Redraw) and from its cache while clean. Needs a display: run it under
+// scripts/xvfb-test; without one it says so and measures nothing.
 //
 // Figures (RelWithDebInfo, a shared machine under load (load average 40 on 8 cores), medians
 // of --benchmark_repetitions=5):
@@ -28,6 +29,19 @@
 // JSON writing, which the profile does not show; in the web process the same for every long
 // reply. Six long replies cost that six times, which the one-reply peer pays once: the
 // page's column-by-column reads, not the bridge, are what is left above it.
+// Since the bridge sends the calls a page issues in one turn as one message, answered by one
+// reply, and the pages read the columns together (three messages, one long reply): the
+// baseline and this alternated, seven runs each (load average 24 to 47 on 8 cores; medians of
+// --benchmark_repetitions=7 or 9 with --benchmark_enable_random_interleaving), the median of
+// the runs' medians and of their ratios to the same run's one-reply peer:
+//   BM_PageReadsTableColumns       before 213 ms (154 to 262; 2.7x, 1.9 to 3.5x), after 74 ms
+//                                  (65 to 246; 1.24x, 1.1 to 1.7x, one run 0.5x)
+//   BM_PlainPageParsesTableJson    73 ms before (68 to 132), 62 ms after (47 to 145)
+//   BM_PlainPageParsesColumnJson   162 ms before, 154 ms after
+//   BM_PageRoundTrip               2.2 ms before, 1.9 ms after
+// Not profiled again; what the bridge's page does that the peer does not: two short round
+// trips before the long one (ColumnCount, then the six Items), and the program writes the
+// reply's text each time, which the peer has ready.
 #include "ui_gtk/desktop.h"
 
 #include <benchmark/benchmark.h>
@@ -176,12 +190,10 @@ void BM_PageReadsTableColumns(benchmark::State& state) {
   const std::string script = R"(
     const table = Tessaron.object('Table');
     const count = await table.get('ColumnCount');
+    const columns = await Promise.all(Array.from({length: count}, (_, i) => table.call('Item', i)));
+    const arrays = await Promise.all(columns.map((column) => column.call('GetValues', '')));
     let cells = 0;
-    for (let i = 0; i < count; ++i) {
-      const column = await table.call('Item', i);
-      const values = await column.call('GetValues', '');
-      cells += values.$array.length;
-    }
+    for (const values of arrays) cells += values.$array.length;
     return cells;)";
   for (auto _ : state) {
     const std::string cells = ui::gtk::RunPageScript(*d.page, script, 60000);

@@ -45,10 +45,11 @@ class PageBridge {
   // A new load: the objects of the new page; every handle of the old one is released.
   void Reset(std::shared_ptr<ScriptObjects> objects);
 
-  // Carries out one request (the JSON text bridge.js sends, within the bounds of
-  // page_request.h) and answers the reply's JSON text ({"value": ..., "charts": {...}}), or
-  // nullopt with `*error` set.
-  std::optional<std::string> Handle(std::string_view request, std::string* error);
+  // Carries out a message (the JSON text bridge.js sends, within the bounds of page_request.h)
+  // and answers the reply's JSON text, or nullopt with `*error` set. One request's reply is
+  // {"value": ..., "charts": {...}}; a list's is the list of its requests' replies, each
+  // carried out after the one before it returned, a failed one {"error": TEXT} in its place.
+  std::optional<std::string> Handle(std::string_view message, std::string* error);
 
   // The chart control of `handle` as a PNG of `width` × `height`, drawn again only when the
   // control was redrawn or the size changed; false with `*error` for no such chart.
@@ -98,6 +99,8 @@ class PageBridge {
   static std::string ErrorText(HRESULT hr, const std::string& fallback);
 
   // ---- The requests (page_bridge_ops.cpp) ----
+  // One request of a message: its reply's JSON text, or nullopt with `*error`.
+  std::optional<std::string> Carry(const JsonValue& request, std::string* error);
   std::optional<std::string> Get(Request& request, std::string* error);
   std::optional<std::string> Put(Request& request, std::string* error);
   std::optional<std::string> Call(Request& request, std::string* error);

@@ -37,16 +37,33 @@ const std::pair<std::string_view, PageBridge::Op> PageBridge::kOps[] = {
 };
 
 std::optional<std::string> PageBridge::Handle(std::string_view text, std::string* error) {
-  const std::optional<JsonValue> request = ParseRequest(text, error);
-  if (!request) return std::nullopt;
-  const JsonValue* op_value = request->Find("op");
+  const std::optional<PageMessage> message = ParseMessage(text, error);
+  if (!message) return std::nullopt;
+  if (!message->list) return Carry(message->requests.front(), error);
+  std::string out = "[";
+  for (const JsonValue& request : message->requests) {
+    if (out.size() > 1) out += ',';
+    std::string failure;
+    if (const std::optional<std::string> reply = Carry(request, &failure)) {
+      out += *reply;
+    } else {
+      out += "{\"error\":";
+      AppendString(failure, out);
+      out += '}';
+    }
+  }
+  return out + "]";
+}
+
+std::optional<std::string> PageBridge::Carry(const JsonValue& request, std::string* error) {
+  const JsonValue* op_value = request.Find("op");
   const std::string op = op_value ? TextOf(*op_value) : "";
   Request r;
-  r.value = &*request;
-  const JsonValue* member = request->Find("member");
+  r.value = &request;
+  const JsonValue* member = request.Find("member");
   if (member && member->string()) r.member = *member->string();
   // The arguments, all converted before anything is called.
-  if (const JsonValue* list = request->Find("args")) {
+  if (const JsonValue* list = request.Find("args")) {
     if (!list->array()) {
       *error = "the arguments must be a list";
       return std::nullopt;

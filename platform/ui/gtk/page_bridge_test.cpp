@@ -217,6 +217,42 @@ TEST_F(PageBridgeTest, RequestsBeyondTheirBoundsAreRefusedAtOnceAndTheOthersAnsw
                          size + "\",\"answered\"]");
 }
 
+// The calls a page issues in one turn go as one message within the size bound (several when
+// they do not fit, a call that fills one alone), carried out and answered in order, each with
+// its own failure.
+TEST_F(PageBridgeTest, CallsOfOneTurnGoTogetherAndAreAnsweredInOrder) {
+  const WindowHandle host = Show();
+  const std::string outcome = Run(host, R"(
+    const echo = Tessaron.object('Echo');
+    const handler = window.webkit.messageHandlers.tessaron;
+    const post = handler.postMessage;
+    const sent = [];  // each message: the number of its calls, or "one"
+    handler.postMessage = function (text) {
+      sent.push(text[0] === '[' ? JSON.parse(text).length : 'one');
+      return post.call(this, text);
+    };
+    const answers = (calls) => Promise.allSettled(calls).then((settled) => settled.map(
+        (s) => s.status === 'fulfilled' ? s.value : 'Error: ' + s.reason.message));
+    try {
+      const together = await answers([
+        echo.put('Value', 'first'), echo.get('Value'), echo.call('Fail'),
+        echo.call('Echo', NaN).then(String), echo.get('Self').then((s) => s.get('Value')),
+      ]);
+      const alone = await echo.get('Value');
+      // Three calls of 600,000 bytes (200,000 characters): no two fit in one message.
+      const wide = '€'.repeat(200000);
+      const split = (await answers([echo.call('Echo', wide), echo.call('Echo', wide),
+                                    echo.call('Echo', wide), echo.call('Echo', 'last')]))
+          .map((v) => v === wide ? 'wide' : v);
+      return [together, alone, split, sent];
+    } finally {
+      handler.postMessage = post;
+    }
+  )");
+  EXPECT_EQ(outcome, R"([[null,"first","Error: Echo failed on purpose","NaN","first"],"first",)"
+                     R"(["wide","wide","wide","last"],[5,"one","one","one","one",2]])");
+}
+
 TEST_F(PageBridgeTest, AHandleOfTheLastPageIsStaleInTheNext) {
   const WindowHandle host = Show();
   const std::string handle = Run(host, "return (await Tessaron.object('Echo').get('Self')).handle");

@@ -10,8 +10,9 @@ class Parser {
  public:
   explicit Parser(std::string_view text) : text_(text) {}
 
-  bool Document(JsonValue* out) {
-    if (!Value(out, 1)) return false;
+  // `depth` is that of the document's value: 1, or 0 for a list whose items are the requests.
+  bool Document(JsonValue* out, int depth) {
+    if (!Value(out, depth)) return false;
     SkipSpace();
     return at_ == text_.size() || Fail("text after the request's value");
   }
@@ -265,20 +266,44 @@ const JsonValue* JsonValue::Find(std::string_view name) const {
   return nullptr;
 }
 
-std::optional<JsonValue> ParseRequest(std::string_view text, std::string* error) {
+namespace {
+
+// The value of `text`, the document's value at `depth`.
+std::optional<JsonValue> Parse(std::string_view text, int depth, std::string* error) {
   if (text.size() > kMaxRequestBytes) {
     *error = "the request is larger than " + std::to_string(kMaxRequestBytes) + " bytes";
     return std::nullopt;
   }
   Parser parser(text);
   JsonValue value;
-  if (!parser.Document(&value)) {
+  if (!parser.Document(&value, depth)) {
     *error = parser.too_deep() ? "the request is nested deeper than " +
                                      std::to_string(kMaxRequestDepth) + " levels"
                                : "the request is no JSON text: " + parser.error();
     return std::nullopt;
   }
   return value;
+}
+
+}  // namespace
+
+std::optional<JsonValue> ParseRequest(std::string_view text, std::string* error) {
+  return Parse(text, 1, error);
+}
+
+std::optional<PageMessage> ParseMessage(std::string_view text, std::string* error) {
+  const std::size_t first = text.find_first_not_of(" \t\n\r");
+  const bool list = first != std::string_view::npos && text[first] == '[';
+  std::optional<JsonValue> value = Parse(text, list ? 0 : 1, error);
+  if (!value) return std::nullopt;
+  PageMessage message;
+  message.list = list;
+  if (list) {
+    message.requests = std::move(std::get<JsonValue::Array>(value->value));
+  } else {
+    message.requests.push_back(std::move(*value));
+  }
+  return message;
 }
 
 }  // namespace ui::gtk

@@ -1,8 +1,9 @@
-// A page's request as bridge.js sends it: JSON text (RFC 8259), read into a tree of values.
-// The text is outside input: it is refused at once, with the reason, when it is larger or
-// nested deeper than the bounds below, which a real page never meets (its requests are a few
-// hundred bytes, four levels deep); parsing takes time linear in the text and a stack of at
-// most kMaxRequestDepth frames.
+// A page's message as bridge.js sends it: JSON text (RFC 8259) of one request, or of a list of
+// the requests the page issued together, read into a tree of values. The text is outside
+// input: it is refused at once, with the reason, when it is larger or nested deeper than the
+// bounds below, which a real page never meets (its requests are a few hundred bytes, four
+// levels deep); parsing takes time linear in the text and a stack of at most kMaxRequestDepth
+// frames.
 #pragma once
 
 #include <cstddef>
@@ -39,5 +40,17 @@ struct JsonValue {
 // The value of `text`; nullopt with `*error` (the bound it passed, or where the text is no
 // JSON) otherwise.
 std::optional<JsonValue> ParseRequest(std::string_view text, std::string* error);
+
+// A message: one request, or the list of requests a page issued in one turn, which one reply
+// answers (a list of their replies, in order).
+struct PageMessage {
+  std::vector<JsonValue> requests;
+  bool list = false;  // the requests came as a list
+};
+
+// The message of `text`: a list when the text's value is one, its requests each nested at
+// most kMaxRequestDepth levels (the list not counted), the whole text within kMaxRequestBytes;
+// else one request as ParseRequest reads it. Nullopt with `*error` as ParseRequest's.
+std::optional<PageMessage> ParseMessage(std::string_view text, std::string* error);
 
 }  // namespace ui::gtk

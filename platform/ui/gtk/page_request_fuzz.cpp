@@ -1,5 +1,6 @@
-// A page's request read from arbitrary bytes: it never crashes or recurses past its depth
-// bound, and whatever it accepts, written back as JSON, reads as the same value.
+// A page's message read from arbitrary bytes: it never crashes or recurses past its depth
+// bound, and whatever it accepts, written back as JSON, reads as the same message (one request
+// or a list of them).
 #include "page_request.h"
 
 #include <cstddef>
@@ -12,6 +13,17 @@
 namespace {
 
 using ui::gtk::JsonValue;
+
+void Write(const JsonValue& v, std::string& out);
+
+std::string WriteList(const JsonValue::Array& items) {
+  std::string out = "[";
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    if (i) out += ',';
+    Write(items[i], out);
+  }
+  return out + "]";
+}
 
 void Write(const JsonValue& v, std::string& out) {
   if (v.is_null()) {
@@ -38,12 +50,7 @@ void Write(const JsonValue& v, std::string& out) {
     }
     out += '"';
   } else if (const JsonValue::Array* items = v.array()) {
-    out += '[';
-    for (std::size_t i = 0; i < items->size(); ++i) {
-      if (i) out += ',';
-      Write((*items)[i], out);
-    }
-    out += ']';
+    out += WriteList(*items);
   } else {
     out += '{';
     bool first = true;
@@ -58,23 +65,31 @@ void Write(const JsonValue& v, std::string& out) {
   }
 }
 
+// The message's text as bridge.js would write it: a list of its requests, or the one.
+std::string WriteMessage(const ui::gtk::PageMessage& message) {
+  if (!message.list) {
+    std::string out;
+    Write(message.requests.front(), out);
+    return out;
+  }
+  return WriteList(message.requests);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   std::string error;
-  const auto value = ui::gtk::ParseRequest(text, &error);
-  if (!value) {
+  const auto message = ui::gtk::ParseMessage(text, &error);
+  if (!message) {
     if (error.empty()) std::abort();
     return 0;
   }
-  std::string once;
-  Write(*value, once);
+  if (!message->list && message->requests.size() != 1) std::abort();
+  const std::string once = WriteMessage(*message);
   if (once.size() > ui::gtk::kMaxRequestBytes) return 0;  // numbers written longer than read
-  const auto again = ui::gtk::ParseRequest(once, &error);
-  std::string twice;
-  if (!again) std::abort();
-  Write(*again, twice);
-  if (twice != once) std::abort();
+  const auto again = ui::gtk::ParseMessage(once, &error);
+  if (!again || again->list != message->list) std::abort();
+  if (WriteMessage(*again) != once) std::abort();
   return 0;
 }

@@ -1,6 +1,7 @@
 // A page's request read as JSON text: every form of value as JSON.parse reads it, texts that
 // are no JSON refused with where they fail, and the bounds on size and depth refused at once
-// with the bound's reason, just past each bound and far past it.
+// with the bound's reason, just past each bound and far past it; a message of one request or
+// of a list of them under the same bounds.
 #include "page_request.h"
 
 #include <gtest/gtest.h>
@@ -112,6 +113,46 @@ TEST(PageRequest, SizeAndDepthBeyondTheirBoundsAreRefusedWithTheBound) {
   std::string objects;
   for (int i = 0; i < kMaxRequestDepth + 1; ++i) objects += "{\"a\":";
   EXPECT_EQ(Refusal(objects + "1" + std::string(kMaxRequestDepth + 1, '}')), depth);
+}
+
+// The reason the message `text` is refused; empty when it parses.
+std::string MessageRefusal(const std::string& text) {
+  std::string error;
+  return ParseMessage(text, &error) ? "" : error;
+}
+
+TEST(PageRequest, AMessageIsOneRequestOrAListOfThemUnderTheSameBounds) {
+  std::string error;
+  const std::optional<PageMessage> one = ParseMessage(" {\"op\":\"get\"}", &error);
+  ASSERT_TRUE(one) << error;
+  EXPECT_FALSE(one->list);
+  ASSERT_EQ(one->requests.size(), 1u);
+  EXPECT_EQ(*one->requests[0].Find("op")->string(), "get");
+  const std::optional<PageMessage> list =
+      ParseMessage("\n [{\"op\":\"get\"}, 42, {\"op\":\"call\"}]", &error);
+  ASSERT_TRUE(list) << error;
+  EXPECT_TRUE(list->list);
+  ASSERT_EQ(list->requests.size(), 3u);
+  EXPECT_EQ(*list->requests[0].Find("op")->string(), "get");
+  EXPECT_EQ(*list->requests[1].number(), 42);
+  EXPECT_EQ(*list->requests[2].Find("op")->string(), "call");
+  const std::optional<PageMessage> none = ParseMessage("[]", &error);
+  ASSERT_TRUE(none) << error;
+  EXPECT_TRUE(none->list && none->requests.empty());
+
+  const std::string size = "the request is larger than 1048576 bytes";
+  const std::string depth = "the request is nested deeper than 32 levels";
+  // Each request of a list may nest as deep as one alone, the list not counted.
+  EXPECT_EQ(MessageRefusal("[" + Nested(kMaxRequestDepth) + "," + Nested(1) + "]"), "");
+  EXPECT_EQ(MessageRefusal("[{}," + Nested(kMaxRequestDepth + 1) + "]"), depth);
+  EXPECT_EQ(MessageRefusal(Nested(kMaxRequestDepth + 1)), "");  // a list of one at the bound
+  EXPECT_EQ(MessageRefusal("{\"a\":" + Nested(kMaxRequestDepth) + "}"), depth);
+  // The size bound is the whole message's, however it is shared.
+  const std::string half = "\"" + std::string(kMaxRequestBytes / 2, 'x') + "\"";
+  EXPECT_EQ(MessageRefusal("[" + half + "]"), "");
+  EXPECT_EQ(MessageRefusal("[" + half + "," + half + "]"), size);
+  const std::string list_refusal = MessageRefusal("[{},");
+  EXPECT_EQ(list_refusal.rfind("the request is no JSON text: ", 0), 0u) << list_refusal;
 }
 
 }  // namespace
