@@ -41,6 +41,17 @@ class DesktopWindowsTest : public DesktopTest {
         *ResolveResourceUrl(FileUrlFromPath(testenv::WorkDir() + "/Resources/" + relative)));
   }
   static constexpr char kSize[] = "return [innerWidth, innerHeight]";
+
+  // Waits until the page's script sees the size `expected`: the web process learns of its
+  // view's new allocation after the program does.
+  template <typename Page>
+  ::testing::AssertionResult Sees(Page&& page, const std::string& expected) {
+    std::string seen;
+    if (WaitUntil([&] { return (seen = Run(page, kSize)) == expected; }, "the page's size")) {
+      return ::testing::AssertionSuccess();
+    }
+    return ::testing::AssertionFailure() << "the page saw " << seen << ", not " << expected;
+  }
 };
 
 TEST_F(DesktopWindowsTest, APageFillsItsWindowFromTheFirstShowAndFollowsItsSize) {
@@ -56,18 +67,18 @@ TEST_F(DesktopWindowsTest, APageFillsItsWindowFromTheFirstShowAndFollowsItsSize)
 
   t.windows().Show(filling.window, ShowState::kNormal);
   EXPECT_TRUE(WaitUntil([&] { return Allocated(page, 500, 700); }, "the page at 500 x 700"));
-  EXPECT_EQ(Run(filling.host, kSize), "[500,700]");
+  EXPECT_TRUE(Sees(filling.host, "[500,700]"));
   // The user makes the window smaller.
   auto* top = GTK_WINDOW(gtk_widget_get_toplevel(page->widget()));
   gtk_window_resize(top, 400, 300);
   EXPECT_TRUE(WaitUntil([&] { return Allocated(page, 400, 300); }, "the page at 400 x 300"));
-  EXPECT_EQ(Run(filling.host, kSize), "[400,300]");
+  EXPECT_TRUE(Sees(filling.host, "[400,300]"));
   t.windows().DestroyWindow(filling.window);
 }
 
 TEST_F(DesktopWindowsTest, AnHtmlDialogsPageFollowsItsWindowsSize) {
   Desktop& t = toolkit();
-  std::string first, resized;
+  std::string first;
   t.loop().Post([&] {
     WebPage* page = nullptr;
     ASSERT_TRUE(WaitUntil(
@@ -76,12 +87,11 @@ TEST_F(DesktopWindowsTest, AnHtmlDialogsPageFollowsItsWindowsSize) {
     first = Run(*page, kSize);
     gtk_window_resize(GTK_WINDOW(gtk_widget_get_toplevel(page->widget())), 800, 560);
     EXPECT_TRUE(WaitUntil([&] { return Allocated(page, 800, 560); }, "the page at 800 x 560"));
-    resized = Run(*page, kSize);
+    EXPECT_TRUE(Sees(*page, "[800,560]"));
     t.UserClose(t.RunningDialog());
   });
   t.pages().RunHtmlDialog(WindowHandle::kNone, "Sized", Url("Dialogs/Sized.htm"), nullptr);
   EXPECT_EQ(first, "[640,480]");
-  EXPECT_EQ(resized, "[800,560]");
 }
 
 }  // namespace
