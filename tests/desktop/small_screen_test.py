@@ -35,10 +35,12 @@ def geometry(window):
 
 
 def within_screen(what, window):
-    x, y, width, height = geometry(window)
-    if x < 0 or y < 0 or x + width > SCREEN[0] or y + height > SCREEN[1]:
-        fail("%s is at %d,%d %dx%d, beyond the %dx%d screen" % (what, x, y, width, height,
-                                                                 *SCREEN))
+    """Waits until `window` lies within the screen: the program fits it there once it is
+    mapped, and the X server moves it a moment later."""
+    def fits():
+        x, y, width, height = geometry(window)
+        return x >= 0 and y >= 0 and x + width <= SCREEN[0] and y + height <= SCREEN[1]
+    wait_for("%s to lie within the %dx%d screen" % (what, *SCREEN), fits)
 
 
 def main():
