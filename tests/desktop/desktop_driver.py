@@ -1,5 +1,6 @@
 """What the desktop tests share: the program's working folder, failing with what was seen,
-waiting on an event within the deadline, xdotool, and a window manager's close request."""
+waiting on an event within the deadline, xdotool, a window manager's close request, and the
+program driven through its script channel with the sample site's rating open."""
 import ctypes
 import os
 import pathlib
@@ -122,3 +123,46 @@ def close_and_wait(run, window):
             fail("waited %.0f s for the program to end after its close request" % deadline())
     finally:
         stop(run)
+
+
+class ScriptedProgram:
+    """The program started in `work` with its script channel fed as the test goes; its
+    transcript, in `root`, shows when the test named `name` fails."""
+
+    def __init__(self, name, program, work, env, root):
+        self.transcript = os.path.join(root, "transcript.txt")
+        begin(name, lambda: print("transcript:\n" + self.text()))
+        with open(self.transcript, "w") as stdout:
+            self.run = subprocess.Popen([program, "--script"], cwd=work, env=env,
+                                        stdin=subprocess.PIPE, stdout=stdout,
+                                        stderr=subprocess.DEVNULL, text=True)
+
+    def say(self, line):
+        self.run.stdin.write(line + "\n")
+        self.run.stdin.flush()
+
+    def text(self):
+        return open(self.transcript).read()
+
+    def lines(self, lead):
+        """The transcript's lines that begin with `lead`, without it."""
+        return [line[len(lead):] for line in self.text().splitlines() if line.startswith(lead)]
+
+    def main_window(self):
+        """Waits for the main window to show and answers its id."""
+        def shown():
+            if self.run.poll() is not None:
+                fail("the program ended before its window showed")
+            found = xdotool("search", "--onlyvisible", "--name", "^" + TITLE + "$").split()
+            return int(found[0]) if found else None
+        return wait_for("the main window", shown)
+
+    def open_sample_rating(self, rate_site, source, root, env):
+        """Makes the sample site in `root` with `rate_site` and opens its rating; waits until
+        it is open."""
+        site = os.path.join(root, "site")
+        subprocess.run([rate_site, os.path.join(source, "examples/site"), site], env=env,
+                       check=True, capture_output=True)
+        self.say('command OpenDataSession "%s"' % os.path.join(site, "Sample Creek",
+                                                                "rating.tqdata"))
+        wait_for("the rating to open", lambda: self.lines("  -> done"))

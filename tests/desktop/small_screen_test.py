@@ -9,18 +9,16 @@ open, its script channel fed as the test goes:
 
 Run under a display of its own with a 1024 x 700 screen (scripts/xvfb-test with
 TESSARON_XVFB_SCREEN=1024x700x24); exit code 77 (skipped) without xdotool."""
-import os
 import pathlib
 import shutil
-import subprocess
 import sys
 import tempfile
 
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent.parent))
 
-from desktop_driver import (TITLE, begin, close_and_wait, fail, program_folder,  # noqa: E402
-                            stop, xdotool, wait_for)
+from desktop_driver import (ScriptedProgram, close_and_wait, fail,  # noqa: E402
+                            program_folder, stop, xdotool, wait_for)
 
 SCREEN = (1024, 700)
 
@@ -35,20 +33,13 @@ def geometry(window):
     return int(at["X"]), int(at["Y"]), int(at["WIDTH"]), int(at["HEIGHT"])
 
 
-class Placed:
-    """Whether a window lies within the screen; as text, where it was seen last."""
-
-    def __init__(self, what, window):
-        self.what, self.window, self.seen = what, window, None
-
-    def __call__(self):
-        self.seen = geometry(self.window)
-        x, y, width, height = self.seen
+def within_screen(what, window):
+    """Waits until `window` lies within the screen: the program fits it there once it is
+    mapped, and the X server moves it a moment later."""
+    def fits():
+        x, y, width, height = geometry(window)
         return x >= 0 and y >= 0 and x + width <= SCREEN[0] and y + height <= SCREEN[1]
-
-    def __str__(self):
-        return "%s to lie within the %dx%d screen (seen last at %s)" % (self.what, *SCREEN,
-                                                                     self.seen)
+    wait_for("%s to lie within the %dx%d screen" % (what, *SCREEN), fits)
 
 
 def main():
@@ -61,40 +52,20 @@ def main():
     root = tempfile.mkdtemp(prefix="tessaron-small-")
     try:
         work, env = program_folder(root, source, registry)
-        site = os.path.join(root, "site")
-        subprocess.run([rate_site, os.path.join(source, "examples/site"), site], env=env,
-                       check=True, capture_output=True)
-        rating = os.path.join(site, "Sample Creek", "rating.tqdata")
-        transcript = os.path.join(root, "transcript.txt")
-        begin("small screen test", lambda: print("transcript:\n" + open(transcript).read()))
-        with open(transcript, "w") as stdout:
-            run = subprocess.Popen([program, "--script"], cwd=work, env=env,
-                                   stdin=subprocess.PIPE, stdout=stdout,
-                                   stderr=subprocess.DEVNULL, text=True)
-
-        def say(line):
-            run.stdin.write(line + "\n")
-            run.stdin.flush()
+        app = ScriptedProgram("small screen test", program, work, env, root)
+        say, run = app.say, app.run
 
         def said(text, count=1):
-            return lambda: open(transcript).read().count(text) >= count
+            return lambda: app.text().count(text) >= count
 
         try:
-            def frame():
-                if run.poll() is not None:
-                    fail("the program ended before its window showed")
-                found = visible("^" + TITLE + "$")
-                return found[0] if found else None
-            window = wait_for("the main window", frame)
-            say('command OpenDataSession "%s"' % rating)
-            wait_for("the rating to open", said("  -> done"))
+            window = app.main_window()
+            app.open_sample_rating(rate_site, source, root, env)
 
             # The file chooser of an import fits the screen; Escape cancels it.
             say("command OpenFile InstantaneousQ")
             chooser = wait_for("the file chooser", lambda: visible("^Select file"))[0]
-            # GTK gives the chooser a size of its own when it shows; the program fits it then.
-            placed = Placed("the file chooser", chooser)
-            wait_for(placed, placed)
+            within_screen("the file chooser", chooser)
             xdotool("windowfocus", "--sync", chooser)
             xdotool("key", "Escape")
             wait_for("Escape to cancel the file chooser", said("-> cancelled"))
@@ -104,7 +75,7 @@ def main():
             for key, shown in (("ctrl+Prior", "Analysis.htm"), ("ctrl+Tab", "QuickStart.htm")):
                 xdotool("windowfocus", "--sync", window)
                 xdotool("key", key)
-                before = open(transcript).read().count('-> "%s"' % shown)
+                before = app.text().count('-> "%s"' % shown)
                 say(page)
                 wait_for("%s to show %s" % (key, shown), said('-> "%s"' % shown, before + 1))
             code = close_and_wait(run, window)

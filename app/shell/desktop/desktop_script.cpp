@@ -17,6 +17,16 @@ using text::Quoted;
 
 bool IsWord(const ScriptWord& word, const char* text) { return !word.quoted && word.text == text; }
 
+// The page's file and its focused element: tag, place among the document's elements (so
+// that two alike differ) and id or text.
+constexpr char kFocusedElement[] = R"(
+  const page = location.pathname.split("/").pop();
+  const e = document.activeElement;
+  if (!e || e === document.body || e === document.documentElement) return page;
+  const text = (e.id || e.textContent || e.value || "").trim().replace(/\s+/g, " ");
+  const place = [...document.querySelectorAll("*")].indexOf(e);
+  return [page, e.tagName.toLowerCase(), place, text.slice(0, 40)].join(" ").trim();)";
+
 }  // namespace
 
 DesktopScript::DesktopScript(const ui::gtk::DesktopModule& module, ui::gtk::Desktop& desktop,
@@ -74,6 +84,10 @@ bool DesktopScript::RunLine(const std::vector<ScriptWord>& words, std::string* e
     RunJs(dialog ? desktop_.RunningDialog() : last_page_host_, action.text + " js", words[2].text);
     return true;
   }
+  if (IsWord(action, "focus") && words.size() == 1) {
+    Write("focus -> " + FocusText());
+    return true;
+  }
   *error = "unknown action " + Quoted(action.text);
   return false;
 }
@@ -88,6 +102,35 @@ void DesktopScript::RunJs(ui::WindowHandle host, const std::string& lead,
   // Once the page has loaded: the script acts on what the user would see.
   const std::string result = module_.run_page_script(*page, script, 60000);
   Write(lead + " " + Quoted(script) + " -> " + result);
+}
+
+std::string DesktopScript::FocusText() {
+  // Tab in a page moves the focus once the page's process has answered, and past its last
+  // control the window's next widget takes it, whose page answers in turn: the round trip of
+  // a script into the focused page lets those come first. The answer stands once the focus
+  // stays where it was across one.
+  std::string said;
+  for (int round = 0; round < 10; ++round) {
+    loop().ProcessPending();
+    const ui::WindowHandle focus = desktop_.windows().Focus();
+    said = Describe(focus);
+    if (desktop_.windows().Focus() == focus) break;
+  }
+  return said;
+}
+
+std::string DesktopScript::Describe(ui::WindowHandle w) {
+  if (w == ui::WindowHandle::kNone) return "none";
+  if (ui::gtk::WebPage* page = desktop_.PageOf(w)) {
+    return "page " + module_.run_page_script(*page, kFocusedElement, 60000);
+  }
+  const ui::TabStrips& tabs = desktop_.tab_strips();
+  if (tabs.TabCount(w) > 0) return "tabs " + Quoted(tabs.TabText(w, tabs.SelectedTab(w)));
+  const ui::TreeViews& trees = desktop_.tree_views();
+  if (!trees.ItemChildren(w, ui::TreeItem::kNone).empty()) {
+    return "tree " + Quoted(trees.Item(w, trees.SelectedItem(w)).text);
+  }
+  return "window " + Quoted(desktop_.windows().Text(w));
 }
 
 void DesktopScript::ShowPage(ui::WindowHandle host, const std::string& url,

@@ -16,6 +16,10 @@
 //   page js "SCRIPT"                 runs SCRIPT (the body of an async function) in the page
 //                                    shown last, once it has loaded, and writes its result
 //   dialog js "SCRIPT"               the same in the running HTML dialog's page
+//   focus                            writes where the keyboard is: page "FILE TAG N TEXT" (the
+//                                    page's file and its focused element: tag, place in the
+//                                    document, id or text; the file alone for none), tabs
+//                                    "SELECTED TAB", tree "SELECTED ITEM", window "TEXT" or none
 //
 // Values and quoting as in the headless script (docs/headless.md).
 #pragma once
@@ -72,6 +76,10 @@ class DesktopScript final : public ui::ToolkitWrapper,
   void Step();
   bool RunLine(const std::vector<ScriptWord>& words, std::string* error);
   void RunJs(ui::WindowHandle host, const std::string& lead, const std::string& script);
+  // The answer of "focus", once the focus has settled.
+  std::string FocusText();
+  // What has the keyboard in the window `w`, as "focus" writes it.
+  std::string Describe(ui::WindowHandle w);
   void Write(const std::string& line);
 
   const ui::gtk::DesktopModule& module_;

@@ -39,6 +39,10 @@ class DesktopToolkit final : public ToolkitParts<Desktop> {
   // ---- WindowSystem, TabStrips, TreeViews: the window model's, but for these ----
   // Where GTK has put the window.
   Rect Bounds(WindowHandle w) const override;
+  // Gives the keyboard to the window's own widget (a page, tree or tab strip) or else to the
+  // first of its shown descendants, in creation order, that has one: a window that only holds
+  // others never takes the focus itself, so that Tab goes on through what it holds. While the
+  // window or one it lies in is hidden, the focus waits until they show.
   void SetFocus(WindowHandle w) override;
   WindowHandle Focus() const override;
   int PreferredHeight(WindowHandle strip) const override;
@@ -59,8 +63,8 @@ class DesktopToolkit final : public ToolkitParts<Desktop> {
   // A page looks its objects up at each call and starts once its document is ready: nothing
   // to tell it.
   void ObjectsHanded(WindowHandle) override {}
-  // The key reaches the focused web view after the key filter, as any key does: no page
-  // takes a key before its window.
+  // The key reaches the focused web view after the key filter, as any key does (Tab and
+  // Shift+Tab then move the keyboard, web_page.h): no page takes a key before its window.
   bool OfferKey(WindowHandle, const KeyEvent&) override { return false; }
 
   // ---- Painting ----
@@ -161,6 +165,12 @@ class DesktopToolkit final : public ToolkitParts<Desktop> {
   bool DeliverKeyEvent(const KeyEvent& event);
   WindowHandle WindowOfWidget(GtkWidget* widget) const;
   void ArmIdle();
+  // The widget that takes the keyboard for `win` (SetFocus); null when none does.
+  GtkWidget* KeyboardWidget(const Win& win) const;
+  // The window a child lies in; null for a frame or top-level window.
+  const Win* InParent(const Win& win) const;
+  // False when `win` or a window it lies in is hidden.
+  bool Showing(const Win& win) const;
 
   // Tree views.
   // Connects the signals of a new tree view's widgets (desktop_tree_signals.cpp).
@@ -192,6 +202,7 @@ class DesktopToolkit final : public ToolkitParts<Desktop> {
   bool quit_requested_ = false;
   int nesting_ = 0;
   std::vector<WindowHandle> deferred_closes_;
+  WindowHandle focus_wanted_ = WindowHandle::kNone;  // SetFocus on a hidden window, until shown
   std::vector<WindowHandle> dialogs_running_;
   std::map<std::int32_t, guint> timers_;
   std::int32_t next_timer_ = 1;

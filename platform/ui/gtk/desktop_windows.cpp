@@ -215,18 +215,47 @@ void DesktopToolkit::DoShow(Record& record) {
   }
   gtk_widget_show(widget);
   if (win.top) SetActive(win.self);
+  // A focus asked for while the window, or one it lies in, was hidden is given now.
+  for (const Win* w = Find(focus_wanted_); w; w = InParent(*w)) {
+    if (w == &win) {
+      SetFocus(focus_wanted_);
+      break;
+    }
+  }
+}
+
+const DesktopToolkit::Win* DesktopToolkit::InParent(const Win& win) const {
+  return win.kind == WindowKind::kChild ? Find(win.parent) : nullptr;
+}
+
+GtkWidget* DesktopToolkit::KeyboardWidget(const Win& win) const {
+  if (win.page) return win.page->widget();
+  if (win.tree) return win.tree;
+  if (win.role == Role::kTabStrip) return win.outer;
+  for (const WindowHandle child : win.children) {
+    const Win* c = Find(child);
+    if (!c || c->kind != WindowKind::kChild || c->show == ShowState::kHidden) continue;
+    if (GtkWidget* widget = KeyboardWidget(*c)) return widget;
+  }
+  return nullptr;
+}
+
+bool DesktopToolkit::Showing(const Win& win) const {
+  for (const Win* w = &win; w; w = InParent(*w)) {
+    if (w->show == ShowState::kHidden) return false;
+  }
+  return true;
 }
 
 void DesktopToolkit::SetFocus(WindowHandle w) {
-  Win* win = Find(w);
+  focus_wanted_ = WindowHandle::kNone;
+  const Win* win = Find(w);
   if (!win) return;
-  GtkWidget* widget = win->page    ? win->page->widget()
-                      : win->tree  ? win->tree
-                      : win->outer ? win->outer
-                                   : win->client_area;
-  if (!widget) return;
-  gtk_widget_set_can_focus(widget, TRUE);
-  gtk_widget_grab_focus(widget);
+  if (!Showing(*win)) {
+    focus_wanted_ = w;
+    return;
+  }
+  if (GtkWidget* widget = KeyboardWidget(*win)) gtk_widget_grab_focus(widget);
 }
 
 WindowHandle DesktopToolkit::Focus() const {

@@ -240,6 +240,7 @@ WebPage::WebPage(WebSetup& setup, std::function<void(const Variant&)> answer) : 
   g_signal_connect(view_, "decide-policy", G_CALLBACK(&WebPage::OnDecidePolicy), this);
   g_signal_connect(view_, "web-process-terminated", G_CALLBACK(&WebPage::OnTerminated), this);
   g_signal_connect(view_, "create", G_CALLBACK(&WebPage::OnCreate), this);
+  ConnectKeyboard();
 
   PageBridge::Host host;
   host.options = &setup_.options();

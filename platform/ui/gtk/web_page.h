@@ -81,6 +81,17 @@ class WebPage {
   static GtkWidget* OnCreate(WebKitWebView* view, WebKitNavigationAction* action, gpointer self);
   void RunScript(const std::string& script);
 
+  // ---- The keyboard (web_page_keyboard.cpp) ----
+  // Tab and Shift+Tab move between the page's controls, then on to the window's widgets.
+  void ConnectKeyboard();
+  static gboolean OnKey(GtkWidget* view, GdkEventKey* event, gpointer self);
+  // GTK's focus chain reaches the view: coming in, the keyboard goes to the page's first
+  // control (last, backwards); asked again while it has it, the chain goes on past the view.
+  static gboolean OnFocus(GtkWidget* view, GtkDirectionType direction, gpointer self);
+  // Moves the page's focus to its next or previous control (from outside the page when
+  // `entering`); past the last or first, the window's next or previous widget takes it.
+  void MoveFocus(bool forward, bool entering);
+
   WebSetup& setup_;
   WebKitUserContentManager* content_ = nullptr;
   WebKitWebView* view_ = nullptr;
