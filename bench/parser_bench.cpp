@@ -19,11 +19,16 @@
 // keys (about 50 ms).
 //
 // Memory of the import (BM_ImportMemory, median of three default runs; the table 54.0 MB,
-// 9 bytes a value): with the table's arrays and rows zero-filled before they were written the
-// peak was 138.6 MB, 2.57 times the table; written without clearing, 129.6 MB, 2.40 times,
-// which is all that is held when the last row converts: the table, the file's text (39.8 MB,
-// 0.74 times) and its indexes (36 MB: line starts, row lines and row cell counts 4 MB each,
-// cell ends 24 MB). After Free the table alone is held (1.00 times).
+// 9 bytes a value). Before, the peak was 129.6 to 129.9 MB, 2.40 times the table: at the
+// last row's conversion the table, the file's text (39.8 MB, 0.74 times) and its indexes
+// (36 MB: line starts, row lines and row cell counts 4 MB each, cell ends 24 MB) were all
+// held. Now the rows are converted from a cell index handed over to the conversion, which
+// gives each 65,536 rows' cells back to the kernel once passed (the Parser cuts its lines
+// again if its columns are looked at later), and the peak is 93.4 MB, 1.73 times: the
+// table, the text and its line starts, which the Parser keeps until the next Read. Sorted by
+// Stage the peak was 155.8 MB (2.88 times, measured alone) and is 121.3 MB (2.25 times):
+// the sort's keys and rows (16 bytes a row) and its merge buffer are held beside the table.
+// After Free the table alone is held in file order (1.00 times).
 #include "tessaronlib/parser.h"
 
 #include <benchmark/benchmark.h>
@@ -149,10 +154,10 @@ double StatusBytes(const std::string& key) {
 // The import as the program makes it (Read, Parse, GetSampleTable, then Free), once in a
 // fresh process's heap, with the resident memory it takes beside what there was before:
 // "peak_MB" at the most (the kernel's high-water mark, reset first), "kept_MB" with the
-// table made and the Parser still holding the text and its cells (as it did before Free),
-// "held_MB" after Free; each also over the table's own bytes (9 a value).
-void BM_ImportMemory(benchmark::State& state) {
-  auto parser = NewParser("");
+// table made and the Parser still holding the text (as it does until Free), "held_MB"
+// after Free; each also over the table's own bytes (9 a value).
+void BM_ImportMemory(benchmark::State& state, const char* sort_by) {
+  auto parser = NewParser(sort_by);
   double peak = 0, kept = 0, held = 0, table_bytes = 0;
   for (auto _ : state) {
     std::ofstream("/proc/self/clear_refs") << "5";  // resets the high-water mark
@@ -178,7 +183,10 @@ void BM_ImportMemory(benchmark::State& state) {
   state.counters["kept_per_table"] = kept / table_bytes;
   state.counters["held_per_table"] = held / table_bytes;
 }
-BENCHMARK(BM_ImportMemory)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_CAPTURE(BM_ImportMemory, file_order, "")->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_CAPTURE(BM_ImportMemory, sorted_by_stage, "Stage")
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 void BM_Read(benchmark::State& state) {
   auto parser = NewParser("");
@@ -200,8 +208,13 @@ BENCHMARK(BM_Parse)->Unit(benchmark::kMillisecond);
 void BM_SampleTable(benchmark::State& state) {
   auto parser = NewParser("");
   Read(parser.get(), state);
-  Parse(parser.get());
-  for (auto _ : state) Table(parser.get(), state);
+  for (auto _ : state) {
+    // A table reads cells that it then gives back; each is made of a parse of its own.
+    state.PauseTiming();
+    Parse(parser.get());
+    state.ResumeTiming();
+    Table(parser.get(), state);
+  }
   state.SetItemsProcessed(state.iterations() * kLines);
 }
 BENCHMARK(BM_SampleTable)->Unit(benchmark::kMillisecond);

@@ -1,5 +1,8 @@
 #include "textimport/cell_index.h"
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <algorithm>
 
 #include "textimport/byte_words.h"
@@ -14,6 +17,15 @@ bool SkipsLine(const TextLines& lines, std::size_t i, unsigned char skip_charact
   if (line.empty()) return false;
   if (skip_character < 0x80) return static_cast<unsigned char>(line.front()) == skip_character;
   return FirstCharacter(line, lines.IsUtf8(i)) == Cp1252Character(skip_character);
+}
+
+// Hands the whole pages within [from, to) back to the kernel; what they held reads as zeros
+// if touched again.
+void ReleasePages(const void* from, const void* to) {
+  static const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+  const std::uintptr_t start = (reinterpret_cast<std::uintptr_t>(from) + page - 1) & ~(page - 1);
+  const std::uintptr_t end = reinterpret_cast<std::uintptr_t>(to) & ~(page - 1);
+  if (end > start) ::madvise(reinterpret_cast<void*>(start), end - start, MADV_DONTNEED);
 }
 
 }  // namespace
@@ -122,6 +134,14 @@ CellIndex::CellIndex(std::shared_ptr<const TextLines> lines, const Delimiters& d
   for (std::size_t r = rows(); r-- > 0 && ended < most;) {
     for (; ended < CellCount(r); ++ended) column_length_[ended] = r + 1;
   }
+}
+
+void CellIndex::ReleaseRowsBefore(std::size_t r) {
+  r = std::min(r, rows());
+  const std::uint32_t cells = row_cells_[r];
+  ReleasePages(row_lines_.data(), row_lines_.data() + r);
+  ReleasePages(row_cells_.data(), row_cells_.data() + r);
+  ReleasePages(cell_ends_.data(), cell_ends_.data() + cells);
 }
 
 std::optional<std::string_view> CellIndex::Cell(std::size_t k, std::size_t r) const {

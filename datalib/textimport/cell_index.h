@@ -115,6 +115,11 @@ class CellIndex {
     return row;
   }
 
+  // Gives the memory of the rows before `r` back to the system, for a reader that passes
+  // each row once in order: afterwards those rows must not be read (their cells, lines and
+  // encoding are gone); later rows, rows(), columns() and ColumnLength stay as they were.
+  void ReleaseRowsBefore(std::size_t r);
+
   // Cell (k, r) as bytes of the file (not converted: see IsUtf8): nullopt when column k
   // ends before row r (or there is no such column); " " for an empty cell or a row
   // without a cell k before the column's end.

@@ -11,14 +11,9 @@
 
 #include "base/collection.h"
 #include "com/object.h"
-#include "textimport/cell_index.h"
+#include "textimport/parsed_columns.h"
 
 namespace tessaronlib {
-
-// The last parse of a Parser, shared with its views.
-struct ParsedColumns {
-  std::shared_ptr<const CellIndex> cells = std::make_shared<const CellIndex>();
-};
 
 class ColumnsView : public ComObject<ColumnsView, ICollection> {
  public:
@@ -56,7 +51,7 @@ class ColumnsView : public ComObject<ColumnsView, ICollection> {
   HRESULT LoadIni(const std::string& path, VARIANT_BOOL* ok) override;
 
  private:
-  const CellIndex& Cells() const { return *parse_->cells; }
+  const CellIndex& Cells() const { return parse_->cells(); }
   std::size_t Count() const;
   // The position a key names: nullopt for a name or a position outside the items; a key of
   // another type is DISP_E_TYPEMISMATCH.

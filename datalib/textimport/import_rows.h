@@ -34,7 +34,9 @@ struct RowColumns {
 // cell of every value column holds a number (CellNumber). With `sort_by`, the rows are
 // ordered by that column's number, stably, a cell without a number first. A row's sample
 // number is its position in that order, from 1, counting the rows not taken. Answers how
-// many rows were taken: they are the first that many elements of each span.
-std::size_t ImportRows(const CellIndex& cells, const TableSources& sources, const RowColumns& out);
+// many rows were taken: they are the first that many elements of each span. Each row of
+// `cells` is read once, in order, and released once passed (CellIndex::ReleaseRowsBefore):
+// afterwards none of its rows can be read.
+std::size_t ImportRows(CellIndex& cells, const TableSources& sources, const RowColumns& out);
 
 }  // namespace tessaronlib

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <numeric>
 #include <string>
 #include <vector>
 
@@ -16,7 +18,7 @@ CellIndex Parse(const std::string& text) {
   Delimiters::Choice d;
   d.comma = true;
   return CellIndex(std::make_shared<const TextLines>(std::move(*lines)), Delimiters(d),
-                   LineRange{0, 1000});
+                   LineRange{0, 1 << 30});
 }
 
 // The rows taken, as one vector per table column.
@@ -26,7 +28,7 @@ struct ImportedRows {
   std::vector<double> times;
 };
 
-ImportedRows Import(const CellIndex& cells, const TableSources& sources) {
+ImportedRows Import(CellIndex cells, const TableSources& sources) {
   const std::size_t rows = cells.columns() > 0 ? cells.ColumnLength(0) : 0;
   ImportedRows got{std::vector<double>(rows), {}, std::vector<double>(rows)};
   got.values.assign(sources.values.size(), std::vector<double>(rows));
@@ -65,24 +67,55 @@ TEST(ImportRowsTest, TakesRowsWhoseValueCellsAreNumbers) {
 
 TEST(ImportRowsTest, SortsStablyByOneValueColumn) {
   // Value columns: parsed 0 (Stage) and 2 (VelocityX); parsed column 1 tags the row.
-  const CellIndex cells = Parse("3,a,30\n-1,b,10\n2,c,20\n2,d,21\nx,e,0\n1,f,n/a\n");
+  CellIndex cells = Parse("3,a,30\n-1,b,10\n2,c,20\n2,d,21\nx,e,0\n1,f,n/a\n");
   TableSources sources;
   sources.values = {0, 2};
   sources.sort_by = 0;
-  const ImportedRows rows = Import(cells, sources);
+  const ImportedRows rows = Import(std::move(cells), sources);
   // Order: x (no number first), -1, 1 (not taken), 2, 2 (file order kept), 3.
   EXPECT_EQ(rows.sample_numbers, (std::vector<double>{2, 4, 5, 6}));
   EXPECT_EQ(rows.values[0], (std::vector<double>{-1, 2, 2, 3}));
   EXPECT_EQ(rows.values[1], (std::vector<double>{10, 20, 21, 30}));
 }
 
+// The rows' cells are released as the pass goes: every row of a file spanning several
+// releases still converts, in file order and sorted (whose keys are read in the pass).
+TEST(ImportRowsTest, RowsPastSeveralReleasesOfTheirCells) {
+  constexpr int kRows = 200'003;
+  std::string text;
+  std::vector<double> stage, numbers;
+  for (int i = 0; i < kRows; ++i) {
+    if (i % 1000 == 7) {
+      text += "x,n/a\n";
+      continue;
+    }
+    text += std::to_string(i) + "," + std::to_string(kRows - i) + "\n";
+    stage.push_back(kRows - i);
+    numbers.push_back(i + 1);
+  }
+  TableSources sources;
+  sources.values = {1};
+  const ImportedRows in_order = Import(Parse(text), sources);
+  EXPECT_EQ(in_order.sample_numbers, numbers);
+  EXPECT_EQ(in_order.values[0], stage);
+
+  sources.sort_by = 0;
+  const ImportedRows sorted = Import(Parse(text), sources);
+  std::reverse(stage.begin(), stage.end());
+  EXPECT_EQ(sorted.values[0], stage);
+  // The rows without a number come first: the taken ones are numbered after them.
+  std::vector<double> after(stage.size());
+  std::iota(after.begin(), after.end(), kRows - stage.size() + 1.0);
+  EXPECT_EQ(sorted.sample_numbers, after);
+}
+
 TEST(ImportRowsTest, TimesFromTheDateSources) {
-  const CellIndex cells = Parse("20070301,1230,1.5\n20070302,0005,1.6\n");
+  CellIndex cells = Parse("20070301,1230,1.5\n20070302,0005,1.6\n");
   TableSources sources;
   sources.values = {2};
   sources.dates[static_cast<std::size_t>(DateField::kYearMonthDay)] = 0;
   sources.dates[static_cast<std::size_t>(DateField::kHourMinute)] = 1;
-  const ImportedRows rows = Import(cells, sources);
+  const ImportedRows rows = Import(std::move(cells), sources);
   EXPECT_EQ(rows.times, (std::vector<double>{*text::DateFromParts({2007, 3, 1, 12, 30, 0}),
                                              *text::DateFromParts({2007, 3, 2, 0, 5, 0})}));
 }

@@ -208,7 +208,7 @@ HRESULT Parser::Read(const std::string& path, VARIANT_BOOL* result) {
     auto held = std::make_shared<const TextLines>(std::move(*lines));
     WriteLongSetting(settings_.get(), kEndLineIndex, static_cast<LONG>(held->size()) - 1);
     lines_ = std::move(held);
-    parsed_->cells = std::make_shared<const CellIndex>();
+    parsed_->Clear();
     file_path_ = path;
     *result = VARIANT_TRUE;
     return S_OK;
@@ -217,7 +217,7 @@ HRESULT Parser::Read(const std::string& path, VARIANT_BOOL* result) {
 
 HRESULT Parser::Free() {
   lines_ = std::make_shared<const TextLines>();
-  parsed_->cells = std::make_shared<const CellIndex>();
+  parsed_->Clear();
   return S_OK;
 }
 
@@ -226,8 +226,8 @@ HRESULT Parser::Parse(VARIANT_BOOL* result) {
   *result = VARIANT_FALSE;
   return ComBoundary(kIid, kSource, [&] {
     const ParseSettings s = ReadParseSettings(settings_.get());
-    parsed_->cells = std::make_shared<const CellIndex>(lines_, Delimiters(s.delimiters), s.lines);
-    if (const auto wide = parsed_->cells->too_wide_line()) {
+    parsed_->Parse(lines_, Delimiters(s.delimiters), s.lines);
+    if (const auto wide = parsed_->cells().too_wide_line()) {
       SetTooManyColumns(*wide);
       return S_OK;
     }

@@ -1,6 +1,7 @@
 // Parser: the COM class behind IParser. The file read is held as TextLines, the last parse
-// as a CellIndex shared with the Columns view; the settings are a Base collection (or a
-// template's, when one is applied).
+// as ParsedColumns shared with the Columns view (its cell index handed to the table, and cut
+// again when looked at later); the settings are a Base collection (or a template's, when
+// one is applied).
 #pragma once
 
 #include "textimport/columns_view_object.h"

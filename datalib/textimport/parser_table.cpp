@@ -63,20 +63,20 @@ bool AnyColumnFormatted(const std::vector<ComPtr<ICollection>>& formats) {
 }  // namespace
 
 ComPtr<ISampleTable> Parser::BuildTable(bool check_headers) {
-  const std::shared_ptr<const CellIndex> cells = parsed_->cells;
-  if (const auto wide = cells->too_wide_line()) {
+  const CellIndex& parsed = parsed_->cells();
+  if (const auto wide = parsed.too_wide_line()) {
     SetTooManyColumns(*wide);
     return nullptr;
   }
-  if (cells->columns() == 0) {
+  if (parsed.columns() == 0) {
     SetError("ParserNoColumnsToParse");
     return nullptr;
   }
-  if (cells->ColumnLength(0) == 0) {
+  if (parsed.ColumnLength(0) == 0) {
     SetError("ParserNoSamplesToParse");
     return nullptr;
   }
-  const std::vector<ComPtr<ICollection>> formats = FormatsOf(settings_.get(), cells->columns());
+  const std::vector<ComPtr<ICollection>> formats = FormatsOf(settings_.get(), parsed.columns());
   if (check_headers && !AnyColumnFormatted(formats)) {
     SetError("ParserNoFormattedColumns");
     return nullptr;
@@ -84,7 +84,7 @@ ComPtr<ISampleTable> Parser::BuildTable(bool check_headers) {
 
   std::vector<base_calls::ColumnSpec> layout{{"SampleNumber", "", "LONG"}};
   TableSources sources;
-  for (std::size_t k = 0; k < cells->columns(); ++k) {
+  for (std::size_t k = 0; k < parsed.columns(); ++k) {
     ICollection* format = formats[k].get();
     std::string field = ReadTextSetting(format, "FieldName");
     std::string unit = ReadTextSetting(format, "UnitName");
@@ -102,7 +102,7 @@ ComPtr<ISampleTable> Parser::BuildTable(bool check_headers) {
 
   // The rows are written straight into one array per table column, each of which then
   // becomes its column whole: neither the arrays nor the table's rows are cleared first.
-  const std::size_t most = cells->ColumnLength(0);
+  const std::size_t most = parsed.ColumnLength(0);
   std::vector<ComPtr<IDoubleArray>> arrays;
   for (std::size_t c = 0; c < layout.size(); ++c) {
     arrays.push_back(base_calls::MakeArrayForOverwrite(most));
@@ -113,7 +113,10 @@ ComPtr<ISampleTable> Parser::BuildTable(bool check_headers) {
     out.values.push_back(base_calls::ArrayData(arrays[c + 1].get()));
   }
   out.times = base_calls::ArrayData(arrays.back().get());
-  const auto count = static_cast<LONG>(ImportRows(*cells, sources, out));
+  // The rows are read from an index of their own, whose memory goes back to the system as
+  // they are passed, so that the cells are not held beside the whole table; a later look at
+  // the columns cuts the lines again.
+  const auto count = static_cast<LONG>(ImportRows(*parsed_->Take(), sources, out));
   ComPtr<ISampleTable> table = base_calls::MakeTable(layout);
   base_calls::AddRowsForOverwrite(table.get(), count);
   // By position: two value columns may share a name. Every value taken is valid.

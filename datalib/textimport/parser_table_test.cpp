@@ -126,6 +126,24 @@ TEST(ParserTableTest, RowsWhoseValueCellsAreNumbers) {
   EXPECT_EQ(Values(table.get(), Variant("Stage")), (std::vector<double>{1, 12, 0, 1, -0.002}));
 }
 
+// A table is made from cells of its own: the parse still shows every cell afterwards (also
+// through a view taken before), and the same table comes again.
+TEST(ParserTableTest, TheParseOutlivesTheTablesMadeOfIt) {
+  auto parser = Parsed("a,3\nb,-1\nc,n/a\n");
+  Format(parser.get(), 2, "Stage", "m");
+  parser->put_SortByParameter("Stage");
+  ComPtr<IDispatch> view;
+  parser->get_Columns(view.put());
+  const std::vector<std::vector<std::string>> cells{{"a", "b", "c"}, {"3", "-1", "n/a"}};
+  for (int round = 0; round < 2; ++round) {
+    auto table = Table(parser.get());
+    ASSERT_TRUE(table) << round;
+    EXPECT_EQ(Values(table.get(), Variant("Stage")), (std::vector<double>{-1, 3})) << round;
+    EXPECT_EQ(Values(table.get(), Variant("SampleNumber")), (std::vector<double>{2, 3})) << round;
+    EXPECT_EQ(CellsOf(view.get()), cells) << round;
+  }
+}
+
 TEST(ParserTableTest, SortsByTheValueColumnNamedExactly) {
   const std::string text = "a,3\nb,-1\nc,2\nd,2\n";
   const struct {
