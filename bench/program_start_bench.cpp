@@ -12,7 +12,7 @@
 //           (cairo, pango, libgsf, libxml2 and theirs), and no registry rewritten at a start
 //           that changes nothing in it; what is left is mostly the dynamic loader mapping and
 //           relocating those libraries (80 % of the program's CPU time in a profile)
-//   now:    program 67 to 96 ms, empty program 12 to 19 ms (5.0x to 5.8x, three runs at a load
+//   then:   program 67 to 96 ms, empty program 12 to 19 ms (5.0x to 5.8x, three runs at a load
 //           of 11 to 12): the platform library links libxml2 alone and loads cairo, Pango,
 //           libgsf, GLib and gdk-pixbuf at their first call, so a start maps 12 libraries; and
 //           unchanged settings are not written again at the exit (two fsyncs). The same binary
@@ -21,6 +21,18 @@
 //           faults and the loader's relocations of libstdc++, libxml2 with ICU and our own
 //           libraries and modules (70 % of a profile), reading the settings, language file
 //           and registry the rest
+//   now:    program 54 to 70 ms, empty program 13 to 16 ms (3.9x to 5.0x, three runs at a load
+//           of 44; the code of before, one run at a load of 17: 84 ms against 17 ms, 4.9x). A
+//           page touched for the first time costs 20 to 100 us on this machine, so a start's
+//           time follows its page faults (perf stat): 418 before, 364 now, the empty program 47.
+//           A start's registration already in place is checked against the tree read (no lock,
+//           no copy of the tree, no text compared), the language file is built from the
+//           parser's events (no tree of libxml2's own copied), and the modules export only
+//           their entry points. Where the faults go: up to main 208 (the empty program's 47,
+//           libstdc++ 65, libxml2 with ICU, zlib and lzma 68, our libraries and the program
+//           28), then reading the registry about 45, loading the modules about 20, the language
+//           file about 20, the settings about 12 and the rest spread. A program that only
+//           links libstdc++ is already 1.6x the empty one, one that links libxml2 2.9x
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <spawn.h>

@@ -89,9 +89,14 @@ function(tessaron_soname variable library)
 endfunction()
 
 # tessaron_com_module(<target>)
-# Registers a COM in-process server into the build's registry after each build of it.
+# Registers a COM in-process server into the build's registry after each build of it. The
+# module exports only its four entry points (com_module.map): its own code binds inside it, so
+# that loading it resolves no symbol of its own by name and maps no table of its names.
 function(tessaron_com_module target)
-  set_target_properties(${target} PROPERTIES PREFIX "lib")
+  set_target_properties(${target} PROPERTIES PREFIX "lib"
+                        LINK_DEPENDS ${PROJECT_SOURCE_DIR}/cmake/com_module.map)
+  target_link_options(${target} PRIVATE
+                      "LINKER:--version-script=${PROJECT_SOURCE_DIR}/cmake/com_module.map")
   add_custom_command(TARGET ${target} POST_BUILD
     COMMAND ${CMAKE_COMMAND} -E env KESTRIN_REGISTRY=${TESSARON_REGISTRY}
             $<TARGET_FILE:regsvr> $<TARGET_FILE:${target}>

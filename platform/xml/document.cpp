@@ -42,61 +42,98 @@ using detail::Tree;
 // Children below this count are searched in order; above it through the element's index.
 constexpr std::size_t kIndexedChildren = 8;
 
-struct ParseState {
-  bool doctype = false;
-};
-
-// A document type declaration stops the parser before any of its declarations is read.
-void RefuseDoctype(void* ctx, const xmlChar*, const xmlChar*, const xmlChar*) {
-  auto* ctxt = static_cast<xmlParserCtxtPtr>(ctx);
-  static_cast<ParseState*>(ctxt->_private)->doctype = true;
-  xmlStopParser(ctxt);
-}
-
-std::string AsText(const xmlChar* s) { return s ? reinterpret_cast<const char*>(s) : ""; }
-
+// Builds the tree from the parser's events as it reads, so that no tree of the parser's own
+// is built and copied. After the first bound exceeded it builds nothing more; the parse goes
+// on, so that a malformed document is reported as such whatever its size.
 class Builder {
  public:
   Builder(const Limits& limits, Tree* tree) : limits_(limits), tree_(tree) {}
 
-  // Copies the element `source` and its content; false with *error set when a bound is
-  // exceeded.
-  bool Copy(const xmlNode* source, int depth, std::string* error) {
-    if (depth > limits_.max_depth) {
-      *error = "elements are nested more than " + std::to_string(limits_.max_depth) + " deep";
-      return false;
-    }
-    if (tree_->nodes.size() >= limits_.max_elements) {
-      *error = "more than " + std::to_string(limits_.max_elements) + " elements";
-      return false;
-    }
-    const auto self = static_cast<std::uint32_t>(tree_->nodes.size());
-    tree_->nodes.emplace_back();
-    std::string name = AsText(source->name);
-    if (source->ns && source->ns->prefix) name = AsText(source->ns->prefix) + ":" + name;
-    tree_->nodes[self].name = std::move(name);
-    for (const xmlNode* n = source->children; n; n = n->next) {
-      if (n->type == XML_ELEMENT_NODE) {
-        const auto child = static_cast<std::uint32_t>(tree_->nodes.size());
-        if (!Copy(n, depth + 1, error)) return false;
-        tree_->nodes[self].children.push_back(child);
-        tree_->nodes[self].content.push_back({child, {}});
-      } else if (n->type == XML_TEXT_NODE || n->type == XML_CDATA_SECTION_NODE) {
-        auto& content = tree_->nodes[self].content;
-        if (!content.empty() && content.back().child == detail::kNoChild) {
-          content.back().text += AsText(n->content);
-        } else {
-          content.push_back({detail::kNoChild, AsText(n->content)});
-        }
-      }
-    }
-    return true;
+  // Handlers for the parser's events; `ctx` is the parser context, whose _private is the
+  // Builder.
+  static void StartElement(void* ctx, const xmlChar* localname, const xmlChar* prefix,
+                           const xmlChar*, int, const xmlChar**, int, int, const xmlChar**) {
+    Of(ctx).Start(localname, prefix);
+  }
+  static void EndElement(void* ctx, const xmlChar*, const xmlChar*, const xmlChar*) {
+    Builder& b = Of(ctx);
+    if (!b.open_.empty()) b.open_.pop_back();
+  }
+  static void Characters(void* ctx, const xmlChar* text, int length) {
+    Of(ctx).Text(std::string_view(reinterpret_cast<const char*>(text), length));
+  }
+  // A document type declaration stops the parser before any of its declarations is read.
+  static void RefuseDoctype(void* ctx, const xmlChar*, const xmlChar*, const xmlChar*) {
+    Of(ctx).doctype_ = true;
+    xmlStopParser(static_cast<xmlParserCtxtPtr>(ctx));
   }
 
+  bool doctype() const { return doctype_; }
+  // Why the tree is incomplete; empty when no bound was exceeded.
+  const std::string& error() const { return error_; }
+
  private:
+  static Builder& Of(void* ctx) {
+    return *static_cast<Builder*>(static_cast<xmlParserCtxtPtr>(ctx)->_private);
+  }
+
+  void Start(const xmlChar* localname, const xmlChar* prefix) {
+    if (!error_.empty() || (!open_.empty() && open_.back() == kNoElement)) {
+      open_.push_back(kNoElement);  // below an element not built: nothing is
+      return;
+    }
+    if (open_.size() + 1 > static_cast<std::size_t>(limits_.max_depth)) {
+      error_ = "elements are nested more than " + std::to_string(limits_.max_depth) + " deep";
+    } else if (tree_->nodes.size() >= limits_.max_elements) {
+      error_ = "more than " + std::to_string(limits_.max_elements) + " elements";
+    }
+    if (!error_.empty() || (open_.empty() && !tree_->nodes.empty())) {
+      open_.push_back(kNoElement);
+      return;
+    }
+    const auto self = static_cast<std::uint32_t>(tree_->nodes.size());
+    Node& node = tree_->nodes.emplace_back();
+    if (prefix) node.name = std::string(AsText(prefix)) + ":";
+    node.name += AsText(localname);
+    if (!open_.empty()) {
+      Node& parent = tree_->nodes[open_.back()];
+      parent.children.push_back(self);
+      parent.content.push_back({self, {}});
+    }
+    open_.push_back(self);
+  }
+
+  void Text(std::string_view text) {
+    if (!error_.empty() || open_.empty() || open_.back() == kNoElement) return;
+    auto& content = tree_->nodes[open_.back()].content;
+    if (!content.empty() && content.back().child == detail::kNoChild) {
+      content.back().text += text;
+    } else {
+      content.push_back({detail::kNoChild, std::string(text)});
+    }
+  }
+
+  static std::string_view AsText(const xmlChar* s) { return reinterpret_cast<const char*>(s); }
+
+  static constexpr std::uint32_t kNoElement = UINT32_MAX;
   const Limits& limits_;
   Tree* tree_;
+  std::vector<std::uint32_t> open_;  // the elements open, innermost last
+  bool doctype_ = false;
+  std::string error_;
 };
+
+// The start tags in `bytes` (a few more when comments or CDATA sections hold some), at most
+// `most`: the node list is allocated once, not grown through copies of itself.
+std::size_t StartTags(std::string_view bytes, std::size_t most) {
+  std::size_t count = 0;
+  for (std::size_t at = bytes.find('<'); at != std::string_view::npos && count < most;
+       at = bytes.find('<', at + 1)) {
+    const char next = at + 1 < bytes.size() ? bytes[at + 1] : '/';
+    if (next != '/' && next != '!' && next != '?') ++count;
+  }
+  return count;
+}
 
 // The index is built once the node list no longer moves, since it points into the names.
 void BuildIndexes(Tree* tree) {
@@ -195,28 +232,39 @@ bool Document::LoadFromBytes(std::string_view bytes, const Limits& limits) {
     error_ = "out of memory";
     return false;
   }
-  ParseState state;
-  ctxt->_private = &state;
-  ctxt->sax->internalSubset = RefuseDoctype;
+  auto tree = std::make_unique<Tree>();
+  tree->nodes.reserve(StartTags(bytes, limits.max_elements));
+  Builder builder(limits, tree.get());
+  ctxt->_private = &builder;
+  xmlSAXHandler* sax = ctxt->sax;
+  sax->internalSubset = Builder::RefuseDoctype;
+  sax->startElementNs = Builder::StartElement;
+  sax->endElementNs = Builder::EndElement;
+  // Character data of every kind, white space included, is text; comments and processing
+  // instructions are left out.
+  sax->characters = Builder::Characters;
+  sax->ignorableWhitespace = Builder::Characters;
+  sax->cdataBlock = Builder::Characters;
+  sax->comment = nullptr;
+  sax->processingInstruction = nullptr;
   // No network, no entity substitution, no DTD loading or defaulted attributes; the parser
   // keeps its own depth and size guards (no XML_PARSE_HUGE).
   const int options = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
   xmlDocPtr doc = xmlCtxtReadMemory(ctxt, bytes.data(), static_cast<int>(bytes.size()), nullptr,
                                     nullptr, options);
   bool ok = false;
-  if (state.doctype) {
+  if (builder.doctype()) {
     error_ = "document type declarations are refused";
   } else if (!doc || !ctxt->wellFormed) {
     error_ = ParserMessage(ctxt);
-  } else if (const xmlNode* root = xmlDocGetRootElement(doc); !root) {
+  } else if (tree->nodes.empty()) {
     error_ = "no document element";
+  } else if (!builder.error().empty()) {
+    error_ = builder.error();
   } else {
-    auto tree = std::make_unique<Tree>();
-    if (Builder(limits, tree.get()).Copy(root, 1, &error_)) {
-      BuildIndexes(tree.get());
-      tree_ = std::move(tree);
-      ok = true;
-    }
+    BuildIndexes(tree.get());
+    tree_ = std::move(tree);
+    ok = true;
   }
   if (doc) xmlFreeDoc(doc);
   xmlFreeParserCtxt(ctxt);

@@ -57,6 +57,25 @@ TEST(XmlDocumentTest, FindsSectionsAndKeysOfALanguageFile) {
   EXPECT_NE(root.FirstChild("Errors").Text().find("Open a rating first."), std::string::npos);
 }
 
+// What a name and a text are made of: the prefix as written, bound or not; character data
+// of every kind joined across comments and processing instructions; attributes not at all.
+TEST(XmlDocumentTest, NamesKeepTheirPrefixAndTextsJoinTheirPieces) {
+  xml::Document doc;
+  ASSERT_TRUE(doc.LoadFromBytes(
+      "<k:root xmlns:k=\"urn:k\" xmlns=\"urn:d\">\n"
+      "  <Step a=\"ignored\">one<!-- c --> &lt;two&gt;<?pi x?><![CDATA[ & three]]>&#x41;</Step>\n"
+      "  <u:Free>free</u:Free><k:Bound/>\n"
+      "</k:root>"))
+      << doc.error();
+  const xml::Element root = doc.Root();
+  EXPECT_EQ(root.Name(), "k:root");
+  EXPECT_EQ(root.FirstChild("Step").Text(), "one <two> & threeA");
+  std::vector<std::string> names;
+  for (const xml::Element child : root.Children()) names.emplace_back(child.Name());
+  EXPECT_EQ(names, (std::vector<std::string>{"Step", "u:Free", "k:Bound"}));
+  EXPECT_EQ(root.Text(), "\n  one <two> & threeA\n  free\n");
+}
+
 TEST(XmlDocumentTest, ManyKeysAreFoundByNameFirstOneWinning) {
   std::string text = "<root><Texts>";
   for (int i = 0; i < 100; ++i) {
@@ -101,6 +120,7 @@ TEST(XmlDocumentTest, RefusesWhatCouldFetchExpandOrExhaust) {
       {"text only", "just text", "line 1"},
       {"empty", "", ""},
       {"too deep", deep, "nested more than 64"},
+      {"too deep and malformed after", deep + "<", "line 1"},
       {"too many elements", many, "more than 10 elements", ten_elements},
   };
   for (const Case& c : cases) {

@@ -1,6 +1,7 @@
 #include "class_registration.h"
 
 #include "com/guid.h"
+#include "registry_file.h"
 
 namespace registry::detail {
 namespace {
@@ -24,36 +25,59 @@ void RemoveProgId(Node& root, const std::string& progid, const CLSID& clsid) {
 
 std::string ClassKey(const ClassEntry& c) { return "CLSID\\" + GuidToString(c.clsid); }
 
-bool SetKeyValue(Node& root, const std::string& key, std::string_view name,
-                 std::string_view value) {
-  Node* n = Create(root, key);
-  if (!n) return false;
-  n->SetValue(name, value);
+void KeyWrites::Create(std::string key) { writes_.push_back({std::move(key), std::nullopt}); }
+
+void KeyWrites::Set(std::string key, std::string_view name, std::string_view value) {
+  writes_.push_back({std::move(key), std::pair(std::string(name), std::string(value))});
+}
+
+bool KeyWrites::ApplyTo(Node& root) const {
+  for (const Write& w : writes_) {
+    Node* n = detail::Create(root, w.key);
+    if (!n) return false;
+    if (w.value) n->SetValue(w.value->first, w.value->second);
+  }
   return true;
 }
 
-bool WriteClass(Node& root, const ClassEntry& c, std::string_view server_key,
+bool KeyWrites::PresentIn(const Node& root) const {
+  for (const Write& w : writes_) {
+    const Node* n = Find(root, w.key);
+    if (!n) return false;
+    if (!w.value) continue;
+    const std::string* v = n->Value(w.value->first);
+    if (!v || *v != w.value->second) return false;
+  }
+  return true;
+}
+
+HRESULT Write(const KeyWrites& writes) {
+  std::shared_ptr<const Node> current;
+  if (Snapshot(&current) == S_OK && writes.PresentIn(*current)) return S_FALSE;
+  return Edit([&](Node& root) { return writes.ApplyTo(root) ? S_OK : E_INVALIDARG; });
+}
+
+void WriteClass(KeyWrites* writes, const ClassEntry& c, std::string_view server_key,
                 const std::string& path, const TypeLibEntry* typelib) {
   const std::string key = ClassKey(c);
   const std::string server = key + "\\" + std::string(server_key);
   const std::string clsid = GuidToString(c.clsid);
-  bool ok = SetKeyValue(root, key, "", c.description);
-  ok = ok && SetKeyValue(root, server, "", path);
-  ok = ok && SetKeyValue(root, server, "ThreadingModel", "Apartment");
+  writes->Set(key, "", c.description);
+  writes->Set(server, "", path);
+  writes->Set(server, "ThreadingModel", "Apartment");
   if (!c.progid.empty()) {
-    ok = ok && SetKeyValue(root, key + "\\ProgID", "", c.progid);
-    ok = ok && SetKeyValue(root, c.progid, "", c.description);
-    ok = ok && SetKeyValue(root, c.progid + "\\CLSID", "", clsid);
+    writes->Set(key + "\\ProgID", "", c.progid);
+    writes->Set(c.progid, "", c.description);
+    writes->Set(c.progid + "\\CLSID", "", clsid);
   }
   if (!c.version_independent_progid.empty()) {
     const std::string& vi = c.version_independent_progid;
-    ok = ok && SetKeyValue(root, key + "\\VersionIndependentProgID", "", vi);
-    ok = ok && SetKeyValue(root, vi, "", c.description);
-    ok = ok && SetKeyValue(root, vi + "\\CLSID", "", clsid);
-    if (!c.progid.empty()) ok = ok && SetKeyValue(root, vi + "\\CurVer", "", c.progid);
+    writes->Set(key + "\\VersionIndependentProgID", "", vi);
+    writes->Set(vi, "", c.description);
+    writes->Set(vi + "\\CLSID", "", clsid);
+    if (!c.progid.empty()) writes->Set(vi + "\\CurVer", "", c.progid);
   }
-  if (typelib) ok = ok && SetKeyValue(root, key + "\\TypeLib", "", GuidToString(typelib->libid));
-  return ok;
+  if (typelib) writes->Set(key + "\\TypeLib", "", GuidToString(typelib->libid));
 }
 
 void RemoveClass(Node& root, const ClassEntry& c) {
@@ -62,9 +86,10 @@ void RemoveClass(Node& root, const ClassEntry& c) {
   RemoveProgId(root, c.version_independent_progid, c.clsid);
 }
 
-bool WriteTypeLib(Node& root, const TypeLibEntry& t, const std::string& path) {
+void WriteTypeLib(KeyWrites* writes, const TypeLibEntry& t, const std::string& path) {
   const std::string key = TypeLibKey(t);
-  return SetKeyValue(root, key, "", t.name) && SetKeyValue(root, key + "\\0\\linux64", "", path);
+  writes->Set(key, "", t.name);
+  writes->Set(key + "\\0\\linux64", "", path);
 }
 
 void RemoveTypeLib(Node& root, const TypeLibEntry& t) {

@@ -19,27 +19,26 @@ constexpr char kMiscStatusBits[] = "131473";
 
 HRESULT RegisterLocalServer(const LocalServer& server, const std::string& executable) {
   using namespace registry::detail;
-  const HRESULT hr = Edit([&](Node& root) -> HRESULT {
-    const std::string appid = GuidToString(server.appid);
-    bool ok = SetKeyValue(root, "AppID\\" + appid, "", server.appid_name);
-    for (const ClassEntry& c : server.classes) {
-      const std::string key = ClassKey(c);
-      ok = ok && WriteClass(root, c, "LocalServer32", executable, &server.typelib);
-      ok = ok && SetKeyValue(root, key, "AppID", appid);
-      ok = ok && Create(root, key + "\\Programmable") != nullptr;
-      ok = ok && SetKeyValue(root, key + "\\Version", "", server.typelib.version);
-      const bool control = std::find(server.controls.begin(), server.controls.end(), c.clsid) !=
-                           server.controls.end();
-      if (control) {
-        ok = ok && Create(root, key + "\\Control") != nullptr;
-        ok = ok && SetKeyValue(root, key + "\\ToolboxBitmap32", "", executable + ", 1");
-        ok = ok && SetKeyValue(root, key + "\\MiscStatus", "", "0");
-        ok = ok && SetKeyValue(root, key + "\\MiscStatus\\1", "", kMiscStatusBits);
-      }
+  KeyWrites writes;
+  const std::string appid = GuidToString(server.appid);
+  writes.Set("AppID\\" + appid, "", server.appid_name);
+  for (const ClassEntry& c : server.classes) {
+    const std::string key = ClassKey(c);
+    WriteClass(&writes, c, "LocalServer32", executable, &server.typelib);
+    writes.Set(key, "AppID", appid);
+    writes.Create(key + "\\Programmable");
+    writes.Set(key + "\\Version", "", server.typelib.version);
+    const bool control =
+        std::find(server.controls.begin(), server.controls.end(), c.clsid) != server.controls.end();
+    if (control) {
+      writes.Create(key + "\\Control");
+      writes.Set(key + "\\ToolboxBitmap32", "", executable + ", 1");
+      writes.Set(key + "\\MiscStatus", "", "0");
+      writes.Set(key + "\\MiscStatus\\1", "", kMiscStatusBits);
     }
-    ok = ok && WriteTypeLib(root, server.typelib, executable);
-    return ok ? S_OK : E_INVALIDARG;
-  });
+  }
+  WriteTypeLib(&writes, server.typelib, executable);
+  const HRESULT hr = Write(writes);
   return hr == S_FALSE ? S_OK : hr;
 }
 

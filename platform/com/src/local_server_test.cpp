@@ -63,7 +63,8 @@ TEST(LocalServer, RegistersEachClassAsServedByTheExecutable) {
 }
 
 // The program registers itself at every start: a registration that changes nothing leaves the
-// file as it is (no replacement, no sync), one that changes something replaces it.
+// file as it is (no replacement, no sync, not even the lock taken), one that changes something
+// replaces it.
 TEST(LocalServer, ARegistrationThatChangesNothingLeavesTheFileAsItIs) {
   std::filesystem::remove(registry::RegistryPath());
   ASSERT_EQ(RegisterLocalServer(Server(), "/opt/prog/bin/prog"), S_OK);
@@ -72,8 +73,11 @@ TEST(LocalServer, ARegistrationThatChangesNothingLeavesTheFileAsItIs) {
     return ::stat(registry::RegistryPath().c_str(), &st) == 0 ? st.st_ino : 0;
   };
   const ino_t first = inode();
+  const std::string lock = registry::RegistryPath() + ".lock";
+  std::filesystem::remove(lock);
   ASSERT_EQ(RegisterLocalServer(Server(), "/opt/prog/bin/prog"), S_OK);
   EXPECT_EQ(inode(), first);
+  EXPECT_FALSE(std::filesystem::exists(lock));
   ASSERT_EQ(RegisterLocalServer(Server(), "/opt/other/prog"), S_OK);
   EXPECT_NE(inode(), first);
   EXPECT_EQ(Get("CLSID\\" + GuidToString(kPlain) + "\\LocalServer32"), "/opt/other/prog");

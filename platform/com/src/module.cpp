@@ -56,14 +56,12 @@ HRESULT ComModule::RegisterServer() const {
     }
   }
   // Everything in one replacement of the registry file.
-  const HRESULT hr = registry::detail::Edit([&](registry::detail::Node& root) -> HRESULT {
-    const TypeLibEntry* typelib = typelib_ ? &*typelib_ : nullptr;
-    bool ok = true;
-    for (const ClassEntry& c : classes_)
-      ok = ok && registry::detail::WriteClass(root, c, "InprocServer32", path, typelib);
-    if (typelib) ok = ok && registry::detail::WriteTypeLib(root, *typelib, path);
-    return ok ? S_OK : E_INVALIDARG;
-  });
+  registry::detail::KeyWrites writes;
+  const TypeLibEntry* typelib = typelib_ ? &*typelib_ : nullptr;
+  for (const ClassEntry& c : classes_)
+    registry::detail::WriteClass(&writes, c, "InprocServer32", path, typelib);
+  if (typelib) registry::detail::WriteTypeLib(&writes, *typelib, path);
+  const HRESULT hr = registry::detail::Write(writes);
   return hr == S_FALSE ? S_OK : hr;
 }
 
