@@ -21,6 +21,11 @@
 //   196 ms, 5,000 rows 2,010 / 867 and 1,965 / 930 ms (2.3x and 2.1x). No quiet machine was
 //   to be had: eight processors shared with a load of 7 or more leave the rounds about half
 //   of them.
+//   On a quiet machine at last (load 6 to 10 from its own tests ending; medians of three
+//   repetitions, RelWithDebInfo), all eight processors against one (taskset -c 0): 40 rows
+//   4.7 / 19.5 ms (4.2x), 200 rows 13.7 / 79.4 ms (5.8x), 1,000 rows 46.9 / 286 ms (6.1x),
+//   5,000 rows 207 / 1,281 ms (6.2x; two more rounds 195 / 1,348 and 196 / 1,286 ms); two
+//   processors (taskset -c 0,1) at 5,000 rows 689 and 671 ms (1.9x to 2.0x).
 //   At 5,000 rows a Compute is bound by the solver. By profile: lmdif and its helpers with
 //   the residual functions ~95.5 % (a fit of the four models takes ~52 ms on the table and
 //   ~70 ms on a resample, whose repeated rows make the solves longer); the 84 Kendall's tau
