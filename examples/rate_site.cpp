@@ -1,10 +1,9 @@
 // rate_site: rates the sample site of examples/site end to end, as the program does with a
 // new rating: the channel from its geo file, the continuous record (an exchange file) and
-// the gaugings (T files) through the import readers into the pages, then the step checks and
-// the full analysis run. It prints the steps' status, the matched measurements and the
-// fitted ratings with the one chosen, and saves the rating as
-// <working folder>/Sample Creek/rating.tqdata. Every class is created through the registry
-// by class id.
+// the gaugings (exchange files of one measurement each) through the import readers into the pages,
+// then the step checks and the full analysis run. It prints the steps' status, the matched
+// measurements and the fitted ratings with the one chosen, and saves the rating as <working
+// folder>/Sample Creek/rating.tqdata. Every class is created through the registry by class id.
 //   rate_site <site folder> <working folder>
 #include <algorithm>
 #include <cstdio>
@@ -16,7 +15,6 @@
 #include "base/type_library.h"
 #include "common/base_calls.h"
 #include "session/readers/file_type_table.h"
-#include "session/readers/t_file_processor.h"
 #include "session/readers/tqx_processor.h"
 #include "session/session_list.h"
 
@@ -166,23 +164,24 @@ int Run(const std::string& site, const std::string& work) {
 
   // The instrument files through their readers, as the file import does.
   CTqxProcessor exchange;
-  CTFileProcessor gauging;
   CFileTypeTable types;
   types.Add({"TessaronExchangeFile", "Exchange Files (*.tqx)", "tqx", 0, 1, 1, &exchange});
-  types.Add({"TFile", "T Files (*.t)", "t", 0, 0, 1, &gauging});
-  std::vector<std::string> t_files;
+  std::vector<std::string> gaugings;
   for (const auto& entry : std::filesystem::directory_iterator(site)) {
-    if (entry.path().extension() == ".t") t_files.push_back(entry.path().string());
+    const std::string name = entry.path().filename().string();
+    if (name.starts_with("gauging_") && entry.path().extension() == ".tqx") {
+      gaugings.push_back(entry.path().string());
+    }
   }
-  std::sort(t_files.begin(), t_files.end());
+  std::sort(gaugings.begin(), gaugings.end());
   if (Import(session, "ContinuousQ", exchange, types, site + "/record.tqx")) {
     std::printf("  continuous record: record.tqx\n");
   }
   int imported = 0;
-  for (const std::string& path : t_files) {
-    imported += Import(session, "InstantaneousQ", gauging, types, path);
+  for (const std::string& path : gaugings) {
+    imported += Import(session, "InstantaneousQ", exchange, types, path);
   }
-  std::printf("  measurements: %d T files\n", imported);
+  std::printf("  measurements: %d exchange files\n", imported);
 
   const int rated = session.CheckAndRunAnalysis();
   PrintSteps(session);

@@ -1,6 +1,9 @@
 // The whole workflow on the sample site of examples/site: its channel geo file, its exchange
-// file of continuous record and its T files read through the readers into a new rating,
-// checked, matched and rated; then saved and opened again.
+// file of continuous record and its exchange files of gaugings read through the reader into
+// a new rating, checked, matched and rated; then saved and opened again. The site's T files
+// hold the same gaugings as the instrument wrote them: read by the T-file reader, they rate
+// the site the same, since the analysis takes a gauging's stage and area from the record and
+// the channel.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -43,8 +46,9 @@ struct SampleSiteTest : SessionFixture {
     types.Add({"TFile", "T Files", "t", 0, 0, 1, &gauging});
   }
 
-  // The rating of the sample site, built as the program's commands build it.
-  CSession& Build() {
+  // The rating of the sample site, built as the program's commands build it, its gaugings
+  // from the files with `extension` (".tqx" or ".t").
+  CSession& Build(const std::string& extension = ".tqx") {
     CSession& session = NewSession(nullptr, &texts);
     VARIANT_BOOL read = VARIANT_FALSE;
     EXPECT_EQ(session.GetFlowData()->ReadFromGeoFile(kSite + "/channel.geo", &read), S_OK);
@@ -57,9 +61,11 @@ struct SampleSiteTest : SessionFixture {
     session.UpdatePage("Stage-Area");
     EXPECT_TRUE(exchange.Open(kSite + "/record.tqx", nullptr));
     EXPECT_TRUE(session.ImportFromProcessor("ContinuousQ", &exchange, nullptr, &types));
+    ITemplateProcessor& reader = extension == ".t" ? static_cast<ITemplateProcessor&>(gauging)
+                                                   : static_cast<ITemplateProcessor&>(exchange);
     for (int i = 1; i <= 6; ++i) {
-      EXPECT_TRUE(gauging.Open(kSite + "/gauging_" + std::to_string(i) + ".t", nullptr));
-      EXPECT_TRUE(session.ImportFromProcessor("InstantaneousQ", &gauging, nullptr, &types));
+      EXPECT_TRUE(reader.Open(kSite + "/gauging_" + std::to_string(i) + extension, nullptr));
+      EXPECT_TRUE(session.ImportFromProcessor("InstantaneousQ", &reader, nullptr, &types));
     }
     return session;
   }
@@ -109,6 +115,11 @@ TEST_F(SampleSiteTest, RatesTheSiteFromItsFilesAndAgainAfterReopening) {
   CSession& reopened = NewSession(nullptr, &texts);
   ASSERT_TRUE(reopened.Open(path, true));
   ExpectRated(reopened);
+}
+
+TEST_F(SampleSiteTest, TheGaugingsAsTFilesRateTheSiteTheSame) {
+  CSession& session = Build(".t");
+  ExpectRated(session);
 }
 
 TEST_F(SampleSiteTest, ChannelBelowSomeStagesLeavesTheirMeasurementsOut) {

@@ -520,7 +520,7 @@ TEST_F(ProgramTest, ColumnsOfWholeNumbersShowNoDecimals) {
     const auto start = at + call.size();
     shown.push_back(run.transcript.substr(start, run.transcript.find('\n', start) - start));
   }
-  // Each page's first group is 0; the first gauging's T file gives the sample number 5.
+  // Each page's first group is 0; the first gauging's file gives the sample number 5.
   EXPECT_EQ(shown, (std::vector<std::string>{"\"0\"", "\"0\"", "\"5\""})) << run.transcript;
 }
 
