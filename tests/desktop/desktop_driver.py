@@ -82,6 +82,17 @@ def send_close_request(window_id):
     x11.XCloseDisplay(display)
 
 
+def arguments(test, script):
+    """The arguments of a desktop test of the sample rating: the program, rate_site, the
+    source folder and the build's registry. Exits 77 (skipped) without xdotool."""
+    if len(sys.argv) != 5:
+        fail("usage: %s <tessaron> <rate_site> <source folder> <registry>" % script)
+    if not shutil.which("xdotool"):
+        print("%s: xdotool is missing: skipped" % test)
+        sys.exit(77)
+    return sys.argv[1:]
+
+
 def program_folder(root, source, registry):
     """Makes the program's working folder `root`/work (its Resources and defaults), the English
     texts, a copy of the build's registry and the settings, data and cache folders under

@@ -17,7 +17,7 @@ import tempfile
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent.parent))
 
-from desktop_driver import (ScriptedProgram, close_and_wait, fail,  # noqa: E402
+from desktop_driver import (arguments, ScriptedProgram, close_and_wait, fail,  # noqa: E402
                             program_folder, stop, xdotool, wait_for)
 
 SCREEN = (1024, 700)
@@ -43,12 +43,7 @@ def within_screen(what, window):
 
 
 def main():
-    if len(sys.argv) != 5:
-        fail("usage: small_screen_test.py <tessaron> <rate_site> <source folder> <registry>")
-    program, rate_site, source, registry = sys.argv[1:]
-    if not shutil.which("xdotool"):
-        print("small screen test: xdotool is missing: skipped")
-        sys.exit(77)
+    program, rate_site, source, registry = arguments("small screen test", "small_screen_test.py")
     root = tempfile.mkdtemp(prefix="tessaron-small-")
     try:
         work, env = program_folder(root, source, registry)

@@ -19,7 +19,7 @@ import tempfile
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent.parent))
 
-from desktop_driver import (ScriptedProgram, close_and_wait, fail,  # noqa: E402
+from desktop_driver import (arguments, ScriptedProgram, close_and_wait, fail,  # noqa: E402
                             program_folder, stop, wait_for, xdotool)
 
 # Focuses the page's last control that Tab reaches and answers how "focus" names it.
@@ -30,12 +30,7 @@ MOST_STOPS = 200  # far more than the window has: a round longer than this never
 
 
 def main():
-    if len(sys.argv) != 5:
-        fail("usage: tab_order_test.py <tessaron> <rate_site> <source folder> <registry>")
-    program, rate_site, source, registry = sys.argv[1:]
-    if not shutil.which("xdotool"):
-        print("tab order test: xdotool is missing: skipped")
-        sys.exit(77)
+    program, rate_site, source, registry = arguments("tab order test", "tab_order_test.py")
     root = tempfile.mkdtemp(prefix="tessaron-tabs-")
     try:
         work, env = program_folder(root, source, registry)
