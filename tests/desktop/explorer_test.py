@@ -18,11 +18,7 @@ import shutil
 import subprocess
 import sys
 import tempfile
-import time
 
-sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent.parent))
-
-from deadline import deadline  # noqa: E402
 from desktop_driver import (TITLE, begin, close_and_wait, fail, program_folder,  # noqa: E402
                             stop, wait_for, xdotool)
 
@@ -71,8 +67,8 @@ def main():
             return sum(line.startswith('label "') for line in lines)
 
         def editor(count):
+            # The program says so once the editor is open with the keyboard: it starts it at once.
             wait_for("label editor %d to open" % count, lambda: editors_opened() >= count)
-            time.sleep(0.2 * deadline() / 60)  # the editor takes the keyboard once it is drawn
 
         try:
             def frame():
