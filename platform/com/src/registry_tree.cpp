@@ -7,35 +7,57 @@ namespace {
 
 bool IsControl(unsigned char c) { return c < 0x20 || c == 0x7F; }
 
+// Children below this count are searched in order, from it on through the node's index: most
+// keys have a few children, and an index of their own would cost more than the search.
+constexpr std::size_t kIndexedChildren = 8;
+constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+
+std::size_t ChildAt(const Node& node, std::string_view n) {
+  if (node.index.empty()) {
+    for (std::size_t i = 0; i < node.children.size(); ++i) {
+      if (text::EqualsIgnoreCase(node.children[i].name, n)) return i;
+    }
+    return kNone;
+  }
+  const auto it = node.index.find(text::ToLowerAscii(n));
+  return it == node.index.end() ? kNone : it->second;
+}
+
 }  // namespace
 
 Node* Node::Child(std::string_view n) {
-  const auto it = index.find(text::ToLowerAscii(n));
-  return it == index.end() ? nullptr : &children[it->second];
+  const std::size_t i = ChildAt(*this, n);
+  return i == kNone ? nullptr : &children[i];
 }
 
 const Node* Node::Child(std::string_view n) const {
-  const auto it = index.find(text::ToLowerAscii(n));
-  return it == index.end() ? nullptr : &children[it->second];
+  const std::size_t i = ChildAt(*this, n);
+  return i == kNone ? nullptr : &children[i];
 }
 
 Node& Node::AddChild(std::string_view n) {
-  auto [it, fresh] = index.try_emplace(text::ToLowerAscii(n), children.size());
-  if (fresh) {
-    children.emplace_back();
-    children.back().name = std::string(n);
+  if (const std::size_t i = ChildAt(*this, n); i != kNone) return children[i];
+  children.emplace_back().name = std::string(n);
+  if (!index.empty()) {
+    index.emplace(text::ToLowerAscii(n), children.size() - 1);
+  } else if (children.size() >= kIndexedChildren) {
+    index.reserve(children.size());
+    for (std::size_t i = 0; i < children.size(); ++i) {
+      index.emplace(text::ToLowerAscii(children[i].name), i);
+    }
   }
-  return children[it->second];
+  return children.back();
 }
 
 bool Node::RemoveChild(std::string_view n) {
-  const auto it = index.find(text::ToLowerAscii(n));
-  if (it == index.end()) return false;
-  const std::size_t pos = it->second;
+  const std::size_t pos = ChildAt(*this, n);
+  if (pos == kNone) return false;
   children.erase(children.begin() + static_cast<std::ptrdiff_t>(pos));
-  index.erase(it);
-  for (auto& [key, i] : index)
-    if (i > pos) --i;
+  if (!index.empty()) {
+    index.erase(text::ToLowerAscii(n));
+    for (auto& [key, i] : index)
+      if (i > pos) --i;
+  }
   return true;
 }
 

@@ -17,7 +17,8 @@ struct Node {
   std::string name;
   std::vector<std::pair<std::string, std::string>> values;  // stored order
   std::vector<Node> children;                               // stored order
-  std::unordered_map<std::string, std::size_t> index;       // lower-case name -> child
+  // Lower-case name -> child, for a node with many children (empty for one with few).
+  std::unordered_map<std::string, std::size_t> index;
 
   Node* Child(std::string_view name);
   const Node* Child(std::string_view name) const;

@@ -1,6 +1,7 @@
-// A read-only XML document, as the language files are read: parsed by libxml2 without
-// network access, entity substitution or DTD loading, and any document type declaration is
-// refused, so nothing is fetched or expanded. A loaded document is an immutable tree of
+// A read-only XML document, as the language files are read: a plain UTF-8 document by a reader
+// of our own, anything else by libxml2 without network access, entity substitution or DTD
+// loading; any document type declaration is refused, so nothing is fetched or expanded. Both
+// give the same tree. A loaded document is an immutable tree of
 // elements; looking up a child by name neither parses nor builds a query, and is constant
 // time in elements with many children.
 //

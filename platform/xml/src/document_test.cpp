@@ -5,7 +5,10 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include "libxml2_reader.h"
+#include "plain_reader.h"
 #include "testing/test_env.h"
+#include "tree_outline.h"
 
 namespace {
 
@@ -74,6 +77,63 @@ TEST(XmlDocumentTest, NamesKeepTheirPrefixAndTextsJoinTheirPieces) {
   for (const xml::Element child : root.Children()) names.emplace_back(child.Name());
   EXPECT_EQ(names, (std::vector<std::string>{"Step", "u:Free", "k:Bound"}));
   EXPECT_EQ(root.Text(), "\n  one <two> & threeA\n  free\n");
+}
+
+// Plain documents are read by the program's own reader, which must build the tree libxml2
+// builds; whatever it leaves goes to libxml2, which reads it or says what is wrong.
+TEST(XmlDocumentTest, ThePlainReaderBuildsLibxml2sTreeAndLeavesTheRest) {
+  struct Case {
+    const char* what;
+    std::string bytes;
+    bool plain;  // the own reader reads it
+  };
+  const Case cases[] = {
+      {"language file", kLanguage, true},
+      {"byte order mark, declaration with standalone",
+       "\xEF\xBB\xBF<?xml version='1.0' encoding='utf-8' standalone='yes' ?><root>x</root>", true},
+      {"line ends", "<root>a\r\nb\rc<![CDATA[d\r\ne]]>&#13;</root>\r\n", true},
+      {"references", "<r a='&lt;&#x10FFFF;' b=\"'\">&#65;&#x42;&quot;&apos;&gt;&amp;</r>", true},
+      {"comments and instructions around",
+       "<?pi?><!----><r><?xml-stylesheet x?>a<!-- - -->b</r><!-- end --> \n", true},
+      {"non-ASCII text", "<r>\xC3\xA9t\xC3\xA9 \xF0\x9F\x8C\x8A</r>", true},
+      {"empty CDATA and nested elements", "<r><![CDATA[]]><a><b/></a >t</r>", true},
+      {"prefixed names", "<k:root xmlns:k=\"urn:k\"><k:a/></k:root>", false},
+      {"default namespace", "<root xmlns=\"urn:d\"/>", false},
+      {"other encoding", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><r>\xE9</r>", false},
+      {"document type", "<!DOCTYPE r><r/>", false},
+      {"undeclared entity", "<r>&nbsp;</r>", false},
+      {"duplicate attribute", "<r a='1' a='2'/>", false},
+      {"end of CDATA in text", "<r>a]]>b</r>", false},
+      {"double hyphen in comment", "<r><!-- a -- b --></r>", false},
+      {"declaration not first", " <?xml version=\"1.0\"?><r/>", false},
+      {"control character", "<r>\x01</r>", false},
+      {"overlong UTF-8", "<r>\xC0\xAF</r>", false},
+      {"surrogate", "<r>\xED\xA0\x80</r>", false},
+      {"mismatched end tag", "<r><a></b></r>", false},
+      {"text after the element", "<r/>x", false},
+      {"two elements", "<r/><s/>", false},
+      {"no element", "<!-- nothing -->", false},
+      {"unclosed", "<r><a>", false},
+      {"attribute without space", "<r a='1'b='2'/>", false},
+      {"less-than in attribute", "<r a='<'/>", false},
+      {"character reference to nothing", "<r>&#0;</r>", false},
+      {"version 1.1", "<?xml version=\"1.1\"?><r/>", false},
+  };
+  for (const Case& c : cases) {
+    xml::detail::Tree plain, full;
+    std::string error;
+    const bool read_plain = xml::detail::ReadPlainDocument(c.bytes, {}, &plain);
+    const bool read_full = xml::detail::ReadWithLibxml2(c.bytes, {}, &full, &error);
+    EXPECT_EQ(read_plain, c.plain) << c.what;
+    if (read_plain) {
+      EXPECT_TRUE(read_full) << c.what << ": " << error;
+      EXPECT_EQ(xml::detail::Outline(plain), xml::detail::Outline(full)) << c.what;
+    }
+  }
+  // What both build for the line ends: CR LF and a lone CR are LF, a CR by reference stays.
+  xml::Document doc;
+  ASSERT_TRUE(doc.LoadFromBytes("<root>a\r\nb\rc<![CDATA[d\r\ne]]>&#13;</root>"));
+  EXPECT_EQ(doc.Root().Text(), "a\nb\ncd\ne\r");
 }
 
 TEST(XmlDocumentTest, ManyKeysAreFoundByNameFirstOneWinning) {

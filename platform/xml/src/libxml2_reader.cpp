@@ -1,46 +1,12 @@
-#include "xml/document.h"
+#include "libxml2_reader.h"
 
-#include <libxml/parser.h>
-#include <libxml/tree.h>
-
-#include <cstring>
-#include <unordered_map>
+#include <cstdint>
 #include <vector>
 
-#include "fs/file_read.h"
+#include "libxml2_calls.h"
 
-namespace xml {
-namespace detail {
-
-inline constexpr std::uint32_t kNoChild = UINT32_MAX;
-
-// A piece of an element's content, in document order: a child element or character data.
-struct Segment {
-  std::uint32_t child = kNoChild;
-  std::string text;
-};
-
-struct Node {
-  std::string name;
-  std::vector<Segment> content;
-  std::vector<std::uint32_t> children;  // child elements, in order
-  // Name -> first child of that name, for elements with many children.
-  std::unordered_map<std::string_view, std::uint32_t> index;
-};
-
-struct Tree {
-  std::vector<Node> nodes;  // nodes[0] is the document element
-};
-
-}  // namespace detail
-
+namespace xml::detail {
 namespace {
-
-using detail::Node;
-using detail::Tree;
-
-// Children below this count are searched in order; above it through the element's index.
-constexpr std::size_t kIndexedChildren = 8;
 
 // Builds the tree from the parser's events as it reads, so that no tree of the parser's own
 // is built and copied. After the first bound exceeded it builds nothing more; the parse goes
@@ -106,10 +72,10 @@ class Builder {
   void Text(std::string_view text) {
     if (!error_.empty() || open_.empty() || open_.back() == kNoElement) return;
     auto& content = tree_->nodes[open_.back()].content;
-    if (!content.empty() && content.back().child == detail::kNoChild) {
+    if (!content.empty() && content.back().child == kNoChild) {
       content.back().text += text;
     } else {
-      content.push_back({detail::kNoChild, std::string(text)});
+      content.push_back({kNoChild, std::string(text)});
     }
   }
 
@@ -123,37 +89,6 @@ class Builder {
   std::string error_;
 };
 
-// The start tags in `bytes` (a few more when comments or CDATA sections hold some), at most
-// `most`: the node list is allocated once, not grown through copies of itself.
-std::size_t StartTags(std::string_view bytes, std::size_t most) {
-  std::size_t count = 0;
-  for (std::size_t at = bytes.find('<'); at != std::string_view::npos && count < most;
-       at = bytes.find('<', at + 1)) {
-    const char next = at + 1 < bytes.size() ? bytes[at + 1] : '/';
-    if (next != '/' && next != '!' && next != '?') ++count;
-  }
-  return count;
-}
-
-// The index is built once the node list no longer moves, since it points into the names.
-void BuildIndexes(Tree* tree) {
-  for (Node& node : tree->nodes) {
-    if (node.children.size() < kIndexedChildren) continue;
-    node.index.reserve(node.children.size());
-    for (const std::uint32_t c : node.children) node.index.try_emplace(tree->nodes[c].name, c);
-  }
-}
-
-void AppendText(const Tree& tree, std::uint32_t index, std::string* out) {
-  for (const detail::Segment& s : tree.nodes[index].content) {
-    if (s.child == detail::kNoChild) {
-      *out += s.text;
-    } else {
-      AppendText(tree, s.child, out);
-    }
-  }
-}
-
 std::string ParserMessage(xmlParserCtxtPtr ctxt) {
   const xmlError* e = xmlCtxtGetLastError(ctxt);
   if (!e || !e->message) return "malformed XML";
@@ -164,77 +99,13 @@ std::string ParserMessage(xmlParserCtxtPtr ctxt) {
 
 }  // namespace
 
-std::string_view Element::Name() const {
-  if (!tree_) return {};
-  return tree_->nodes[index_].name;
-}
-
-Element Element::FirstChild(std::string_view name) const {
-  if (!tree_) return {};
-  const Node& node = tree_->nodes[index_];
-  if (!node.index.empty()) {
-    const auto it = node.index.find(name);
-    return it == node.index.end() ? Element() : Element(tree_, it->second);
-  }
-  for (const std::uint32_t c : node.children) {
-    if (tree_->nodes[c].name == name) return Element(tree_, c);
-  }
-  return {};
-}
-
-std::vector<Element> Element::Children() const {
-  std::vector<Element> children;
-  if (!tree_) return children;
-  for (const std::uint32_t c : tree_->nodes[index_].children) children.push_back(Element(tree_, c));
-  return children;
-}
-
-std::string Element::Text() const {
-  std::string text;
-  if (tree_) AppendText(*tree_, index_, &text);
-  return text;
-}
-
-Document::Document() = default;
-Document::~Document() = default;
-Document::Document(Document&&) noexcept = default;
-Document& Document::operator=(Document&&) noexcept = default;
-
-Element Document::Root() const { return tree_ ? Element(tree_.get(), 0) : Element(); }
-
-bool Document::Load(const std::string& path, const Limits& limits) {
-  tree_.reset();
-  std::string bytes;
-  if (const fs::ReadResult read = fs::ReadFile(path, limits.max_bytes, &bytes); !read.ok()) {
-    error_ = path + ": " +
-             (read.error == fs::ReadError::kTooLarge
-                  ? "larger than " + std::to_string(limits.max_bytes) + " bytes"
-              : read.sys_error != 0 ? std::strerror(read.sys_error)
-                                    : "not a regular file");
-    return false;
-  }
-  if (!LoadFromBytes(bytes, limits)) {
-    error_ = path + ": " + error_;
-    return false;
-  }
-  return true;
-}
-
-bool Document::LoadFromBytes(std::string_view bytes, const Limits& limits) {
-  tree_.reset();
-  error_.clear();
-  if (bytes.size() > limits.max_bytes) {
-    error_ = "larger than " + std::to_string(limits.max_bytes) + " bytes";
-    return false;
-  }
+bool ReadWithLibxml2(std::string_view bytes, const Limits& limits, Tree* tree, std::string* error) {
   xmlParserCtxtPtr ctxt = xmlNewParserCtxt();
   if (!ctxt) {
-    error_ = "out of memory";
+    *error = "out of memory";
     return false;
   }
-  auto tree = std::make_unique<Tree>();
-  tree->nodes.reserve(StartTags(bytes, limits.max_elements));
-  Builder builder(limits, tree.get());
+  Builder builder(limits, tree);
   ctxt->_private = &builder;
   xmlSAXHandler* sax = ctxt->sax;
   sax->internalSubset = Builder::RefuseDoctype;
@@ -254,16 +125,14 @@ bool Document::LoadFromBytes(std::string_view bytes, const Limits& limits) {
                                     nullptr, options);
   bool ok = false;
   if (builder.doctype()) {
-    error_ = "document type declarations are refused";
+    *error = "document type declarations are refused";
   } else if (!doc || !ctxt->wellFormed) {
-    error_ = ParserMessage(ctxt);
+    *error = ParserMessage(ctxt);
   } else if (tree->nodes.empty()) {
-    error_ = "no document element";
+    *error = "no document element";
   } else if (!builder.error().empty()) {
-    error_ = builder.error();
+    *error = builder.error();
   } else {
-    BuildIndexes(tree.get());
-    tree_ = std::move(tree);
     ok = true;
   }
   if (doc) xmlFreeDoc(doc);
@@ -271,4 +140,4 @@ bool Document::LoadFromBytes(std::string_view bytes, const Limits& limits) {
   return ok;
 }
 
-}  // namespace xml
+}  // namespace xml::detail

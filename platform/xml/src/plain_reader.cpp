@@ -1,0 +1,365 @@
+#include "plain_reader.h"
+
+#include <cctype>
+#include <cstddef>
+#include <cstdint>
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+namespace xml::detail {
+namespace {
+
+// Larger documents are left to libxml2 and its own size guards.
+constexpr std::size_t kMostBytes = 1u << 20;
+
+bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+bool IsNameStart(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; }
+bool IsNameChar(char c) { return IsNameStart(c) || (c >= '0' && c <= '9') || c == '.' || c == '-'; }
+
+bool IsXmlChar(std::uint32_t cp) {
+  return cp == 0x9 || cp == 0xA || cp == 0xD || (cp >= 0x20 && cp <= 0xD7FF) ||
+         (cp >= 0xE000 && cp <= 0xFFFD) || (cp >= 0x10000 && cp <= 0x10FFFF);
+}
+
+void AppendUtf8(std::uint32_t cp, std::string* out) {
+  if (cp < 0x80) {
+    *out += static_cast<char>(cp);
+  } else if (cp < 0x800) {
+    *out += static_cast<char>(0xC0 | (cp >> 6));
+    *out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else if (cp < 0x10000) {
+    *out += static_cast<char>(0xE0 | (cp >> 12));
+    *out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    *out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else {
+    *out += static_cast<char>(0xF0 | (cp >> 18));
+    *out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+    *out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    *out += static_cast<char>(0x80 | (cp & 0x3F));
+  }
+}
+
+// The length in bytes of the character at `at` when it is well-formed UTF-8 (shortest form,
+// no surrogate) and an XML character; 0 otherwise.
+std::size_t CharLength(std::string_view s, std::size_t at) {
+  const auto b0 = static_cast<unsigned char>(s[at]);
+  if (b0 < 0x80) return IsXmlChar(b0) ? 1 : 0;
+  std::size_t length = 0;
+  std::uint32_t cp = 0, least = 0;
+  if ((b0 & 0xE0) == 0xC0) {
+    length = 2, cp = b0 & 0x1F, least = 0x80;
+  } else if ((b0 & 0xF0) == 0xE0) {
+    length = 3, cp = b0 & 0x0F, least = 0x800;
+  } else if ((b0 & 0xF8) == 0xF0) {
+    length = 4, cp = b0 & 0x07, least = 0x10000;
+  } else {
+    return 0;
+  }
+  if (s.size() - at < length) return 0;
+  for (std::size_t i = 1; i < length; ++i) {
+    const auto b = static_cast<unsigned char>(s[at + i]);
+    if ((b & 0xC0) != 0x80) return 0;
+    cp = (cp << 6) | (b & 0x3F);
+  }
+  return cp >= least && IsXmlChar(cp) ? length : 0;
+}
+
+class PlainReader {
+ public:
+  PlainReader(std::string_view s, const Limits& limits, Tree* tree)
+      : s_(s), limits_(limits), tree_(tree) {}
+
+  bool Read() {
+    if (s_.starts_with("\xEF\xBB\xBF")) pos_ = 3;
+    if (s_.substr(pos_).starts_with("<?xml") && pos_ + 5 < s_.size() && IsSpace(s_[pos_ + 5]) &&
+        !Declaration()) {
+      return false;
+    }
+    if (!Misc()) return false;
+    if (AtEnd() || s_[pos_] != '<' || !Element()) return false;
+    return Misc() && AtEnd();
+  }
+
+ private:
+  bool AtEnd() const { return pos_ >= s_.size(); }
+  bool Next(std::string_view text) {
+    if (!s_.substr(pos_).starts_with(text)) return false;
+    pos_ += text.size();
+    return true;
+  }
+  bool Space() {
+    const std::size_t from = pos_;
+    while (!AtEnd() && IsSpace(s_[pos_])) ++pos_;
+    return pos_ > from;
+  }
+  bool Name(std::string_view* name) {
+    const std::size_t from = pos_;
+    if (AtEnd() || !IsNameStart(s_[pos_])) return false;
+    while (!AtEnd() && IsNameChar(s_[pos_])) ++pos_;
+    *name = s_.substr(from, pos_ - from);
+    return true;
+  }
+  // A quoted value of the declaration, one of `accepted` (ASCII case ignored when `any_case`).
+  bool DeclarationValue(std::string_view attribute,
+                        std::initializer_list<std::string_view> accepted, bool any_case) {
+    std::string_view name;
+    if (!Name(&name) || name != attribute) return false;
+    Space();
+    if (!Next("=")) return false;
+    Space();
+    if (AtEnd() || (s_[pos_] != '"' && s_[pos_] != '\'')) return false;
+    const char quote = s_[pos_++];
+    const std::size_t end = s_.find(quote, pos_);
+    if (end == std::string_view::npos) return false;
+    const std::string_view value = s_.substr(pos_, end - pos_);
+    pos_ = end + 1;
+    for (const std::string_view a : accepted) {
+      if (value.size() != a.size()) continue;
+      bool same = true;
+      for (std::size_t i = 0; i < a.size() && same; ++i) {
+        const char c =
+            any_case && value[i] >= 'a' && value[i] <= 'z' ? value[i] - 'a' + 'A' : value[i];
+        same = c == a[i];
+      }
+      if (same) return true;
+    }
+    return false;
+  }
+  // <?xml version="1.0" [encoding="UTF-8"] [standalone="yes"|"no"] ?>
+  bool Declaration() {
+    pos_ += 5;
+    Space();
+    if (!DeclarationValue("version", {"1.0"}, false)) return false;
+    bool space = Space();
+    if (space && s_.substr(pos_).starts_with("encoding")) {
+      if (!DeclarationValue("encoding", {"UTF-8"}, true)) return false;
+      space = Space();
+    }
+    if (space && s_.substr(pos_).starts_with("standalone")) {
+      if (!DeclarationValue("standalone", {"yes", "no"}, false)) return false;
+      Space();
+    }
+    return Next("?>");
+  }
+  // Comments, processing instructions and white space, before or after the document element.
+  bool Misc() {
+    for (;;) {
+      Space();
+      if (AtEnd() || s_[pos_] != '<' || pos_ + 1 >= s_.size()) return true;
+      if (s_[pos_ + 1] == '?') {
+        if (!Instruction()) return false;
+      } else if (s_[pos_ + 1] == '!') {
+        if (!Comment()) return false;
+      } else {
+        return true;
+      }
+    }
+  }
+  // Characters up to `end`, each an XML character; false when `end` never comes.
+  bool CharsUpTo(std::string_view end) {
+    const std::size_t stop = s_.find(end, pos_);
+    if (stop == std::string_view::npos) return false;
+    while (pos_ < stop) {
+      const std::size_t n = CharLength(s_, pos_);
+      if (n == 0) return false;
+      pos_ += n;
+    }
+    pos_ += end.size();
+    return true;
+  }
+  bool Comment() {
+    if (!Next("<!--")) return false;
+    const std::size_t dashes = s_.find("--", pos_);
+    if (dashes == std::string_view::npos || dashes + 2 >= s_.size() || s_[dashes + 2] != '>') {
+      return false;
+    }
+    return CharsUpTo("-->");
+  }
+  bool Instruction() {
+    pos_ += 2;
+    std::string_view target;
+    if (!Name(&target)) return false;
+    if (target.size() == 3 && (target[0] | 0x20) == 'x' && (target[1] | 0x20) == 'm' &&
+        (target[2] | 0x20) == 'l') {
+      return false;
+    }
+    if (Next("?>")) return true;
+    return Space() && CharsUpTo("?>");
+  }
+  // A reference after '&': its character appended to `out` (when not null).
+  bool Reference(std::string* out) {
+    std::uint32_t cp = 0;
+    if (Next("#x")) {
+      const std::size_t from = pos_;
+      for (; !AtEnd() && std::isxdigit(static_cast<unsigned char>(s_[pos_])); ++pos_) {
+        const char c = s_[pos_];
+        cp = cp * 16 + (c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10);
+        if (cp > 0x10FFFF) return false;
+      }
+      if (pos_ == from) return false;
+    } else if (Next("#")) {
+      const std::size_t from = pos_;
+      for (; !AtEnd() && s_[pos_] >= '0' && s_[pos_] <= '9'; ++pos_) {
+        cp = cp * 10 + (s_[pos_] - '0');
+        if (cp > 0x10FFFF) return false;
+      }
+      if (pos_ == from) return false;
+    } else {
+      std::string_view name;
+      if (!Name(&name)) return false;
+      cp = name == "lt"     ? '<'
+           : name == "gt"   ? '>'
+           : name == "amp"  ? '&'
+           : name == "apos" ? '\''
+           : name == "quot" ? '"'
+                            : 0;
+    }
+    if (!IsXmlChar(cp) || !Next(";")) return false;
+    if (out) AppendUtf8(cp, out);
+    return true;
+  }
+  bool Attributes(bool* empty) {
+    std::vector<std::string_view> seen;
+    for (;;) {
+      const bool space = Space();
+      if (Next("/>")) return *empty = true;
+      if (Next(">")) return true;
+      std::string_view name;
+      if (!space || !Name(&name) || name == "xmlns") return false;
+      for (const std::string_view n : seen) {
+        if (n == name) return false;
+      }
+      seen.push_back(name);
+      Space();
+      if (!Next("=")) return false;
+      Space();
+      if (AtEnd() || (s_[pos_] != '"' && s_[pos_] != '\'')) return false;
+      const char quote = s_[pos_++];
+      for (;;) {
+        if (AtEnd() || s_[pos_] == '<') return false;
+        if (s_[pos_] == quote) break;
+        if (s_[pos_] == '&') {
+          ++pos_;
+          if (!Reference(nullptr)) return false;
+          continue;
+        }
+        const std::size_t n = CharLength(s_, pos_);
+        if (n == 0) return false;
+        pos_ += n;
+      }
+      ++pos_;
+    }
+  }
+  // Appends character data to the innermost open element.
+  std::string& Text() {
+    auto& content = tree_->nodes[open_.back()].content;
+    if (content.empty() || content.back().child != kNoChild) content.push_back({kNoChild, {}});
+    return content.back().text;
+  }
+  // Characters of a text or a CDATA section up to `stop` (excluded), line ends normalized.
+  void AppendRun(std::size_t stop) {
+    std::string& text = Text();
+    while (pos_ < stop) {
+      const std::size_t cr = s_.find('\r', pos_);
+      const std::size_t end = cr < stop ? cr : stop;
+      text.append(s_, pos_, end - pos_);
+      pos_ = end;
+      if (pos_ < stop) {
+        text += '\n';
+        pos_ += pos_ + 1 < stop && s_[pos_ + 1] == '\n' ? 2 : 1;
+      }
+    }
+  }
+  // Plain characters from here: each an XML character, none of "]]>".
+  std::size_t PlainRunEnd() {
+    std::size_t at = pos_;
+    while (at < s_.size() && s_[at] != '<' && s_[at] != '&') {
+      if (s_[at] == ']' && s_.substr(at).starts_with("]]>")) return std::string_view::npos;
+      const std::size_t n = CharLength(s_, at);
+      if (n == 0) return std::string_view::npos;
+      at += n;
+    }
+    return at;
+  }
+  bool StartElement(bool* empty) {
+    ++pos_;  // '<'
+    std::string_view name;
+    if (!Name(&name)) return false;
+    if (open_.size() + 1 > static_cast<std::size_t>(limits_.max_depth) ||
+        tree_->nodes.size() >= limits_.max_elements) {
+      return false;
+    }
+    const auto self = static_cast<std::uint32_t>(tree_->nodes.size());
+    tree_->nodes.emplace_back().name = name;
+    if (!open_.empty()) {
+      Node& parent = tree_->nodes[open_.back()];
+      parent.children.push_back(self);
+      parent.content.push_back({self, {}});
+    }
+    open_.push_back(self);
+    if (!Attributes(empty)) return false;
+    if (*empty) open_.pop_back();
+    return true;
+  }
+  bool EndElement() {
+    pos_ += 2;  // "</"
+    std::string_view name;
+    if (!Name(&name) || name != tree_->nodes[open_.back()].name) return false;
+    Space();
+    if (!Next(">")) return false;
+    open_.pop_back();
+    return true;
+  }
+  // The document element and everything in it.
+  bool Element() {
+    bool empty = false;
+    if (!StartElement(&empty)) return false;
+    while (!open_.empty()) {
+      if (AtEnd()) return false;
+      const char c = s_[pos_];
+      if (c == '&') {
+        ++pos_;
+        if (!Reference(&Text())) return false;
+      } else if (c != '<') {
+        const std::size_t end = PlainRunEnd();
+        if (end == std::string_view::npos) return false;
+        AppendRun(end);
+      } else if (Next("<![CDATA[")) {
+        const std::size_t end = s_.find("]]>", pos_);
+        if (end == std::string_view::npos) return false;
+        for (std::size_t at = pos_; at < end;) {
+          const std::size_t n = CharLength(s_, at);
+          if (n == 0) return false;
+          at += n;
+        }
+        AppendRun(end);
+        pos_ = end + 3;
+      } else if (s_.substr(pos_).starts_with("<!--")) {
+        if (!Comment()) return false;
+      } else if (s_.substr(pos_).starts_with("<?")) {
+        if (!Instruction()) return false;
+      } else if (s_.substr(pos_).starts_with("</")) {
+        if (!EndElement()) return false;
+      } else if (!StartElement(&empty)) {
+        return false;
+      }
+    }
+    return true;
+  }
+
+  std::string_view s_;
+  const Limits& limits_;
+  Tree* tree_;
+  std::size_t pos_ = 0;
+  std::vector<std::uint32_t> open_;  // the elements open, innermost last
+};
+
+}  // namespace
+
+bool ReadPlainDocument(std::string_view bytes, const Limits& limits, Tree* tree) {
+  if (bytes.size() > kMostBytes) return false;
+  return PlainReader(bytes, limits, tree).Read();
+}
+
+}  // namespace xml::detail
