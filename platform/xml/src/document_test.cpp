@@ -97,6 +97,7 @@ TEST(XmlDocumentTest, ThePlainReaderBuildsLibxml2sTreeAndLeavesTheRest) {
        "<?pi?><!----><r><?xml-stylesheet x?>a<!-- - -->b</r><!-- end --> \n", true},
       {"non-ASCII text", "<r>\xC3\xA9t\xC3\xA9 \xF0\x9F\x8C\x8A</r>", true},
       {"empty CDATA and nested elements", "<r><![CDATA[]]><a><b/></a >t</r>", true},
+      {"element left open after an empty one", "<r><e/><a>t</r>", false},
       {"prefixed names", "<k:root xmlns:k=\"urn:k\"><k:a/></k:root>", false},
       {"default namespace", "<root xmlns=\"urn:d\"/>", false},
       {"other encoding", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><r>\xE9</r>", false},

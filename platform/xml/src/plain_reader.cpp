@@ -219,7 +219,9 @@ class PlainReader {
     if (out) AppendUtf8(cp, out);
     return true;
   }
+  // The attributes of a start tag and its end; `empty` tells whether it closed the element.
   bool Attributes(bool* empty) {
+    *empty = false;
     std::vector<std::string_view> seen;
     for (;;) {
       const bool space = Space();
