@@ -1,6 +1,5 @@
 #include "registry_text.h"
 
-#include <unordered_set>
 #include <vector>
 
 #include "text/ascii.h"
@@ -40,8 +39,7 @@ std::string Serialize(const Node& root) {
 bool Parse(std::string_view text, Node* root) {
   *root = Node{};
   if (text.size() > kMaxTextSize) return false;
-  Node* current = nullptr;                        // valid until the next key line
-  std::unordered_set<std::string> explicit_keys;  // lower-case paths given by a key line
+  Node* current = nullptr;  // valid until the next key line
   std::vector<std::string_view> parts;
   std::string name, value;
   std::size_t pos = 0;
@@ -60,7 +58,8 @@ bool Parse(std::string_view text, Node* root) {
       for (auto p : parts) n = &n->AddChild(p);
       current = n;
       // A key given twice is damage (a merge of two files, a bad hand edit).
-      if (!explicit_keys.insert(text::ToLowerAscii(key)).second) return false;
+      if (n->listed) return false;
+      n->listed = true;
       continue;
     }
     if (!current) return false;  // values before any key

@@ -19,6 +19,7 @@ struct Node {
   std::vector<Node> children;                               // stored order
   // Lower-case name -> child, for a node with many children (empty for one with few).
   std::unordered_map<std::string, std::size_t> index;
+  bool listed = false;  // read from a key line of its own (a second one is damage)
 
   Node* Child(std::string_view name);
   const Node* Child(std::string_view name) const;
