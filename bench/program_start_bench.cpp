@@ -33,6 +33,17 @@
 //           28), then reading the registry about 45, loading the modules about 20, the language
 //           file about 20, the settings about 12 and the rest spread. A program that only
 //           links libstdc++ is already 1.6x the empty one, one that links libxml2 2.9x
+//   now:    program 50 to 56 ms, empty program 15 to 16 ms (3.3x to 3.6x), against the code of
+//           before in the same rounds 63 to 76 ms, 14 to 17 ms (4.4x to 4.8x; three
+//           interleaved rounds at a load of 16). The language file, the only XML a start
+//           reads, is read by a plain reader of our own, and libxml2 with ICU, zlib and lzma
+//           is loaded only for a document the plain reader leaves; the platform library binds
+//           its calls of its own functions at its link; registry keys with few children keep
+//           no index of them, and a key given twice is known by a mark on its node. Page
+//           faults a start 364 -> 269 (the empty program 47, one that links libstdc++ 101, one
+//           that links the platform library 120, with the two modules loaded 138). What is
+//           left is the work of the start itself (about half the faults: the registry, the
+//           modules' objects, the settings, the language file, the pages) and the C++ runtime
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <spawn.h>
