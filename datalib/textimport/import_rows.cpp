@@ -34,45 +34,100 @@ double TimeOf(const CellIndex::RowCells& row, const std::vector<DateSource>& dat
   return compose(parts);
 }
 
-// A row index with this bit set starts a cycle of a CycleWalk; the rows of a table are
-// counted in a LONG, below it.
-constexpr std::uint32_t kCycleStart = std::uint32_t{1} << 31;
+// Reorders every column in place so that element i takes the one at from[i] (`from` a
+// permutation of the columns' indexes). The permutation's cycles are listed a batch at a
+// time, each cycle from its smallest index in the order the permutation leads (rows left in
+// place are not listed), and every column is reordered along the batch: its reads then come
+// in an order known in advance and go out side by side, rather than one after another along
+// the permutation, while the list holds no more than a batch.
+class CyclePermutation {
+ public:
+  CyclePermutation(const std::vector<std::span<double>>& columns,
+                   const std::vector<std::uint32_t>& from)
+      : columns_(columns),
+        from_(from),
+        done_(from.size()),
+        at_(columns.size()),
+        first_(columns.size()) {}
 
-// The cycles of the permutation `from` (element i to take the one at from[i]), each listed
-// from its smallest index in the order the permutation leads, the first flagged by
-// kCycleStart; rows left in place are not listed. Reordering a column along the list reads
-// it in an order known in advance, so that its reads go out side by side rather than one
-// after another along the permutation.
-std::vector<std::uint32_t> CycleWalk(const std::vector<std::uint32_t>& from) {
-  std::vector<std::uint32_t> walk;
-  walk.reserve(from.size());
-  std::vector<bool> done(from.size());
-  for (std::size_t start = 0; start < from.size(); ++start) {
-    if (done[start] || from[start] == start) continue;
-    walk.push_back(static_cast<std::uint32_t>(start) | kCycleStart);
-    done[start] = true;
-    for (std::uint32_t i = from[start]; i != start; i = from[i]) {
-      walk.push_back(i);
-      done[i] = true;
+  void Apply() {
+    std::vector<std::uint32_t> batch;
+    batch.reserve(kBatch);
+    while (NextBatch(batch)) {
+      bool open = open_;
+      for (std::size_t c = 0; c < columns_.size(); ++c) open = Move(c, batch);
+      open_ = open;
     }
+    for (std::size_t c = 0; c < columns_.size(); ++c) Close(c);
   }
-  return walk;
-}
 
-// Reorders `column` along `walk` (CycleWalk): each element takes the next one's value in its
-// cycle, the last one the first's.
-void Permute(std::span<double> column, const std::vector<std::uint32_t>& walk) {
-  for (std::size_t k = 0; k < walk.size();) {
-    const std::uint32_t start = walk[k] & ~kCycleStart;
-    const double first = column[start];
-    std::uint32_t at = start;
-    for (++k; k < walk.size() && !(walk[k] & kCycleStart); ++k) {
-      column[at] = column[walk[k]];
-      at = walk[k];
+ private:
+  static constexpr std::size_t kBatch = std::size_t{1} << 16;
+  // A listed index with this bit starts a cycle; the rows of a table are counted in a LONG,
+  // below it.
+  static constexpr std::uint32_t kCycleStart = std::uint32_t{1} << 31;
+
+  // Lists up to kBatch indexes; false when none is left.
+  bool NextBatch(std::vector<std::uint32_t>& batch) {
+    batch.clear();
+    while (batch.size() < kBatch) {
+      if (in_cycle_) {
+        at_index_ = from_[at_index_];
+        if (at_index_ == cycle_start_) {
+          in_cycle_ = false;
+        } else {
+          batch.push_back(static_cast<std::uint32_t>(at_index_));
+          done_[at_index_] = true;
+        }
+        continue;
+      }
+      while (next_start_ < from_.size() &&
+             (done_[next_start_] || from_[next_start_] == next_start_)) {
+        ++next_start_;
+      }
+      if (next_start_ == from_.size()) break;
+      cycle_start_ = at_index_ = next_start_;
+      done_[next_start_] = true;
+      in_cycle_ = true;
+      batch.push_back(static_cast<std::uint32_t>(next_start_) | kCycleStart);
     }
-    column[at] = first;
+    return !batch.empty();
   }
-}
+
+  // Column c along the batch: each element takes the next one's value in its cycle, the last
+  // one the first's when the next cycle starts. Answers whether a cycle is under way after it.
+  bool Move(std::size_t c, const std::vector<std::uint32_t>& batch) {
+    const std::span<double> column = columns_[c];
+    std::size_t at = at_[c];
+    bool open = open_;
+    for (const std::uint32_t k : batch) {
+      if (k & kCycleStart) {
+        if (open) column[at] = first_[c];
+        open = true;
+        at = k & ~kCycleStart;
+        first_[c] = column[at];
+        continue;
+      }
+      column[at] = column[k];
+      at = k;
+    }
+    at_[c] = at;
+    return open;
+  }
+
+  void Close(std::size_t c) {
+    if (open_) columns_[c][at_[c]] = first_[c];
+  }
+
+  const std::vector<std::span<double>>& columns_;
+  const std::vector<std::uint32_t>& from_;
+  std::vector<bool> done_;
+  std::vector<std::size_t> at_;  // of each column: the element whose value comes next
+  std::vector<double> first_;    // of each column: the first value of the cycle under way
+  bool open_ = false;            // whether a cycle was started
+  bool in_cycle_ = false;
+  std::size_t cycle_start_ = 0, at_index_ = 0, next_start_ = 0;
+};
 
 }  // namespace
 
@@ -116,19 +171,18 @@ std::size_t ImportRows(CellIndex& cells, const TableSources& sources, const RowC
 
   // Every row ordered by its key, equal keys in file order. The taken rows are sorted as
   // 32-bit indexes (their index order is the file's) and every column is reordered in place
-  // along the permutation's cycles, so that the sort holds at most 8 bytes a row beside the
+  // along the permutation's cycles, so that the sort holds 4 to 6 bytes a row beside the
   // table.
   const std::span<const double> keys = out.values[*sources.sort_by];
   std::vector<std::uint32_t> picked(taken);
   std::iota(picked.begin(), picked.end(), std::uint32_t{0});
   std::stable_sort(picked.begin(), picked.end(),
                    [&](std::uint32_t a, std::uint32_t b) { return keys[a] < keys[b]; });
-  std::vector<std::uint32_t> walk = CycleWalk(picked);
+  std::vector<std::span<double>> columns(out.values.begin(), out.values.end());
+  columns.push_back(out.times);
+  columns.push_back(out.sample_numbers);
+  CyclePermutation(columns, picked).Apply();
   std::vector<std::uint32_t>().swap(picked);
-  for (const std::span<double> column : out.values) Permute(column, walk);
-  Permute(out.times, walk);
-  Permute(out.sample_numbers, walk);
-  std::vector<std::uint32_t>().swap(walk);
 
   // Each taken row numbered by its place among all rows: after the rows not taken that sort
   // before it (a smaller key, or an equal one on an earlier line).

@@ -126,6 +126,25 @@ TEST(ImportRowsTest, SortedOrderIsThatOfAStableSortOfAllRows) {
   }
 }
 
+// Sorting a rotated column moves every row along one cycle longer than the columns are
+// reordered in at a time; each row's other cells still come with it.
+TEST(ImportRowsTest, SortAlongOneLongCycle) {
+  constexpr int kRows = 150'001, kShift = 1000;  // coprime: a single cycle
+  std::string text;
+  for (int i = 0; i < kRows; ++i)
+    text += std::to_string((i + kShift) % kRows) + "," + std::to_string(i) + "\n";
+  TableSources sources;
+  sources.values = {0, 1};
+  sources.sort_by = 0;
+  const ImportedRows rows = Import(Parse(text), sources);
+  ASSERT_EQ(rows.values[1].size(), std::size_t{kRows});
+  for (int k = 0; k < kRows; ++k) {
+    ASSERT_EQ(rows.values[0][k], k);
+    ASSERT_EQ(rows.values[1][k], (k - kShift + kRows) % kRows) << k;  // the line of key k
+    ASSERT_EQ(rows.sample_numbers[k], k + 1);
+  }
+}
+
 // The rows' cells are released as the pass goes: every row of a file spanning several
 // releases still converts, in file order and sorted (whose keys are read in the pass).
 TEST(ImportRowsTest, RowsPastSeveralReleasesOfTheirCells) {
