@@ -26,9 +26,16 @@
 // gives each 65,536 rows' cells back to the kernel once passed (the Parser cuts its lines
 // again if its columns are looked at later), and the peak is 93.4 MB, 1.73 times: the
 // table, the text and its line starts, which the Parser keeps until the next Read. Sorted by
-// Stage the peak was 155.8 MB (2.88 times, measured alone) and is 121.3 MB (2.25 times):
-// the sort's keys and rows (16 bytes a row) and its merge buffer are held beside the table.
-// After Free the table alone is held in file order (1.00 times).
+// Stage the peak was 155.8 MB (2.88 times, measured alone), then 121.3 MB (2.25 times): the
+// sort's keys and rows (16 bytes a row) and its merge buffer were held beside the table. Now
+// the sort orders the taken rows' 32-bit indexes (a merge buffer of 2 bytes a row) and every
+// column is reordered in place along the permutation's cycles, listed 65,536 indexes at a
+// time: later, on a shared 8-core machine under load 10 to 12, three default runs interleaved
+// with the build before it gave sorted 121.3 to 121.7 MB (median 121.7, 2.25 times) before
+// and 99.5 to 99.7 MB (median 99.5, 1.84 times) after, in file order 93.3 to 93.7 MB (1.73
+// times) both; the import's time stayed within the runs' spread. After Free the table alone
+// is held in file order (1.00 times), and sorted 1.11 times (1.52 before): the heap keeps
+// some of the sort's freed memory.
 #include "tessaronlib/parser.h"
 
 #include <benchmark/benchmark.h>

@@ -27,6 +27,26 @@
 // median of 15): BM_RatingSave 176 and 63 ms (CPU 38 and 26) against np.save 29 and 25 ms, with
 // fsync 51 and 47 ms (3.4x and 1.4x that); BM_RatingOpen 31 and 16 ms (CPU 20 and 15) against
 // np.load 67 and 62 ms (0.46x and 0.26x).
+// Again later (load 2.9 to 4.7, five interleaved rounds of the build before the changes
+// below, the build after them and the peer; medians of five against the peer's median of 15):
+//   BM_RatingSave  before 61 to 89 ms (median 62, CPU 26), after 57 to 92 ms (median 65, CPU
+//                  23), against np.save 23 to 35 ms (median 28), with fsync 45 to 63 ms
+//                  (median 48): round by round 1.16x to 1.40x (median 1.37x) before and 1.26x
+//                  to 1.48x (median 1.38x) after
+//   BM_RatingOpen  before 26 to 44 ms (median 34), after 27 to 87 ms (median 39), np.load 63
+//                  to 187 ms (median 82)
+// Where a save's 60 ms go (perf, strace, quiet): the fsync of the file's 34 MB, 30 to 40 ms,
+// and the kernel's copy of the bytes into the page cache, about 10 ms, which np.save pays as
+// well; closing the replaced file, which frees its cached pages and blocks, 10 to 15 ms (np.save
+// truncating its file pays the same); the writes are 1 to 4 MB each, every sector once (the
+// header's counts, rewritten at the end, lie in the first page, still in the cache); the
+// columns reach the file from where they are. What is the save's own, about 10 ms of CPU: most
+// the thousands of small collections (settings of the sources, their tables and columns)
+// written as XML, which were read through their interface and now are read directly, and
+// libgsf's directory and allocation table; stream buffers grew byte by byte through their
+// allocator, now with one copy. That took 3 to 4 ms of CPU off; the wall time, bound by the
+// disk, stays within the rounds' spread. Closing the replaced file on a thread of its own did
+// not shorten back-to-back saves (the freeing slowed the next save's writes) and was left out.
 // Earlier figures (Release, load 11 to 14): BM_PlainWrite 48 to 53 ms, BM_PlainRead 5.6 to
 // 8.0 ms, BM_RatingPreview 2.2 to 4.0 ms, BM_StorageOpen 2.0 to 3.8 ms, BM_PagesLoad 15 to
 // 18 ms, BM_PagesMerge 1.8 to 3.0 ms.

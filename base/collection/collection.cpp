@@ -274,7 +274,7 @@ class Collection
   HRESULT Clone(ICollection** out) override {
     if (!out) return E_POINTER;
     *out = nullptr;
-    auto node = SnapshotCollection(this);
+    auto node = Snapshot();
     if (!node) return Fail("The collection is too deep or too large to copy", E_FAIL);
     return CollectionFromNode(std::move(*node)).CopyTo(out);
   }
@@ -429,6 +429,41 @@ class Collection
     ComPtr<ICollection> child;
   };
 
+  // As SnapshotCollection(this), reading the items of this collection and of its children
+  // of this class directly rather than through their interface (a save writes thousands of
+  // small collections).
+  std::optional<CollectionNode> Snapshot() const {
+    CollectionNode node;
+    std::size_t items = 0;
+    if (!CopyTree(0, CollectionLimits{}, &items, &node)) return std::nullopt;
+    return node;
+  }
+
+  bool CopyTree(int depth, const CollectionLimits& limits, std::size_t* items,
+                CollectionNode* out) const {
+    *items += items_.size();
+    if (*items > limits.max_items) return false;
+    out->items.reserve(items_.size());
+    for (const Item& item : items_) {
+      CollectionNode::Item copy;
+      copy.name = item.name;
+      if (item.child) {
+        if (depth >= limits.max_depth) return false;
+        copy.child = std::make_unique<CollectionNode>();
+        const auto* own = dynamic_cast<const Collection*>(item.child.get());
+        if (!(own ? own->CopyTree(depth + 1, limits, items, copy.child.get())
+                  : CopyCollectionTree(item.child.get(), depth + 1, limits, items,
+                                       copy.child.get()))) {
+          return false;
+        }
+      } else {
+        copy.value = item.value;
+      }
+      out->items.push_back(std::move(copy));
+    }
+    return true;
+  }
+
   bool InRange(LONG i) const { return i >= 0 && static_cast<std::size_t>(i) < items_.size(); }
 
   static Variant ItemValue(const Item& item) {
@@ -479,7 +514,7 @@ class Collection
 
   template <class Writer>
   HRESULT Serialize(Writer write, std::string* out) {
-    auto node = SnapshotCollection(this);
+    auto node = Snapshot();
     if (!node) return Fail("The collection is too deep or too large to save", E_FAIL);
     if (!IsPersistable(*node)) return Fail("The collection holds objects, which cannot be saved");
     *out = write(*node);

@@ -1,10 +1,9 @@
 #include "collection/collection_node.h"
 
 namespace base {
-namespace {
 
-bool Copy(ICollection* c, int depth, const CollectionLimits& limits, std::size_t* items,
-          CollectionNode* out) {
+bool CopyCollectionTree(ICollection* c, int depth, const CollectionLimits& limits,
+                        std::size_t* items, CollectionNode* out) {
   LONG count = 0;
   if (FAILED(c->get_Count(&count)) || count < 0) return false;
   *items += static_cast<std::size_t>(count);
@@ -21,7 +20,8 @@ bool Copy(ICollection* c, int depth, const CollectionLimits& limits, std::size_t
       ComPtr<ICollection> child;
       if (FAILED(c->get_Child(key, child.put())) || !child) return false;
       item.child = std::make_unique<CollectionNode>();
-      if (!Copy(child.get(), depth + 1, limits, items, item.child.get())) return false;
+      if (!CopyCollectionTree(child.get(), depth + 1, limits, items, item.child.get()))
+        return false;
     } else if (FAILED(c->get_Item(key, &item.value))) {
       return false;
     }
@@ -30,13 +30,11 @@ bool Copy(ICollection* c, int depth, const CollectionLimits& limits, std::size_t
   return true;
 }
 
-}  // namespace
-
 std::optional<CollectionNode> SnapshotCollection(ICollection* c, const CollectionLimits& limits) {
   if (!c) return std::nullopt;
   CollectionNode node;
   std::size_t items = 0;
-  if (!Copy(c, 0, limits, &items, &node)) return std::nullopt;
+  if (!CopyCollectionTree(c, 0, limits, &items, &node)) return std::nullopt;
   return node;
 }
 

@@ -36,6 +36,11 @@ struct CollectionLimits {
 std::optional<CollectionNode> SnapshotCollection(ICollection* c,
                                                  const CollectionLimits& limits = {});
 
+// SnapshotCollection's step: appends the items of `c`, at `depth` below the root, to *out,
+// counting them into *items; false beyond the limits or when a call fails.
+bool CopyCollectionTree(ICollection* c, int depth, const CollectionLimits& limits,
+                        std::size_t* items, CollectionNode* out);
+
 // A new Base collection holding the tree of `node`.
 ComPtr<ICollection> CollectionFromNode(CollectionNode&& node);
 

@@ -3,11 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <iterator>
+#include <limits>
 #include <numeric>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "text/automation_date.h"
+#include "textimport/cell_number.h"
 
 namespace tessaronlib {
 namespace {
@@ -76,6 +81,68 @@ TEST(ImportRowsTest, SortsStablyByOneValueColumn) {
   EXPECT_EQ(rows.sample_numbers, (std::vector<double>{2, 4, 5, 6}));
   EXPECT_EQ(rows.values[0], (std::vector<double>{-1, 2, 2, 3}));
   EXPECT_EQ(rows.values[1], (std::vector<double>{10, 20, 21, 30}));
+}
+
+// Against a plain stable sort of every row by its key: many ties, rows without a key, and
+// rows not taken whose keys equal those of rows taken on lines before and after them.
+TEST(ImportRowsTest, SortedOrderIsThatOfAStableSortOfAllRows) {
+  const char* keys[] = {"2", "-0", "0", "x", "1", "2", "n/a", "-1.5", "0.0", "1"};
+  const char* others[] = {"5", "n/a", "7"};
+  std::string text;
+  struct Row {
+    double key;
+    int line;
+    bool taken;
+  };
+  std::vector<Row> all;
+  constexpr double kNone = -std::numeric_limits<double>::infinity();
+  for (int line = 0; line < 300; ++line) {
+    const char* key = keys[(line * 7 + line / 13) % std::size(keys)];
+    const char* other = others[(line * 5 + line / 7) % std::size(others)];
+    text += std::string(key) + "," + std::to_string(line) + "," + other + "\n";
+    const std::optional<double> k = CellNumber(key);
+    all.push_back({k.value_or(kNone), line, k && CellNumber(other)});
+  }
+  std::stable_sort(all.begin(), all.end(),
+                   [](const Row& a, const Row& b) { return a.key < b.key; });
+  std::vector<double> numbers, lines, stage;
+  for (std::size_t i = 0; i < all.size(); ++i) {
+    if (!all[i].taken) continue;
+    numbers.push_back(i + 1.0);
+    lines.push_back(all[i].line);
+    stage.push_back(all[i].key);
+  }
+  TableSources sources;
+  sources.values = {0, 1, 2};
+  sources.sort_by = 0;
+  const ImportedRows rows = Import(Parse(text), sources);
+  EXPECT_EQ(rows.sample_numbers, numbers);
+  EXPECT_EQ(rows.values[1], lines);
+  ASSERT_EQ(rows.values[0].size(), stage.size());
+  for (std::size_t i = 0; i < stage.size(); ++i) {
+    // -0 and 0 tie, each keeping its own sign.
+    EXPECT_EQ(rows.values[0][i], stage[i]) << i;
+    EXPECT_EQ(std::signbit(rows.values[0][i]), std::signbit(stage[i])) << i;
+  }
+}
+
+// Sorting a rotated column moves every row along one cycle longer than the columns are
+// reordered in at a time; each row's other cells still come with it.
+TEST(ImportRowsTest, SortAlongOneLongCycle) {
+  constexpr int kRows = 150'001, kShift = 1000;  // coprime: a single cycle
+  std::string text;
+  for (int i = 0; i < kRows; ++i)
+    text += std::to_string((i + kShift) % kRows) + "," + std::to_string(i) + "\n";
+  TableSources sources;
+  sources.values = {0, 1};
+  sources.sort_by = 0;
+  const ImportedRows rows = Import(Parse(text), sources);
+  ASSERT_EQ(rows.values[1].size(), std::size_t{kRows});
+  for (int k = 0; k < kRows; ++k) {
+    ASSERT_EQ(rows.values[0][k], k);
+    ASSERT_EQ(rows.values[1][k], (k - kShift + kRows) % kRows) << k;  // the line of key k
+    ASSERT_EQ(rows.sample_numbers[k], k + 1);
+  }
 }
 
 // The rows' cells are released as the pass goes: every row of a file spanning several

@@ -53,6 +53,25 @@ void FreeStreamMemory(void* p, std::size_t bytes) {
   ::munmap(p, MappedLength(bytes));
 }
 
+void ReserveBytes(StreamBytes& bytes, std::size_t capacity) {
+  if (capacity <= bytes.capacity()) return;
+  if (capacity > bytes.max_size()) throw std::length_error("StreamBytes");
+  StreamBytes grown;
+  grown.reserve(capacity);
+  grown.resize(bytes.size());  // left as it comes: filled next
+  if (!bytes.empty()) std::memcpy(grown.data(), bytes.data(), bytes.size());
+  bytes.swap(grown);
+}
+
+void AppendBytes(StreamBytes& bytes, const void* data, std::size_t size) {
+  if (size == 0) return;
+  const std::size_t at = bytes.size();
+  if (size > bytes.max_size() - at) throw std::length_error("StreamBytes");
+  if (at + size > bytes.capacity()) ReserveBytes(bytes, at + size);
+  bytes.resize(at + size);
+  std::memcpy(bytes.data() + at, data, size);
+}
+
 namespace {
 
 class FileBytes : public ByteSource {
@@ -144,10 +163,9 @@ class PieceBytes : public ByteSource {
     Piece& last = pieces_.back();
     StreamBytes& block = *last.owned;
     if (block.size() + size > block.capacity()) {
-      block.reserve(std::max(block.size() + size, 2 * block.capacity()));
+      ReserveBytes(block, std::max(block.size() + size, 2 * block.capacity()));
     }
-    const auto* p = static_cast<const std::uint8_t*>(data);
-    block.insert(block.end(), p, p + size);
+    AppendBytes(block, data, size);
     last.size = block.size();
     size_ += size;
   }

@@ -58,6 +58,12 @@ void StreamAllocator<T>::deallocate(T* p, std::size_t n) {
 
 using StreamBytes = std::vector<std::uint8_t, StreamAllocator<std::uint8_t>>;
 
+// bytes.reserve(capacity), moving the bytes held with one copy: the vector's own reserve
+// constructs them one by one through the allocator. Throws as reserve does.
+void ReserveBytes(StreamBytes& bytes, std::size_t capacity);
+// Appends `size` bytes at `data` with one copy (after ReserveBytes when they do not fit).
+void AppendBytes(StreamBytes& bytes, const void* data, std::size_t size);
+
 // Bytes that can be read at any offset: a file, a part of one, or memory.
 class ByteSource {
  public:

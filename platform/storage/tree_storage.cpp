@@ -131,7 +131,7 @@ class StreamObject : public ComObject<StreamObject, IStream, IStreamReserve, ISt
     try {
       const std::size_t doubled =
           !exact && data.capacity() < data.max_size() / 2 ? 2 * data.capacity() : 0;
-      data.reserve(std::max(bytes, doubled));
+      ReserveBytes(data, std::max(bytes, doubled));
       return true;
     } catch (const std::bad_alloc&) {
       return false;
