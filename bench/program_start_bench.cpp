@@ -35,9 +35,11 @@
 //           links libstdc++ is already 1.6x the empty one, one that links libxml2 2.9x
 //   now:    program 50 to 56 ms, empty program 15 to 16 ms (3.3x to 3.6x), against the code of
 //           before in the same rounds 63 to 76 ms, 14 to 17 ms (4.4x to 4.8x; three
-//           interleaved rounds at a load of 16). The language file, the only XML a start
-//           reads, is read by a plain reader of our own, and libxml2 with ICU, zlib and lzma
-//           is loaded only for a document the plain reader leaves; the platform library binds
+//           interleaved rounds at a load of 16; at a load of 3, 15 to 18 ms against 4.4 to
+//           5.1 ms, 3.3x to 3.6x, before 19 to 20 ms against 4.2 to 4.5 ms, 4.4x to 4.7x). The
+//           language file, the only XML a start reads, is read by a plain reader of our own,
+//           and libxml2 with ICU, zlib and lzma is loaded only for a document the plain
+//           reader leaves; the platform library binds
 //           its calls of its own functions at its link; registry keys with few children keep
 //           no index of them, and a key given twice is known by a mark on its node. Page
 //           faults a start 364 -> 269 (the empty program 47, one that links libstdc++ 101, one
