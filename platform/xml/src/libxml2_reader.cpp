@@ -31,7 +31,7 @@ class Builder {
   // A document type declaration stops the parser before any of its declarations is read.
   static void RefuseDoctype(void* ctx, const xmlChar*, const xmlChar*, const xmlChar*) {
     Of(ctx).doctype_ = true;
-    xmlStopParser(static_cast<xmlParserCtxtPtr>(ctx));
+    Libxml2Calls().StopParser(static_cast<xmlParserCtxtPtr>(ctx));
   }
 
   bool doctype() const { return doctype_; }
@@ -90,7 +90,7 @@ class Builder {
 };
 
 std::string ParserMessage(xmlParserCtxtPtr ctxt) {
-  const xmlError* e = xmlCtxtGetLastError(ctxt);
+  const xmlError* e = Libxml2Calls().CtxtGetLastError(ctxt);
   if (!e || !e->message) return "malformed XML";
   std::string message = e->message;
   while (!message.empty() && (message.back() == '\n' || message.back() == ' ')) message.pop_back();
@@ -100,7 +100,8 @@ std::string ParserMessage(xmlParserCtxtPtr ctxt) {
 }  // namespace
 
 bool ReadWithLibxml2(std::string_view bytes, const Limits& limits, Tree* tree, std::string* error) {
-  xmlParserCtxtPtr ctxt = xmlNewParserCtxt();
+  const Libxml2& lib = Libxml2Calls();
+  xmlParserCtxtPtr ctxt = lib.NewParserCtxt();
   if (!ctxt) {
     *error = "out of memory";
     return false;
@@ -121,8 +122,8 @@ bool ReadWithLibxml2(std::string_view bytes, const Limits& limits, Tree* tree, s
   // No network, no entity substitution, no DTD loading or defaulted attributes; the parser
   // keeps its own depth and size guards (no XML_PARSE_HUGE).
   const int options = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
-  xmlDocPtr doc = xmlCtxtReadMemory(ctxt, bytes.data(), static_cast<int>(bytes.size()), nullptr,
-                                    nullptr, options);
+  xmlDocPtr doc = lib.CtxtReadMemory(ctxt, bytes.data(), static_cast<int>(bytes.size()), nullptr,
+                                     nullptr, options);
   bool ok = false;
   if (builder.doctype()) {
     *error = "document type declarations are refused";
@@ -135,8 +136,8 @@ bool ReadWithLibxml2(std::string_view bytes, const Limits& limits, Tree* tree, s
   } else {
     ok = true;
   }
-  if (doc) xmlFreeDoc(doc);
-  xmlFreeParserCtxt(ctxt);
+  if (doc) lib.FreeDoc(doc);
+  lib.FreeParserCtxt(ctxt);
   return ok;
 }
 
