@@ -55,6 +55,11 @@ std::vector<std::string> LexicalParts(const std::string& path) {
 // The parts joined under "/" with every symbolic link among the parts that exist followed;
 // nullopt when a link cannot be followed (it dangles or loops).
 std::optional<std::string> FollowLinks(const std::vector<std::string>& parts) {
+  // Where every part exists, which is where a page is shown, one resolution of the whole path
+  // gives what resolving part by part gives.
+  std::string whole;
+  for (const std::string& part : parts) whole += "/" + part;
+  if (auto resolved = RealPath(whole.empty() ? "/" : whole)) return resolved;
   std::string current;  // "" stands for "/"
   bool missing = false;
   for (const std::string& part : parts) {
