@@ -1,5 +1,7 @@
 #include "xml/document.h"
 
+#include <algorithm>
+#include <climits>
 #include <cstring>
 
 #include "fs/file_read.h"
@@ -33,14 +35,16 @@ void BuildIndexes(Tree* tree) {
   for (Node& node : tree->nodes) {
     if (node.children.size() < kIndexedChildren) continue;
     node.index.reserve(node.children.size());
-    for (const std::uint32_t c : node.children) node.index.try_emplace(tree->nodes[c].name, c);
+    for (const std::uint32_t c : node.children) {
+      node.index.try_emplace(tree->Name(tree->nodes[c]), c);
+    }
   }
 }
 
 void AppendText(const Tree& tree, std::uint32_t index, std::string* out) {
   for (const detail::Segment& s : tree.nodes[index].content) {
     if (s.child == detail::kNoChild) {
-      *out += s.text;
+      *out += tree.View(s.text);
     } else {
       AppendText(tree, s.child, out);
     }
@@ -51,7 +55,7 @@ void AppendText(const Tree& tree, std::uint32_t index, std::string* out) {
 
 std::string_view Element::Name() const {
   if (!tree_) return {};
-  return tree_->nodes[index_].name;
+  return tree_->Name(tree_->nodes[index_]);
 }
 
 Element Element::FirstChild(std::string_view name) const {
@@ -62,7 +66,7 @@ Element Element::FirstChild(std::string_view name) const {
     return it == node.index.end() ? Element() : Element(tree_, it->second);
   }
   for (const std::uint32_t c : node.children) {
-    if (tree_->nodes[c].name == name) return Element(tree_, c);
+    if (tree_->Name(tree_->nodes[c]) == name) return Element(tree_, c);
   }
   return {};
 }
@@ -108,16 +112,21 @@ bool Document::Load(const std::string& path, const Limits& limits) {
 bool Document::LoadFromBytes(std::string_view bytes, const Limits& limits) {
   tree_.reset();
   error_.clear();
-  if (bytes.size() > limits.max_bytes) {
-    error_ = "larger than " + std::to_string(limits.max_bytes) + " bytes";
+  // The tree names its text by 32-bit positions, and libxml2 takes a document's size as an int.
+  const std::size_t most = std::min<std::size_t>(limits.max_bytes, INT_MAX);
+  if (bytes.size() > most) {
+    error_ = "larger than " + std::to_string(most) + " bytes";
     return false;
   }
   const std::size_t start_tags = StartTags(bytes, limits.max_elements);
+  // Names and character data are never longer than the document that holds them.
   auto tree = std::make_unique<Tree>();
   tree->nodes.reserve(start_tags);
+  tree->text.reserve(bytes.size());
   if (!detail::ReadPlainDocument(bytes, limits, tree.get())) {
     tree = std::make_unique<Tree>();
     tree->nodes.reserve(start_tags);
+    tree->text.reserve(bytes.size());
     if (!detail::ReadWithLibxml2(bytes, limits, tree.get(), &error_)) return false;
   }
   BuildIndexes(tree.get());

@@ -57,26 +57,20 @@ class Builder {
       open_.push_back(kNoElement);
       return;
     }
-    const auto self = static_cast<std::uint32_t>(tree_->nodes.size());
-    Node& node = tree_->nodes.emplace_back();
-    if (prefix) node.name = std::string(AsText(prefix)) + ":";
-    node.name += AsText(localname);
-    if (!open_.empty()) {
-      Node& parent = tree_->nodes[open_.back()];
-      parent.children.push_back(self);
-      parent.content.push_back({self, {}});
+    const std::size_t name_begin = tree_->text.size();
+    if (prefix) {
+      tree_->text += AsText(prefix);
+      tree_->text += ':';
     }
-    open_.push_back(self);
+    tree_->text += AsText(localname);
+    open_.push_back(tree_->AddElement(open_.empty() ? kNoChild : open_.back(), name_begin));
   }
 
   void Text(std::string_view text) {
     if (!error_.empty() || open_.empty() || open_.back() == kNoElement) return;
-    auto& content = tree_->nodes[open_.back()].content;
-    if (!content.empty() && content.back().child == kNoChild) {
-      content.back().text += text;
-    } else {
-      content.push_back({kNoChild, std::string(text)});
-    }
+    Segment& piece = tree_->OpenText(open_.back());
+    tree_->text += text;
+    tree_->Extend(piece);
   }
 
   static std::string_view AsText(const xmlChar* s) { return reinterpret_cast<const char*>(s); }

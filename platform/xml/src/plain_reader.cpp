@@ -1,5 +1,6 @@
 #include "plain_reader.h"
 
+#include <array>
 #include <cctype>
 #include <cstddef>
 #include <cstdint>
@@ -45,6 +46,36 @@ std::size_t CharLength(std::string_view s, std::size_t at) {
     cp = (cp << 6) | (b & 0x3F);
   }
   return cp >= least && IsXmlChar(cp) ? length : 0;
+}
+
+// Bytes that are XML characters by themselves: ASCII from the space on, tab, LF and CR; the
+// text table leaves out those that end a run of plain text ('<', '&', and ']' of "]]>").
+constexpr std::array<bool, 256> ByteTable(std::string_view left_out) {
+  std::array<bool, 256> table{};
+  for (int c = 0x20; c < 0x80; ++c) table[c] = true;
+  table['\t'] = table['\n'] = table['\r'] = true;
+  for (const char c : left_out) table[static_cast<unsigned char>(c)] = false;
+  return table;
+}
+constexpr std::array<bool, 256> kAsciiChar = ByteTable("");
+constexpr std::array<bool, 256> kPlainText = ByteTable("<&]");
+
+// The first position from `at` on, before `stop`, whose byte `table` does not take.
+std::size_t SkipBytes(std::string_view s, std::size_t at, std::size_t stop,
+                      const std::array<bool, 256>& table) {
+  while (at < stop && table[static_cast<unsigned char>(s[at])]) ++at;
+  return at;
+}
+
+// Whether [at, stop) holds XML characters only; most are ASCII, taken a byte at a time.
+bool AllChars(std::string_view s, std::size_t at, std::size_t stop) {
+  for (;;) {
+    at = SkipBytes(s, at, stop, kAsciiChar);
+    if (at >= stop) return true;
+    const std::size_t n = CharLength(s, at);
+    if (n == 0) return false;
+    at += n;
+  }
 }
 
 class PlainReader {
@@ -141,13 +172,8 @@ class PlainReader {
   // Characters up to `end`, each an XML character; false when `end` never comes.
   bool CharsUpTo(std::string_view end) {
     const std::size_t stop = s_.find(end, pos_);
-    if (stop == std::string_view::npos) return false;
-    while (pos_ < stop) {
-      const std::size_t n = CharLength(s_, pos_);
-      if (n == 0) return false;
-      pos_ += n;
-    }
-    pos_ += end.size();
+    if (stop == std::string_view::npos || !AllChars(s_, pos_, stop)) return false;
+    pos_ = stop + end.size();
     return true;
   }
   bool Comment() {
@@ -235,17 +261,14 @@ class PlainReader {
       ++pos_;
     }
   }
-  // Appends character data to the innermost open element.
-  std::string& Text() {
-    auto& content = tree_->nodes[open_.back()].content;
-    if (content.empty() || content.back().child != kNoChild) content.push_back({kNoChild, {}});
-    return content.back().text;
-  }
-  // Characters of a text or a CDATA section up to `stop` (excluded), line ends normalized.
+  // Characters of a text or a CDATA section up to `stop` (excluded), line ends normalized,
+  // appended to the content of the innermost open element.
   void AppendRun(std::size_t stop) {
-    std::string& text = Text();
+    Segment& piece = tree_->OpenText(open_.back());
+    std::string& text = tree_->text;
+    const std::string_view run = s_.substr(0, stop);  // a search for '\r' ends at the run's end
     while (pos_ < stop) {
-      const std::size_t cr = s_.find('\r', pos_);
+      const std::size_t cr = run.find('\r', pos_);
       const std::size_t end = cr < stop ? cr : stop;
       text.append(s_, pos_, end - pos_);
       pos_ = end;
@@ -254,17 +277,30 @@ class PlainReader {
         pos_ += pos_ + 1 < stop && s_[pos_ + 1] == '\n' ? 2 : 1;
       }
     }
+    tree_->Extend(piece);
+  }
+  // A reference in text, its character appended to the innermost open element.
+  bool TextReference() {
+    Segment& piece = tree_->OpenText(open_.back());
+    if (!Reference(&tree_->text)) return false;
+    tree_->Extend(piece);
+    return true;
   }
   // Plain characters from here: each an XML character, none of "]]>".
   std::size_t PlainRunEnd() {
     std::size_t at = pos_;
-    while (at < s_.size() && s_[at] != '<' && s_[at] != '&') {
-      if (s_[at] == ']' && s_.substr(at).starts_with("]]>")) return std::string_view::npos;
+    for (;;) {
+      at = SkipBytes(s_, at, s_.size(), kPlainText);
+      if (at == s_.size() || s_[at] == '<' || s_[at] == '&') return at;
+      if (s_[at] == ']') {
+        if (s_.substr(at).starts_with("]]>")) return std::string_view::npos;
+        ++at;
+        continue;
+      }
       const std::size_t n = CharLength(s_, at);
       if (n == 0) return std::string_view::npos;
       at += n;
     }
-    return at;
   }
   bool StartElement(bool* empty) {
     ++pos_;  // '<'
@@ -274,14 +310,9 @@ class PlainReader {
         tree_->nodes.size() >= limits_.max_elements) {
       return false;
     }
-    const auto self = static_cast<std::uint32_t>(tree_->nodes.size());
-    tree_->nodes.emplace_back().name = name;
-    if (!open_.empty()) {
-      Node& parent = tree_->nodes[open_.back()];
-      parent.children.push_back(self);
-      parent.content.push_back({self, {}});
-    }
-    open_.push_back(self);
+    const std::size_t name_begin = tree_->text.size();
+    tree_->text += name;
+    open_.push_back(tree_->AddElement(open_.empty() ? kNoChild : open_.back(), name_begin));
     if (!Attributes(empty)) return false;
     if (*empty) open_.pop_back();
     return true;
@@ -289,7 +320,7 @@ class PlainReader {
   bool EndElement() {
     pos_ += 2;  // "</"
     std::string_view name;
-    if (!Name(&name) || name != tree_->nodes[open_.back()].name) return false;
+    if (!Name(&name) || name != tree_->Name(tree_->nodes[open_.back()])) return false;
     Space();
     if (!Next(">")) return false;
     open_.pop_back();
@@ -304,19 +335,14 @@ class PlainReader {
       const char c = s_[pos_];
       if (c == '&') {
         ++pos_;
-        if (!Reference(&Text())) return false;
+        if (!TextReference()) return false;
       } else if (c != '<') {
         const std::size_t end = PlainRunEnd();
         if (end == std::string_view::npos) return false;
         AppendRun(end);
       } else if (Next("<![CDATA[")) {
         const std::size_t end = s_.find("]]>", pos_);
-        if (end == std::string_view::npos) return false;
-        for (std::size_t at = pos_; at < end;) {
-          const std::size_t n = CharLength(s_, at);
-          if (n == 0) return false;
-          at += n;
-        }
+        if (end == std::string_view::npos || !AllChars(s_, pos_, end)) return false;
         AppendRun(end);
         pos_ = end + 3;
       } else if (s_.substr(pos_).starts_with("<!--")) {

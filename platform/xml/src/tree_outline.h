@@ -12,7 +12,7 @@ namespace xml::detail {
 
 inline void AppendOutline(const Tree& tree, std::uint32_t index, std::string* out) {
   const Node& node = tree.nodes[index];
-  *out += node.name;
+  *out += tree.Name(node);
   *out += '(';
   std::string run;
   const auto flush = [&] {
@@ -24,7 +24,7 @@ inline void AppendOutline(const Tree& tree, std::uint32_t index, std::string* ou
   };
   for (const Segment& s : node.content) {
     if (s.child == kNoChild) {
-      run += s.text;
+      run += tree.View(s.text);
     } else {
       flush();
       AppendOutline(tree, s.child, out);
