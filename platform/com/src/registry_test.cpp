@@ -121,6 +121,31 @@ TEST_F(RegistryTest, ReadsAHandWrittenFile) {
   EXPECT_EQ(Get("CLSID", "Count"), "1");
 }
 
+TEST_F(RegistryTest, KeyLinesReachTheKeysOfEarlierLinesInAnyCase) {
+  // Twelve children: past the count from which a key's children are indexed.
+  std::string file;
+  for (int i = 0; i < 12; ++i) {
+    file += "[A\\K" + std::to_string(i) + "\\V]\n@=\"" + std::to_string(i) + "\"\n";
+  }
+  file += "[a\\k3]\n\"x\"=\"3\"\n[A\\K3\\V\\W]\n@=\"w3\"\n[a\\K11\\v\\W]\n@=\"w11\"\n[A\\K3]\n";
+  registry::detail::Node tree;
+  ASSERT_FALSE(registry::detail::Parse(file, &tree)) << "[A\\K3] is given twice";
+  file.resize(file.size() - std::string_view("[A\\K3]\n").size());
+  ASSERT_TRUE(registry::detail::Parse(file, &tree));
+  ASSERT_EQ(tree.children.size(), 1u);
+  EXPECT_EQ(tree.children[0].children.size(), 12u);
+  const auto value = [&](std::string_view key, std::string_view name) {
+    const auto* node = registry::detail::Find(tree, key);
+    const std::string* v = node ? node->Value(name) : nullptr;
+    return v ? *v : "(none)";
+  };
+  EXPECT_EQ(value("A\\K0\\V", ""), "0");
+  EXPECT_EQ(value("A\\K11\\V", ""), "11");
+  EXPECT_EQ(value("A\\K3", "x"), "3");
+  EXPECT_EQ(value("a\\k3\\v\\w", ""), "w3");
+  EXPECT_EQ(value("A\\K11\\V\\W", ""), "w11");
+}
+
 TEST_F(RegistryTest, DamagedFilesAreReportedAndKept) {
   const char* damaged[] = {
       "@=\"value before any key\"\n",

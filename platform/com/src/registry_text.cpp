@@ -40,7 +40,11 @@ bool Parse(std::string_view text, Node* root) {
   *root = Node{};
   if (text.size() > kMaxTextSize) return false;
   Node* current = nullptr;  // valid until the next key line
-  std::vector<std::string_view> parts;
+  std::vector<std::string_view> parts, previous;
+  // The nodes of the previous key line's parts. Consecutive key lines mostly share their first
+  // parts (a class, then its subkeys), and a node added since then was added below the last
+  // of them, so these stay valid for the parts the next line shares.
+  std::vector<Node*> path;
   std::string name, value;
   std::size_t pos = 0;
   while (pos < text.size()) {
@@ -54,8 +58,18 @@ bool Parse(std::string_view text, Node* root) {
       if (line.size() < 3 || line.back() != ']') return false;
       const std::string_view key = line.substr(1, line.size() - 2);
       if (!SplitKey(key, &parts) || parts.empty()) return false;
-      Node* n = root;
-      for (auto p : parts) n = &n->AddChild(p);
+      std::size_t shared = 0;
+      while (shared < parts.size() && shared < previous.size() &&
+             parts[shared] == previous[shared]) {
+        ++shared;
+      }
+      path.resize(shared);
+      Node* n = shared == 0 ? root : path.back();
+      for (std::size_t i = shared; i < parts.size(); ++i) {
+        n = &n->AddChild(parts[i]);
+        path.push_back(n);
+      }
+      previous.swap(parts);
       current = n;
       // A key given twice is damage (a merge of two files, a bad hand edit).
       if (n->listed) return false;

@@ -19,11 +19,24 @@ std::size_t ChildAt(const Node& node, std::string_view n) {
     }
     return kNone;
   }
-  const auto it = node.index.find(text::ToLowerAscii(n));
+  const auto it = node.index.find(n);
   return it == node.index.end() ? kNone : it->second;
 }
 
 }  // namespace
+
+std::size_t NameHash::operator()(std::string_view name) const noexcept {
+  std::size_t h = 14695981039346656037ull;  // FNV-1a
+  for (const char c : name) {
+    h ^= static_cast<unsigned char>(text::ToLowerAscii(c));
+    h *= 1099511628211ull;
+  }
+  return h;
+}
+
+bool NameEqual::operator()(std::string_view a, std::string_view b) const noexcept {
+  return text::EqualsIgnoreCase(a, b);
+}
 
 Node* Node::Child(std::string_view n) {
   const std::size_t i = ChildAt(*this, n);
@@ -39,11 +52,11 @@ Node& Node::AddChild(std::string_view n) {
   if (const std::size_t i = ChildAt(*this, n); i != kNone) return children[i];
   children.emplace_back().name = std::string(n);
   if (!index.empty()) {
-    index.emplace(text::ToLowerAscii(n), children.size() - 1);
+    index.emplace(std::string(n), children.size() - 1);
   } else if (children.size() >= kIndexedChildren) {
     index.reserve(children.size());
     for (std::size_t i = 0; i < children.size(); ++i) {
-      index.emplace(text::ToLowerAscii(children[i].name), i);
+      index.emplace(children[i].name, i);
     }
   }
   return children.back();
@@ -54,7 +67,7 @@ bool Node::RemoveChild(std::string_view n) {
   if (pos == kNone) return false;
   children.erase(children.begin() + static_cast<std::ptrdiff_t>(pos));
   if (!index.empty()) {
-    index.erase(text::ToLowerAscii(n));
+    index.erase(index.find(n));
     for (auto& [key, i] : index)
       if (i > pos) --i;
   }

@@ -34,8 +34,20 @@ std::string Quoted(std::string_view s) {
 bool ReadQuoted(std::string_view* in, std::string* out, RawTab tab) {
   const std::string_view s = *in;
   if (s.empty() || s.front() != '"') return false;
-  std::string text;
-  for (std::size_t i = 1; i < s.size(); ++i) {
+  // Most texts hold no escape: checked, then copied whole into what *out already holds.
+  std::size_t i = 1;
+  for (; i < s.size() && s[i] != '"' && s[i] != '\\'; ++i) {
+    if (IsControl(static_cast<unsigned char>(s[i])) && !(s[i] == '\t' && tab == RawTab::kAllowed))
+      return false;
+  }
+  if (i == s.size()) return false;
+  if (s[i] == '"') {
+    out->assign(s, 1, i - 1);
+    in->remove_prefix(i + 1);
+    return true;
+  }
+  std::string text(s.substr(1, i - 1));
+  for (; i < s.size(); ++i) {
     const char c = s[i];
     if (c == '"') {
       *out = std::move(text);
