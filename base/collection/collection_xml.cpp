@@ -4,6 +4,7 @@
 // declarations are refused, so no entity is ever expanded and nothing is fetched.
 #include "collection/collection_xml.h"
 
+#include <algorithm>
 #include <cstdint>
 
 #include "collection/collection_text.h"
@@ -187,9 +188,10 @@ class Reader {
   // Raw control characters other than tab and line ends are never allowed; the text must
   // be UTF-8.
   bool CheckCharacters() const {
-    for (char c : s_) {
+    constexpr std::uint32_t kAllowed = 1u << '\t' | 1u << '\n' | 1u << '\r';
+    for (const char c : s_) {
       const auto u = static_cast<unsigned char>(c);
-      if (u < 0x20 && u != '\t' && u != '\n' && u != '\r') return false;
+      if (u < 0x20 && (kAllowed >> u & 1u) == 0) return false;
     }
     return IsValidUtf8(s_);
   }
@@ -222,6 +224,13 @@ class Reader {
     while (!AtEnd() && IsNameChar(s_[pos_])) ++pos_;
     *out = std::string(s_.substr(start, pos_ - start));
     return true;
+  }
+
+  // Appends the characters from here up to the first of `special` (or the end) as they are.
+  void AppendPlainRun(std::string_view special, std::string* out) {
+    const std::size_t end = std::min(s_.find_first_of(special, pos_), s_.size());
+    out->append(s_, pos_, end - pos_);
+    pos_ = end;
   }
 
   // A reference after '&': appends its character.
@@ -262,6 +271,7 @@ class Reader {
     if (AtEnd() || (s_[pos_] != '"' && s_[pos_] != '\'')) return false;
     const char quote = s_[pos_++];
     for (;;) {
+      AppendPlainRun(quote == '"' ? "\"<&\r\t\n" : "'<&\r\t\n", out);
       if (AtEnd()) return false;
       const char c = s_[pos_++];
       if (c == quote) return true;
@@ -417,6 +427,7 @@ class Reader {
     std::string raw;
     if (!empty) {
       for (;;) {
+        AppendPlainRun("<&\r", &raw);
         if (AtEnd()) return false;
         const char c = s_[pos_];
         if (c == '<') {
