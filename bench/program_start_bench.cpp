@@ -1,6 +1,9 @@
 // The program's start: `tessaron --headless` with an empty script, from its spawn to its exit,
-// against an empty C++ program spawned the same way. The two are spawned in turn, so that a
-// change of the machine's load reaches both; the counters are the medians of the rounds.
+// against an empty C++ program spawned the same way, and against the start's floor: a program
+// that links the platform library (and the C++ runtime beneath it) and loads the two modules
+// every start makes its first objects from (start_floor_program.cpp). The three are spawned in
+// turn, so that a change of the machine's load reaches all; the counters are the medians of
+// the rounds.
 // The program runs in a working folder of its own (a copy of the repository's Resources and
 // defaults, its English texts and the build's registry), as a user's start does.
 //
@@ -46,6 +49,21 @@
 //           that links the platform library 120, with the two modules loaded 138). What is
 //           left is the work of the start itself (about half the faults: the registry, the
 //           modules' objects, the settings, the language file, the pages) and the C++ runtime
+//   now:    a quiet machine (load 0.5 to 0.7, 8 cores), three interleaved default runs: program
+//           3.12 to 3.16 ms, empty program 0.58 ms (5.35x to 5.42x), against the code of
+//           before 3.56 to 3.73 ms, 0.59 to 0.60 ms (6.06x to 6.19x). The floor is 1.60 ms,
+//           2.74x to 2.77x: above 2.5x before the start does anything of its own (a program
+//           that links only the C++ runtime is 2.1x here, one that links the platform library
+//           2.4x; a quiet machine's empty program is cheap, so these ratios are higher than a
+//           loaded one's). The start's own work went from 2.0 to 1.5 ms: a page's path resolved
+//           once, not a part at a time (160 readlink calls a start to 70); the language file's
+//           tree holds its names and text in one buffer and its reader scans plain ASCII a byte
+//           at a time (a run of text had searched for a carriage return to the document's end);
+//           the registry file's key lines reuse the keys of the parts they share with the line
+//           before and look names up without lower-case copies; the collection reader appends
+//           runs of plain characters whole; and everything is compiled without semantic
+//           interposition. Instructions a start (callgrind) 7.67 million to 6.19 million, of
+//           which the dynamic loader's 2.3 million (the C++ runtime's own relocations most)
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <spawn.h>
@@ -124,20 +142,24 @@ double Median(std::vector<double> v) {
 void BM_HeadlessStartAgainstEmptyProgram(benchmark::State& state) {
   StartFolder folder;
   const stdfs::path work = folder.root / "work";
-  std::vector<double> empty, program;
+  std::vector<double> empty, floor, program;
   for (auto _ : state) {
     const double e = SpawnAndWait({TESSARON_EMPTY_PROGRAM}, work);
+    const double f = SpawnAndWait({TESSARON_FLOOR_PROGRAM}, work);
     const double p = SpawnAndWait({TESSARON_PROGRAM, "--headless"}, work);
-    if (e < 0 || p < 0) {
+    if (e < 0 || f < 0 || p < 0) {
       state.SkipWithError("a program did not exit with 0");
       break;
     }
     empty.push_back(e);
+    floor.push_back(f);
     program.push_back(p);
   }
-  const double e = Median(empty), p = Median(program);
+  const double e = Median(empty), f = Median(floor), p = Median(program);
   state.counters["empty_ms"] = e * 1e3;
+  state.counters["floor_ms"] = f * 1e3;
   state.counters["program_ms"] = p * 1e3;
+  state.counters["floor_ratio"] = e > 0 ? f / e : 0.0;
   state.counters["ratio"] = e > 0 ? p / e : 0.0;
 }
 BENCHMARK(BM_HeadlessStartAgainstEmptyProgram)
