@@ -61,9 +61,10 @@
 //           at a time (a run of text had searched for a carriage return to the document's end);
 //           the registry file's key lines reuse the keys of the parts they share with the line
 //           before and look names up without lower-case copies; the collection reader appends
-//           runs of plain characters whole; and everything is compiled without semantic
-//           interposition. Instructions a start (callgrind) 7.67 million to 6.19 million, of
-//           which the dynamic loader's 2.3 million (the C++ runtime's own relocations most)
+//           runs of plain characters whole. Instructions a start (callgrind) 7.67 million to
+//           6.20 million, of which the dynamic loader's 2.3 million (the C++ runtime's own
+//           relocations most); page faults 283 to 276, a page touched first costing 2.5 to
+//           3.4 us here whether faulted or populated in advance
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <spawn.h>
