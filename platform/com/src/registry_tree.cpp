@@ -25,19 +25,6 @@ std::size_t ChildAt(const Node& node, std::string_view n) {
 
 }  // namespace
 
-std::size_t NameHash::operator()(std::string_view name) const noexcept {
-  std::size_t h = 14695981039346656037ull;  // FNV-1a
-  for (const char c : name) {
-    h ^= static_cast<unsigned char>(text::ToLowerAscii(c));
-    h *= 1099511628211ull;
-  }
-  return h;
-}
-
-bool NameEqual::operator()(std::string_view a, std::string_view b) const noexcept {
-  return text::EqualsIgnoreCase(a, b);
-}
-
 Node* Node::Child(std::string_view n) {
   const std::size_t i = ChildAt(*this, n);
   return i == kNone ? nullptr : &children[i];

@@ -8,28 +8,19 @@
 #include <utility>
 #include <vector>
 
+#include "text/ascii.h"
+
 namespace registry::detail {
 
 inline constexpr std::size_t kMaxDepth = 64;   // parts of a key path
 inline constexpr std::size_t kMaxPart = 1024;  // bytes of one key part
-
-// Key names hashed and compared with ASCII case ignored, so that a lookup makes no lower-case
-// copy of the name it looks for.
-struct NameHash {
-  using is_transparent = void;
-  std::size_t operator()(std::string_view name) const noexcept;
-};
-struct NameEqual {
-  using is_transparent = void;
-  bool operator()(std::string_view a, std::string_view b) const noexcept;
-};
 
 struct Node {
   std::string name;
   std::vector<std::pair<std::string, std::string>> values;  // stored order
   std::vector<Node> children;                               // stored order
   // Name -> child, case ignored, for a node with many children (empty for one with few).
-  std::unordered_map<std::string, std::size_t, NameHash, NameEqual> index;
+  std::unordered_map<std::string, std::size_t, text::IgnoreCaseHash, text::IgnoreCaseEqual> index;
   bool listed = false;  // read from a key line of its own (a second one is damage)
 
   Node* Child(std::string_view name);

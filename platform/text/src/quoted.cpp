@@ -7,6 +7,11 @@ namespace {
 
 bool IsControl(unsigned char c) { return c < 0x20 || c == 0x7F; }
 
+// A control character that may not stand unescaped between the quotes.
+bool Refused(char c, RawTab tab) {
+  return IsControl(static_cast<unsigned char>(c)) && !(c == '\t' && tab == RawTab::kAllowed);
+}
+
 int HexDigit(char h) {
   if (h >= '0' && h <= '9') return h - '0';
   if (h >= 'A' && h <= 'F') return h - 'A' + 10;
@@ -37,8 +42,7 @@ bool ReadQuoted(std::string_view* in, std::string* out, RawTab tab) {
   // Most texts hold no escape: checked, then copied whole into what *out already holds.
   std::size_t i = 1;
   for (; i < s.size() && s[i] != '"' && s[i] != '\\'; ++i) {
-    if (IsControl(static_cast<unsigned char>(s[i])) && !(s[i] == '\t' && tab == RawTab::kAllowed))
-      return false;
+    if (Refused(s[i], tab)) return false;
   }
   if (i == s.size()) return false;
   if (s[i] == '"') {
@@ -54,8 +58,7 @@ bool ReadQuoted(std::string_view* in, std::string* out, RawTab tab) {
       in->remove_prefix(i + 1);
       return true;
     }
-    if (IsControl(static_cast<unsigned char>(c)) && !(c == '\t' && tab == RawTab::kAllowed))
-      return false;
+    if (Refused(c, tab)) return false;
     if (c != '\\') {
       text.push_back(c);
       continue;

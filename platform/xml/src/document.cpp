@@ -120,13 +120,15 @@ bool Document::LoadFromBytes(std::string_view bytes, const Limits& limits) {
   }
   const std::size_t start_tags = StartTags(bytes, limits.max_elements);
   // Names and character data are never longer than the document that holds them.
-  auto tree = std::make_unique<Tree>();
-  tree->nodes.reserve(start_tags);
-  tree->text.reserve(bytes.size());
-  if (!detail::ReadPlainDocument(bytes, limits, tree.get())) {
-    tree = std::make_unique<Tree>();
+  const auto empty_tree = [&] {
+    auto tree = std::make_unique<Tree>();
     tree->nodes.reserve(start_tags);
     tree->text.reserve(bytes.size());
+    return tree;
+  };
+  auto tree = empty_tree();
+  if (!detail::ReadPlainDocument(bytes, limits, tree.get())) {
+    tree = empty_tree();
     if (!detail::ReadWithLibxml2(bytes, limits, tree.get(), &error_)) return false;
   }
   BuildIndexes(tree.get());
