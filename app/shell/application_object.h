@@ -237,7 +237,8 @@ class Application final : public DualObject<Application, IApplication, ICommandH
   // Stores the number at the start of `value`, in the length unit `unit`, as the report
   // stage. Not saved; "FileMustBeOpen" without a rating.
   bool SetReportUserStage(const std::string& value, const std::string& unit);
-  // Opens the program folder's "QuickStart.pdf" with the desktop's program for it.
+  // Opens the program folder's "QuickStart.pdf" with the desktop's program for it:
+  // "UnableToOpenFile" when the file is missing, "UnableToShowGuide" when the viewer fails.
   bool ShowHelp();
   // The current page's Results and sources in the object inspector.
   void ShowAllData();

@@ -327,6 +327,24 @@ TEST_F(ProgramTest, TheUsersFilesInTempSurviveTheRun) {
   EXPECT_TRUE(stdfs::is_directory(work_ + "Temp/folder"));
 }
 
+TEST_F(ProgramTest, HelpTellsAMissingGuideFromOneItsViewerDidNotShow) {
+  // Headless, no viewer shows a document: the guide there is not said to be missing.
+  const std::string guide = work_ + "QuickStart.pdf";
+  for (const bool there : {false, true}) {
+    SCOPED_TRACE(there ? "guide there" : "no guide");
+    if (there) testenv::WriteFile("program/QuickStart.pdf", "%PDF-1.4\n");
+    const Outcome run = Start({}, "command ShowHelp\n");
+    ASSERT_EQ(run.exit_code, 0) << run.errors;
+    const std::string text =
+        there ? "The guide " + guide + " could not be shown by the desktop's viewer."
+              : "The file " + guide + " cannot be opened.";
+    EXPECT_NE(run.transcript.find("box \"Error\" \"" + text + "\" ok error -> ok (default)\n"),
+              std::string::npos)
+        << run.transcript;
+    EXPECT_EQ(Count(run.transcript, "open \"" + guide + "\""), there ? 1u : 0u) << run.transcript;
+  }
+}
+
 TEST_F(ProgramTest, RegistrationVerbsEndTheRunWithoutAWindow) {
   const std::string program = stdfs::canonical(TESSARON_PROGRAM).string();
   const struct {

@@ -134,6 +134,7 @@ inline std::string CommandsXml() {
                        {{"Error", "Error"},
                         {"FileMustBeOpen", "Open a rating first."},
                         {"UnableToOpenFile", "%1 cannot be opened."},
+                        {"UnableToShowGuide", "The viewer did not show %1."},
                         {"UnableToReadFile", "%1 cannot be read."},
                         {"GeoFileDecimalComma", "%1 writes %2 with a decimal comma."},
                         {"UnableToSaveFile", "%1 cannot be saved."},

@@ -271,8 +271,11 @@ HRESULT Application::get_ReportUserStage(const std::string& unit, double* out) {
 
 bool Application::ShowHelp() {
   const std::string path = program_folder_ + "QuickStart.pdf";
-  if (!fs::IsRegularFile(path) || !ui::Launch().OpenDocument(path)) {
+  // A guide that is there but that the desktop's viewer did not show is not the file's fault.
+  if (!fs::IsRegularFile(path)) {
     ShowMessage(kError, "Error", "UnableToOpenFile", path);
+  } else if (!ui::Launch().OpenDocument(path)) {
+    ShowMessage(kError, "Error", "UnableToShowGuide", path);
   }
   return true;
 }

@@ -303,9 +303,10 @@ TEST_F(SessionCommandTest, ShowHelpOpensTheHelpDocument) {
   boxes.clear();
   Run("ShowHelp");
   EXPECT_TRUE(boxes.empty());
+  // The guide is there: a viewer that fails is said to, not the file.
   opens = false;
   Run("ShowHelp");
-  EXPECT_EQ(BoxTexts(), (std::vector<std::string>{path + " cannot be opened."}));
+  EXPECT_EQ(BoxTexts(), (std::vector<std::string>{"The viewer did not show " + path + "."}));
   EXPECT_EQ(headless->DocumentsOpened(), (std::vector<std::string>{path, path}));
 }
 
