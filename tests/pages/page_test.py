@@ -667,6 +667,23 @@ class ViewTest(PageCase):
         self.assertIn('write the decimal point as "."', self.text("#report-stage + .refusal"))
         self.js("document.getElementById('status').classList.remove('error')")
 
+    def test_enter_in_the_report_stage_field_sets_it_as_set_does(self):
+        press = ("const e = new KeyboardEvent('keydown', {key: arguments[0], bubbles: true,"
+                 " cancelable: true}); document.getElementById('report-stage').dispatchEvent(e);")
+        for typed, pressed, commands in [("2.5", "Enter", [["SetReportUserStage", "2.5", "m"]]),
+                                         ("2.5", "a", []),
+                                         ("1,5", "Enter", [])]:
+            with self.subTest(typed=typed, key=pressed):
+                self.open("Views/Analysis.htm")
+                self.clear_log()
+                self.enter("#report-stage", typed)
+                self.js(press, pressed)
+                self.settle()
+                self.assertEqual(self.commands(), commands)
+        # The number refused as Set refuses it.
+        self.assertIn('write the decimal point as "."', self.text("#report-stage + .refusal"))
+        self.js("document.getElementById('status').classList.remove('error')")
+
     def test_a_failed_command_says_so_at_the_top_and_stays_in_view(self):
         # The page is scrolled to its foot, far below its toolbar, when the command fails.
         where = ("const s = document.getElementById('status'), r = s.getBoundingClientRect();"
