@@ -111,6 +111,9 @@ class CSession {
   std::string GetRatingName() const;
   // An automation date (days) as the Variant's date text ("2007-03-01 12:30:00").
   static std::string DateToText(double date);
+  // A date of an information summary: as DateToText, but with its time at midnight too
+  // ("2007-03-01 00:00:00"), so that the two ends of a range read alike.
+  static std::string SummaryDateText(double date);
 
   // The language text of `key`; "" when there is none or the session has no texts.
   std::string GetString(const std::string& key) const;

@@ -238,8 +238,9 @@ void CSession::WriteAnalysisInformation(ISampleTable* measurements, ICollection*
   if (ComPtr<ISampleColumn> time = FindColumn(measurements, "Time")) {
     double first = 0.0, last = 0.0;
     Check<ISampleColumn2>(Require<ISampleColumn2>(time.get())->GetMinMax(0, rows, &first, &last));
-    AddInformationEntry(parameters.get(), "Time", "StartDate", "Start Date", DateToText(first));
-    AddInformationEntry(parameters.get(), "Time", "EndDate", "End Date", DateToText(last));
+    AddInformationEntry(parameters.get(), "Time", "StartDate", "Start Date",
+                        SummaryDateText(first));
+    AddInformationEntry(parameters.get(), "Time", "EndDate", "End Date", SummaryDateText(last));
   }
   for (const char* column : {"Stage", "VelocityX", "TotalDischarge"}) {
     AddColumnRangeEntry(measurements, parameters.get(), column);

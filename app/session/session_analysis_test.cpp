@@ -126,7 +126,8 @@ TEST_F(AnalysisRunTest, AMeasurementWithAnInvalidValueIsLeftOutWithAMessage) {
 }
 
 TEST_F(AnalysisRunTest, SuccessWritesTheSummaryAndShowsTheNewColumnsAsTheirSources) {
-  AddMeasurements({SampleTime(10), SampleTime(40), SampleTime(80)}, {20, 30, 40});
+  // The first at the record's first sample, at midnight.
+  AddMeasurements({SampleTime(0), SampleTime(40), SampleTime(80)}, {20, 30, 40});
   ASSERT_EQ(session.CheckAndRunAnalysis(), 1);
   auto summary = FindChild(AnalysisInfo().get(), Variant("TessaronInformation"));
   ASSERT_TRUE(summary);
@@ -142,8 +143,9 @@ TEST_F(AnalysisRunTest, SuccessWritesTheSummaryAndShowsTheNewColumnsAsTheirSourc
     return Peek(FindChild(parameters.get(), Variant(key)).get(), Variant(item));
   };
   EXPECT_EQ(Text(entry("SampleCount", "Value")), "3");
-  EXPECT_EQ(Text(entry("StartDate", "Value")), CSession::DateToText(SampleTime(10)));
-  EXPECT_EQ(Text(entry("EndDate", "Value")), CSession::DateToText(SampleTime(80)));
+  // Both ends of the range with their times, midnight's too.
+  EXPECT_EQ(Text(entry("StartDate", "Value")), "2009-07-06 00:00:00");
+  EXPECT_EQ(Text(entry("EndDate", "Value")), "2009-07-06 20:00:00");
   EXPECT_EQ(Text(entry("VelocityX", "Unit")), "ft/s");
   EXPECT_FALSE(FindChild(AnalysisInfo().get(), Variant("Error")));
 

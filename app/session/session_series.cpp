@@ -5,11 +5,16 @@
 #include "common/base_calls.h"
 #include "session/page_calls.h"
 #include "session/session.h"
+#include "text/automation_date.h"
 
 namespace tessaron {
 
 using namespace base_calls;
 using namespace page_calls;
+
+std::string CSession::SummaryDateText(double date) {
+  return text::DateText(date, text::TimeOfDay::kAlways).value_or("");
+}
 
 void CSession::WriteSeriesInformation(IDataSession* session, bool continuous) {
   ComPtr<ICollection> summary = EmptiedSummary(InfoOf(session).get());
@@ -35,9 +40,9 @@ void CSession::WriteSeriesInformation(IDataSession* session, bool continuous) {
   if (time) {
     const bool dated = continuous ? count > 0 : rows > 0;
     AddInformationEntry(parameters.get(), "Time", "StartDate", "Start Date",
-                        dated ? DateToText(min) : " ");
+                        dated ? SummaryDateText(min) : " ");
     AddInformationEntry(parameters.get(), "Time", "EndDate", "End Date",
-                        dated ? DateToText(max) : " ");
+                        dated ? SummaryDateText(max) : " ");
   }
   if (continuous) {
     AddColumnRangeEntry(table.get(), parameters.get(), "Stage");

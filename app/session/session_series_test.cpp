@@ -40,7 +40,8 @@ std::vector<std::string> Entries(IDataSession* session) {
 using SeriesPageTest = SessionFixture;
 
 TEST_F(SeriesPageTest, SummariesCountValidSamplesAndSpanTheirTimes) {
-  const std::string day0 = CSession::DateToText(40000.0), day1 = CSession::DateToText(40001.0);
+  // Dates with their times, midnight's too, as the summaries write both ends of a range.
+  const std::string day0 = "2009-07-06 00:00:00", day1 = "2009-07-07 00:00:00";
   const Col number = {"SampleNumber", "", "LONG", {1, 2, 3}, {1, 0, 1}};
   const Col time = {"Time", "", "VariantDate", {40000.0, 40000.5, 40001.0}, {1, 1, 0}};
   const Col stage = {"Stage", "m", "DOUBLE", {1, 2, 3}, {1, 1, 0}};
@@ -55,7 +56,7 @@ TEST_F(SeriesPageTest, SummariesCountValidSamplesAndSpanTheirTimes) {
     c.mask.clear();
     return c;
   };
-  const std::string half = CSession::DateToText(40000.5);
+  const std::string half = "2009-07-06 12:00:00";
   const struct {
     const char* what;
     bool continuous;
