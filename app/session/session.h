@@ -287,9 +287,10 @@ class CSession {
 
   // ---- The Stage-Area page and step 1 (session_stage_area.cpp) ----
   // The page's two generated sources: "_stagearea_geometry_" (FlowData's geometry table,
-  // captioned with the language texts of "GeometryType" and of the geometry type) and
-  // "_stagearea_equations_" (the equations' table, captioned with FlowData's summary). At
-  // most one source of the page is in use.
+  // captioned with the language texts of "GeometryType" and of the geometry type, "None"
+  // without one) and "_stagearea_equations_" (the equations' table, captioned with
+  // FlowData's summary, with or without equations). At most one source of the page is in
+  // use.
 
   // Rebuilds both generated sources, then keeps only the first source in use in use. 1.
   int RebuildStageAreaSources();
@@ -299,8 +300,14 @@ class CSession {
   // The same for the equations source: without equations it is switched off; equations
   // that fail FlowData's checks, or too large a table, leave it empty and its use as it was.
   void RebuildEquationsSource();
-  // Rewrites the Stage-Area summary of `results`: the column ranges of "Stage" and "Area".
+  // Rewrites the Stage-Area summary of `results`: the column ranges of "Stage" and "Area",
+  // and the child "StageLimits" ("Min", "Max" and "Unit": FlowData's stage limits in its
+  // distance unit) when the limits are set (not both negative).
   void UpdateStageAreaInformation(IDataSession* results);
+  // Why source `index` of `page` cannot be deleted: the key of the message saying so
+  // ("GeometrySourceNotDeletable", "EquationsSourceNotDeletable") for the Stage-Area page's
+  // generated sources, which every update makes again; "" for every other source.
+  std::string UndeletableSourceMessage(const std::string& page, int index);
   // Step 1: -1 with "Step1NoDataFound" without Results rows holding "Stage" and "Area" (and
   // then, for equations in use that fail FlowData's checks, FlowData's error with
   // "ShowStageAreaEquations"); 1 with "SelectGeometryOrEquations" when both sources are in

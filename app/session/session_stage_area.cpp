@@ -1,10 +1,14 @@
 // The Stage-Area page: its two sources generated from FlowData (the geometry's table and the
 // equations' table), rebuilt at every update with at most one in use, its summary, and the
 // check of step 1.
+#include <utility>
+
 #include "base/type_library.h"
+#include "base/units.h"
 #include "common/base_calls.h"
 #include "session/page_calls.h"
 #include "session/session.h"
+#include "text/ascii.h"
 
 namespace tessaron {
 
@@ -68,8 +72,8 @@ bool SourceUsed(IAnalysisData* page, const std::string& name) {
 
 std::string CSession::GeometryCaption(LONG type) const {
   static const char* const kTypes[] = {"Irregular", "Trapezoid", "Round", "Ellipse"};
-  if (type < 0 || type >= static_cast<LONG>(std::size(kTypes))) return {};
-  return GetString("GeometryType") + ": " + GetString(kTypes[type]);
+  const bool known = type >= 0 && type < static_cast<LONG>(std::size(kTypes));
+  return GetString("GeometryType") + ": " + GetString(known ? kTypes[type] : "None");
 }
 
 int CSession::RebuildStageAreaSources() {
@@ -108,15 +112,16 @@ void CSession::RebuildEquationsSource() {
   if (!page) return;
   IFlowData* flow_data = Require<IFlowData>(flow_data_.get()).get();
   const LONG index = ResetGeneratedSource(page.get(), kEquationsSource);
+  // Captioned with or without equations: a listed source says what it is.
+  std::string summary;
+  Check<IFlowData>(flow_data->GetStageAreaEquationSummary(&summary));
+  Check<IAnalysisData>(page->put_SourceCaption(index, summary));
   LONG equations = 0;
   Check<IFlowData>(flow_data->get_EquationCount(&equations));
   if (equations <= 0) {
     Check<IAnalysisData>(page->put_UseSource(index, VARIANT_FALSE));
     return;
   }
-  std::string summary;
-  Check<IFlowData>(flow_data->GetStageAreaEquationSummary(&summary));
-  Check<IAnalysisData>(page->put_SourceCaption(index, summary));
   ComPtr<ISampleTable> table = StageAreaTable(flow_data, &IFlowData::GetEquationBasedSampleTable);
   if (table) FillSource(page.get(), kEquationsSource, table.get());
 }
@@ -128,6 +133,38 @@ void CSession::UpdateStageAreaInformation(IDataSession* results) {
     AddColumnRangeEntry(table.get(), parameters.get(), "Stage");
     AddColumnRangeEntry(table.get(), parameters.get(), "Area");
   }
+  // FlowData keeps its limits in metres; the page shows its lengths in the distance unit.
+  IFlowData* flow_data = Require<IFlowData>(flow_data_.get()).get();
+  double min = 0.0, max = 0.0;
+  Check<IFlowData>(flow_data->get_MinStage(&min));
+  Check<IFlowData>(flow_data->get_MaxStage(&max));
+  if (min < 0.0 && max < 0.0) return;
+  std::string unit;
+  Check<IFlowData>(flow_data->get_DistanceUnit(&unit));
+  const ComPtr<IUnit> metre = UnitNamed(Create<IUnitManager>(base::kClsidUnitManager).get(), "m");
+  UnitFactors shown;
+  try {
+    shown = ConversionInto(metre.get(), unit);
+  } catch (const ComError&) {
+    DropErrorInfo();  // a distance unit that is no length: the limits as stored
+    unit = "m";
+  }
+  ComPtr<ICollection> limits = Child(summary.get(), "StageLimits");
+  Put(limits.get(), "Min", Variant(min * shown.scale + shown.offset));
+  Put(limits.get(), "Max", Variant(max * shown.scale + shown.offset));
+  Put(limits.get(), "Unit", Variant(unit));
+}
+
+std::string CSession::UndeletableSourceMessage(const std::string& page_name, int index) {
+  ComPtr<IAnalysisData> page = GetPage(page_name);
+  if (!page || !text::EqualsIgnoreCase(PageName(page.get()), kPage)) return {};
+  for (const auto& [name, key] : {std::pair{kGeometrySource, "GeometrySourceNotDeletable"},
+                                  std::pair{kEquationsSource, "EquationsSourceNotDeletable"}}) {
+    LONG generated = -1;
+    Check<IAnalysisData>(page->SourceIndex(name, &generated));
+    if (generated >= 0 && generated == index) return key;
+  }
+  return {};
 }
 
 int CSession::CheckStageAreaStep() {

@@ -60,14 +60,60 @@ struct StageAreaTest : SessionFixture {
 const std::string kNoData =
     "Status=1 ErrorCode=Step1NoDataFound Command=OpenFile Stage-Area Param1=Stage and area";
 
-TEST_F(StageAreaTest, NewRatingHasBothSourcesSwitchedOff) {
+TEST_F(StageAreaTest, NewRatingHasBothSourcesSwitchedOffEachSayingWhatItIs) {
   EXPECT_EQ(session.UpdatePage("Stage-Area"), 1);
   EXPECT_EQ(SourceNames(page.get()), (std::vector<std::string>{kGeometry, kEquations}));
   EXPECT_FALSE(Used(kGeometry));
   EXPECT_FALSE(Used(kEquations));
-  EXPECT_EQ(Caption(kGeometry), "");
+  EXPECT_EQ(Caption(kGeometry), "Channel: none");
+  EXPECT_EQ(Caption(kEquations), "Stage-Area Equations");
   EXPECT_EQ(Check1(), -1);
   EXPECT_EQ(Messages(), std::vector<std::string>{kNoData});
+}
+
+// The generated sources are made again at every update: a delete says so instead. Any
+// other source, and any other page's, can be deleted.
+TEST_F(StageAreaTest, GeneratedSourcesSayWhyTheyCannotBeDeleted) {
+  session.UpdatePage("Stage-Area");
+  ASSERT_TRUE(session.AddSourceData("Stage-Area", "s.csv",
+                                    Table({{"Stage", "m", "DOUBLE", {1}}}).get(), nullptr));
+  ASSERT_TRUE(session.AddSourceData("ContinuousQ", "a.tqx", Series(4).get(), nullptr));
+  EXPECT_EQ(session.UndeletableSourceMessage("stage-area", Index(kGeometry)),
+            "GeometrySourceNotDeletable");
+  EXPECT_EQ(session.UndeletableSourceMessage("Stage-Area", Index(kEquations)),
+            "EquationsSourceNotDeletable");
+  EXPECT_EQ(session.UndeletableSourceMessage("Stage-Area", 2), "");  // the imported one
+  EXPECT_EQ(session.UndeletableSourceMessage("Stage-Area", 7), "");
+  EXPECT_EQ(session.UndeletableSourceMessage("ContinuousQ", 0), "");
+  EXPECT_EQ(session.UndeletableSourceMessage("Site", 0), "");
+}
+
+// The summary's stage limits: FlowData's metres in its distance unit, which it names; none
+// while they are not set.
+TEST_F(StageAreaTest, SummaryStageLimitsAreInTheUnitTheyName) {
+  auto flow = session.GetFlowData();
+  const auto limits = [&]() -> std::vector<Variant> {
+    session.UpdatePage("Stage-Area");
+    ComPtr<IDispatch> summary;
+    Check<IAnalysisData>(page->get_ResultsInfoCollection(summary.put()));
+    auto child = FindChild(QueryAs<ICollection>(summary.get()).get(), Variant("StageLimits"));
+    if (!child) return {};
+    return {Peek(child.get(), Variant("Min")), Peek(child.get(), Variant("Max")),
+            Peek(child.get(), Variant("Unit"))};
+  };
+  EXPECT_TRUE(limits().empty());  // a new rating's -1 and -1
+  Check<IFlowData>(flow->put_MinStage(0.0));
+  Check<IFlowData>(flow->put_MaxStage(4.0));
+  EXPECT_EQ(limits(), (std::vector<Variant>{Variant(0.0), Variant(4.0), Variant("m")}));
+  Check<IFlowData>(flow->put_DistanceUnit("ft"));
+  const std::vector<Variant> feet = limits();
+  ASSERT_EQ(feet.size(), 3u);
+  EXPECT_EQ(feet[0], Variant(0.0));
+  EXPECT_NEAR(Number(feet[1]), 4.0 / 0.3048, 1e-9);
+  EXPECT_EQ(feet[2], Variant("ft"));
+  double stored = 0.0;
+  Check<IFlowData>(flow->get_MaxStage(&stored));
+  EXPECT_EQ(stored, 4.0);  // FlowData keeps metres
 }
 
 TEST_F(StageAreaTest, TrapezoidGivesItsCaptionTableAndSummary) {
@@ -93,10 +139,10 @@ TEST_F(StageAreaTest, TrapezoidGivesItsCaptionTableAndSummary) {
   EXPECT_EQ(Check1(), 0);
   EXPECT_TRUE(Messages().empty());
 
-  // A geometry of type None empties the caption at the next update.
+  // A geometry of type None says so at the next update.
   Check<IFlowData>(session.GetFlowData()->put_GeometryType(-1));
   session.UpdatePage("Stage-Area");
-  EXPECT_EQ(Caption(kGeometry), "");
+  EXPECT_EQ(Caption(kGeometry), "Channel: none");
   EXPECT_FALSE(Used(kGeometry));
 }
 

@@ -71,7 +71,8 @@ struct FakeTexts : LanguageTexts {
                                               {"Irregular", "Surveyed section"},
                                               {"Trapezoid", "Trapezoidal"},
                                               {"Round", "Circular"},
-                                              {"Ellipse", "Elliptical"}};
+                                              {"Ellipse", "Elliptical"},
+                                              {"None", "none"}};
 };
 
 // The program's settings with a session list, and sessions created through it.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace tessaronlib {
 namespace {
@@ -73,6 +74,38 @@ double EllipseAreaAtStage(double width, double height, double stage) {
   const double q = std::clamp(y / b, -1.0, 1.0);
   return (std::asin(q) + kEllipseQuarterTurn) * a * b +
          std::sqrt(std::max(b * b - y * y, 0.0)) * a * y / b;
+}
+
+std::optional<ChannelRefusal> RefuseChannel(std::int32_t type, const ChannelDimensions& dims,
+                                            std::span<const SectionPoint> points) {
+  using Length = std::pair<const char*, double>;
+  const auto lengths = [&](std::initializer_list<Length> shown) -> std::optional<ChannelRefusal> {
+    for (const auto& [name, value] : shown) {
+      if (!std::isfinite(value)) return ChannelRefusal{"NotANumber", name, ""};
+      if (value < 0.0) return ChannelRefusal{"NotALength", name, ""};
+    }
+    return std::nullopt;
+  };
+  switch (type) {
+    case kGeometryIrregular:
+      for (std::size_t i = 1; i < points.size(); ++i) {
+        if (points[i].x < points[i - 1].x) {
+          return ChannelRefusal{"PointBeforePoint", std::to_string(i + 1), std::to_string(i)};
+        }
+      }
+      return std::nullopt;
+    case kGeometryTrapezoid:
+      return lengths({{"TrapezoidTop", dims.trapezoid_top},
+                      {"TrapezoidBottom", dims.trapezoid_bottom},
+                      {"TrapezoidDepth", dims.trapezoid_depth}});
+    case kGeometryRound:
+      return lengths({{"RoundDiameter", dims.round_diameter}});
+    case kGeometryEllipse:
+      return lengths(
+          {{"EllipseWidth", dims.ellipse_width}, {"EllipseHeight", dims.ellipse_height}});
+    default:
+      return std::nullopt;
+  }
 }
 
 }  // namespace tessaronlib

@@ -3,7 +3,9 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
+#include <string>
 
 namespace tessaronlib {
 
@@ -66,5 +68,22 @@ double RoundAreaAtStage(double diameter, double stage);
 // positive; the width only scales the area (a negative width gives a negative area, as the
 // formula does).
 double EllipseAreaAtStage(double width, double height, double stage);
+
+// Why a channel cannot be as described, in the Section Geometry form's words: the key of its
+// reason in the language file's "Errors" and the reason's parameters.
+struct ChannelRefusal {
+  std::string key;     // "NotANumber", "NotALength" or "PointBeforePoint"
+  std::string param1;  // the dimension's language key ("TrapezoidTop", ...) or a point's number
+  std::string param2;  // for "PointBeforePoint" the number of the point before it, else ""
+  friend bool operator==(const ChannelRefusal&, const ChannelRefusal&) = default;
+};
+
+// The first refusal the Section Geometry form gives a channel of `type` as described, in the
+// form's order: each length of the type (trapezoid top, bottom, depth; round diameter;
+// ellipse width, height) must be a number and not negative; the points of an irregular
+// section must not go back in x (equal x is a vertical wall). Nothing is refused for the
+// lengths and points that the type does not use, nor for a type without a geometry.
+std::optional<ChannelRefusal> RefuseChannel(std::int32_t type, const ChannelDimensions& dims,
+                                            std::span<const SectionPoint> points);
 
 }  // namespace tessaronlib

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <numbers>
+#include <optional>
 #include <vector>
 
 namespace tessaronlib {
@@ -113,6 +115,58 @@ TEST(RegularShapeAreaTest, DegenerateDimensionsGiveNoArea) {
   // The width only scales the ellipse's area, whatever its sign.
   EXPECT_EQ(EllipseAreaAtStage(0, 2, 1), 0.0);
   EXPECT_DOUBLE_EQ(EllipseAreaAtStage(-3, 2, 0.7), -EllipseAreaAtStage(3, 2, 0.7));
+}
+
+// The Section Geometry form's rule: the lengths of the type in the form's order, then the
+// points of an irregular section; what the type does not use is not looked at.
+TEST(RefuseChannelTest, TheFormsRuleForEachKind) {
+  const double nan = std::nan("");
+  const std::vector<SectionPoint> in_order = {{0, 2}, {1, 0}, {1, 1}, {3, 2}};
+  const std::vector<SectionPoint> back = {{0, 2}, {1, 0}, {0.5, 1}, {0.2, 2}};
+  const struct {
+    std::int32_t type;
+    ChannelDimensions dims;
+    const std::vector<SectionPoint>* points;
+    std::optional<ChannelRefusal> refusal;
+  } cases[] = {
+      {kGeometryTrapezoid, {4, 2, 1, 0, 0, 0}, &back, std::nullopt},
+      {kGeometryTrapezoid, {0, 0, 0, -1, -1, -1}, &back, std::nullopt},  // zero is a length
+      {kGeometryTrapezoid,
+       {-20, 2, 4, 0, 0, 0},
+       &in_order,
+       ChannelRefusal{"NotALength", "TrapezoidTop", ""}},
+      {kGeometryTrapezoid,
+       {4, -2, -4, 0, 0, 0},
+       &in_order,
+       ChannelRefusal{"NotALength", "TrapezoidBottom", ""}},
+      {kGeometryTrapezoid,
+       {4, 2, nan, 0, 0, 0},
+       &in_order,
+       ChannelRefusal{"NotANumber", "TrapezoidDepth", ""}},
+      {kGeometryRound, {-1, -1, -1, 2, -1, -1}, &back, std::nullopt},
+      {kGeometryRound,
+       {0, 0, 0, -0.001, 0, 0},
+       &in_order,
+       ChannelRefusal{"NotALength", "RoundDiameter", ""}},
+      {kGeometryEllipse, {0, 0, 0, 0, 3, 2}, &back, std::nullopt},
+      {kGeometryEllipse,
+       {0, 0, 0, 0, -3, -2},
+       &in_order,
+       ChannelRefusal{"NotALength", "EllipseWidth", ""}},
+      {kGeometryEllipse,
+       {0, 0, 0, 0, 3, std::numeric_limits<double>::infinity()},
+       &in_order,
+       ChannelRefusal{"NotANumber", "EllipseHeight", ""}},
+      {kGeometryIrregular, {-1, -1, -1, -1, -1, -1}, &in_order, std::nullopt},  // a wall
+      {kGeometryIrregular, {}, &back, ChannelRefusal{"PointBeforePoint", "3", "2"}},
+      {kGeometryNone, {-1, -1, -1, -1, -1, -1}, &back, std::nullopt},
+      {7, {-1, -1, -1, -1, -1, -1}, &back, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "type " << c.type << " top " << c.dims.trapezoid_top);
+    EXPECT_EQ(RefuseChannel(c.type, c.dims, *c.points), c.refusal);
+  }
+  EXPECT_EQ(RefuseChannel(kGeometryIrregular, {}, {}), std::nullopt);
 }
 
 }  // namespace

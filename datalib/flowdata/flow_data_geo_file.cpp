@@ -109,6 +109,12 @@ HRESULT FlowData::ReadFromGeoFile(const std::string& path, VARIANT_BOOL* result)
     ComPtr<ICollection> geo = CollectionOf(tree);
     FlowDataFields next = fields_;
     ReadSettings(settings_.get(), geo.get(), &next);
+    // A channel that the Section Geometry form would refuse is refused with its reason, and
+    // nothing changes.
+    if (const auto refusal = RefuseChannel(next.geometry_type, next.dims, next.points)) {
+      SetError(refusal->key, refusal->param1, refusal->param2);
+      return S_OK;
+    }
     TakeStageLimitsFromFile(geo.get(), &next);
     // The settings' own "GeoFile" child is emptied; the next store refills it from the fields.
     Check<ICollection>(geo_file_->Clear());

@@ -345,6 +345,56 @@ TEST_F(GeoFileTest, DamagedFilesAreRefused) {
   ExpectWitness(fd.get());
 }
 
+// A channel that the Section Geometry form would refuse is refused with the form's reason
+// (a length named by its key, points by their numbers), and nothing changes.
+TEST_F(GeoFileTest, ImpossibleChannelsAreRefusedWithTheFormsReason) {
+  const auto point = [](const char* x) {
+    return Child("", U32(2) + Value("x", 5, x) + Value("y", 5, "1"));
+  };
+  const std::string backwards = Child("Points", U32(3) + point("0") + point("2") + point("1.5"));
+  const struct {
+    std::string body;
+    std::vector<std::string> error;  // key and parameters; empty: the file is taken
+  } cases[] = {
+      {U32(4) + Value("ChannelType", 3, "1") + Value("TrapezoidTop", 5, "-20") +
+           Value("TrapezoidBottom", 5, "2") + Value("TrapezoidDepth", 5, "4"),
+       {"NotALength", "TrapezoidTop", "", ""}},
+      {U32(3) + Value("ChannelType", 3, "1") + Value("TrapezoidTop", 5, "4") +
+           Value("TrapezoidDepth", 5, "-1"),
+       {"NotALength", "TrapezoidDepth", "", ""}},
+      {U32(2) + Value("ChannelType", 3, "2") + Value("RoundDiameter", 5, "-0.5"),
+       {"NotALength", "RoundDiameter", "", ""}},
+      {U32(3) + Value("ChannelType", 3, "3") + Value("EllipseWidth", 5, "3") +
+           Value("EllipseHeight", 5, "-2"),
+       {"NotALength", "EllipseHeight", "", ""}},
+      {U32(2) + Value("ChannelType", 3, "0") + backwards, {"PointBeforePoint", "3", "2", ""}},
+      // What the type does not use is not the channel: taken as it is.
+      {U32(3) + Value("ChannelType", 3, "2") + Value("RoundDiameter", 5, "1") +
+           Value("TrapezoidTop", 5, "-20"),
+       {}},
+      {U32(2) + Value("ChannelType", 3, "1") + backwards, {}},
+      {U32(2) + Value("ChannelType", 3, "-1") + Value("EllipseHeight", 5, "-2"), {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.error.empty() ? "taken" : c.error[0] + " " + c.error[1]);
+    auto fd = Witness();
+    const std::string path = testenv::WriteFile("channel.geo", "\x05" + c.body);
+    if (c.error.empty()) {
+      EXPECT_TRUE(Read(fd.get(), path));
+      continue;
+    }
+    EXPECT_FALSE(Read(fd.get(), path));
+    std::vector<std::string> params;
+    const std::string key = ErrorKey(fd.get(), &params);
+    params.insert(params.begin(), key);
+    EXPECT_EQ(params, c.error);
+    ExpectWitness(fd.get());
+    double top = 0.0;
+    fd->get_TrapezoidTop(&top);
+    EXPECT_EQ(top, 0.0);
+  }
+}
+
 TEST_F(GeoFileTest, PathsThatCannotBeUsed) {
   auto fd = Witness();
   VARIANT_BOOL ok = VARIANT_TRUE;

@@ -209,6 +209,8 @@ class DialogTest(PageCase):
             ("Dialogs/ConstQMeasurementInfo.htm", "Collection", "#field-SystemElevation", "101,25",
              'write the decimal point as "."'),
             ("Dialogs/SectionGeometry.htm", "FlowData", "#dim-RoundDiameter", "abc", "is not a number"),
+            # In the language file's words, which refuse a geo file's channel as well.
+            ("Dialogs/SectionGeometry.htm", "FlowData", "#dim-TrapezoidTop", "-20", "Top width is not a length."),
             ("Dialogs/DisplaySettings.htm", "Application", "tr[data-column='Stage'] .decimals", "2,5",
              "is not a number"),  # a number field drops what it cannot read
             ("Dialogs/TransformValue.htm", "SourceDataSession", "#field-Slope", "1.02x", "is not a number"),
@@ -468,7 +470,7 @@ class ViewTest(PageCase):
 
     def test_stage_area_shows_flow_data_the_chart_the_table_and_the_sources(self):
         self.open("Views/Stage-Area.htm")
-        self.assertEqual(self.text("#geometry-summary"), "Geometry: Irregular")
+        self.assertEqual(self.text("#geometry-summary"), "Irregular")  # under "Geometry"
         self.assertEqual(self.text("#stage-limits"), "0.200 to 4.500 m")
         self.assertEqual(len(self.texts("#equation-list li")), 2)
         self.assertEqual(self.rows("#merged table"), [["0.500", "10.00"], ["0.501", "10.04"],
@@ -492,6 +494,13 @@ class ViewTest(PageCase):
             ["OpenFile", "Stage-Area", ""], ["ShowGeometry"], ["ShowStageAreaEquations"],
             ["ShowStageLimits"], ["ImportGeoFile"], ["ExportGeoFile", "StageVelocityRegression"],
             ["UseSourceData", "Stage-Area", "0"], ["GroupSourceData", "Stage-Area"]])
+
+    def test_stage_area_summary_shows_the_stage_limits_in_the_unit_beside_them(self):
+        # FlowData keeps 0 and 4 m with feet as its distance unit; the summary says feet.
+        self.open("Views/Stage-Area.htm?feet")
+        self.assertEqual(self.texts("dl.summary dt"), ["Geometry", "Equations", "Stage limits"])
+        self.assertEqual(self.text("#geometry-summary"), "Trapezoid")
+        self.assertEqual(self.text("#stage-limits"), "0.000 to 13.123 ft")
 
     def test_each_source_names_its_file_in_the_window_as_the_page_opens(self):
         # The channel's geo file, and an imported table the page does not use, above the

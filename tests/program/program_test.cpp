@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -655,6 +656,91 @@ TEST_F(ProgramTest, WhatTheImportAndTheAnalysisLeaveOutReachesTheTranscript) {
                                 "page call message.Item \"Param2\" -> \"Time\"\n"
                                 "page call message.Item \"Param3\" -> \"1\"\n"),
             std::string::npos)
+      << run.transcript;
+}
+
+// A geo file whose channel the Section Geometry form would refuse: the form's reason, and the
+// rating as it was to the byte.
+TEST_F(ProgramTest, AGeoFileWithAnImpossibleChannelIsRefusedWithTheFormsReason) {
+  const std::string rating = NewRating();
+  ASSERT_FALSE(rating.empty());
+  // The geo file's tree written by hand: a trapezoid 20 m wide at the top, negatively.
+  const auto counted = [](std::uint32_t n) {
+    return std::string{static_cast<char>(n), static_cast<char>(n >> 8), static_cast<char>(n >> 16),
+                       static_cast<char>(n >> 24)};
+  };
+  const auto text = [&](const std::string& t) { return counted(t.size() + 1) + t + '\0'; };
+  const auto value = [&](const std::string& name, char type, const std::string& v) {
+    return text(name) + '\0' + type + '\0' + text(v);
+  };
+  const std::string geo = testenv::WriteFile(
+      "wide.geo", "\x05" + counted(4) + value("ChannelType", 3, "1") +
+                      value("TrapezoidTop", 5, "-20") + value("TrapezoidBottom", 5, "2") +
+                      value("TrapezoidDepth", 5, "4"));
+  const std::string open = "command OpenDataSession \"" + rating + "\"\n";
+  ASSERT_EQ(Start({}, open).exit_code, 0);
+  const std::string before = testenv::ReadFile(rating);
+  const Outcome run = Start({}, open + "answer chooser \"" + geo + "\"\ncommand ImportGeoFile\n");
+  ASSERT_EQ(run.exit_code, 0) << run.errors;
+  EXPECT_NE(run.transcript.find("box \"Error\" \"The file " + geo +
+                                " is not imported: Top width is not a length.\" ok error"),
+            std::string::npos)
+      << run.transcript;
+  EXPECT_EQ(testenv::ReadFile(rating), before);
+}
+
+// A new rating's Stage-Area page lists its two generated sources, each saying what it is;
+// a delete of either says why it cannot be, and the rating keeps both.
+TEST_F(ProgramTest, ANewRatingsStageAreaSourcesSayWhatTheyAreAndWhyTheyStay) {
+  const std::string rating = NewRating();
+  ASSERT_FALSE(rating.empty());
+  const Outcome run = Start({}, "command OpenDataSession \"" + rating +
+                                    "\"\ncommand SelectPage Stage-Area\n"
+                                    "page call Stage-Area SourceCaption 0\n"
+                                    "page call Stage-Area SourceCaption 1\n"
+                                    "command DeleteSourceData Stage-Area 1\n"
+                                    "command DeleteSourceData Stage-Area 0\n"
+                                    "page get Stage-Area SourceCount\n");
+  ASSERT_EQ(run.exit_code, 0) << run.errors;
+  EXPECT_NE(run.transcript.find("page call Stage-Area.SourceCaption 0 -> \"Geometry: None\"\n"
+                                "page call Stage-Area.SourceCaption 1 -> "
+                                "\"Stage-Area Equations\"\n"),
+            std::string::npos)
+      << run.transcript;
+  for (const char* made_from :
+       {"\\\"Stage-Area Equations\\\" is made from the rating's stage-area",
+        "\\\"Geometry: None\\\" is made from the rating's section geometry"}) {
+    EXPECT_EQ(Count(run.transcript, std::string("box \"Delete Data\" \"") + made_from), 1u)
+        << made_from << "\n"
+        << run.transcript;
+  }
+  EXPECT_EQ(Count(run.transcript, "yes/no"), 0u) << run.transcript;  // no question asked
+  EXPECT_NE(run.transcript.find("page get Stage-Area.SourceCount -> 2\n"), std::string::npos)
+      << run.transcript;
+}
+
+// The Stage-Area summary's stage limits in the unit it names: metres, then feet.
+TEST_F(ProgramTest, TheStageAreaSummaryGivesItsStageLimitsInTheUnitItNames) {
+  const std::string sites = testenv::Root() + "/Sites";
+  const std::string make = std::string(TESSARON_RATE_SITE) + " '" + TESSARON_SOURCE_DIR +
+                           "/examples/site' '" + sites + "' >/dev/null";
+  ASSERT_EQ(std::system(make.c_str()), 0);
+  const std::string read =
+      "page get Stage-Area ResultsInfoCollection as info\n"
+      "page call info Child StageLimits as limits\n"
+      "page call limits Item Min\npage call limits Item Max\npage call limits Item Unit\n";
+  const Outcome run = Start(
+      {}, "command OpenDataSession \"" + sites + "/Sample Creek/rating.tqdata\"\n" + read +
+              "dialog\nput Application UnitSystem 0\naccept\ncommand ShowDisplayDialog\n" + read);
+  ASSERT_EQ(run.exit_code, 0) << run.errors;
+  EXPECT_NE(run.transcript.find("page call limits.Item \"Max\" -> 4\n"
+                                "page call limits.Item \"Unit\" -> \"m\"\n"),
+            std::string::npos)
+      << run.transcript;
+  EXPECT_NE(run.transcript.find("page call limits.Item \"Max\" -> 13.1233595800524"),  // 4 m
+            std::string::npos)
+      << run.transcript;
+  EXPECT_NE(run.transcript.find("page call limits.Item \"Unit\" -> \"ft\"\n"), std::string::npos)
       << run.transcript;
 }
 

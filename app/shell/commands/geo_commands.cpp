@@ -23,6 +23,11 @@ ErrorRecord FlowDataError(IFlowData* flow_data) {
   return error;
 }
 
+// Whether FlowData refused the file's channel for a reason of the Section Geometry form.
+bool IsChannelRefusal(const ErrorRecord& error) {
+  return error.key == "NotANumber" || error.key == "NotALength" || error.key == "PointBeforePoint";
+}
+
 }  // namespace
 
 bool Application::ImportGeoFile(bool update) {
@@ -38,7 +43,16 @@ bool Application::ImportGeoFile(bool update) {
   VARIANT_BOOL read = VARIANT_FALSE;
   Check<IFlowData>(flow_data->ReadFromGeoFile(path, &read));
   if (read == VARIANT_FALSE) {
-    const ErrorRecord error = FlowDataError(flow_data.get());
+    ErrorRecord error = FlowDataError(flow_data.get());
+    if (IsChannelRefusal(error)) {
+      // The form's reason, its length named as the form names it.
+      if (error.key != "PointBeforePoint") {
+        const std::string name = GetString(error.param1);
+        if (!name.empty()) error.param1 = name;
+      }
+      ShowMessage(kError, "Error", "GeoFileChannelRefused", path, ErrorText(error));
+      return false;
+    }
     ShowMessage(kError, "Error", error.key, path, error.param2, error.param3);
     return false;
   }

@@ -53,6 +53,15 @@ std::optional<SourceCommands::Target> SourceCommands::Find(const std::string& pa
 bool SourceCommands::Delete(const std::string& page, const std::string& index) {
   const std::optional<Target> t = Find(page, index, false);
   if (!t) return false;
+  // A source that the page makes again at every update is not offered for deletion.
+  if (const std::string why = t->session->UndeletableSourceMessage(page, t->index); !why.empty()) {
+    std::string caption;
+    if (const ComPtr<IAnalysisData> p = t->session->GetPage(page)) {
+      Check<IAnalysisData>(p->get_SourceCaption(t->index, &caption));
+    }
+    host_.ShowMessage(kMessage, "DeleteData", why, caption);
+    return true;
+  }
   if (host_.ShowMessage(kWarning, "DeleteData", "QuestionDeleteThisData") != ui::kIdYes) {
     return true;
   }
