@@ -129,8 +129,9 @@ class Application final : public DualObject<Application, IApplication, ICommandH
   // ---- Settings (application_settings.cpp) ----
 
   // After the settings file was loaded: the version check (an old or missing "VersionNo"
-  // loads the defaults file of the program folder), then the site folder, the parameter
-  // choices and "Language"/"Current".
+  // loads the defaults file of the program folder; settings of this version take the
+  // defaults' display unit for each column they lack or hold without one), then the site
+  // folder, the parameter choices and "Language"/"Current".
   void LoadSettings();
   // Rebuilds "ParameterChoices" of `data_import` with the 28 choices of the four targets.
   static void BuildParameterChoices(ICollection* data_import);

@@ -4,6 +4,7 @@
 
 #include <string_view>
 
+#include "base/type_library.h"
 #include "com/error_info.h"
 #include "common/base_calls.h"
 #include "shell/settings_values.h"
@@ -74,6 +75,42 @@ const std::vector<UnitGroup>& UnitGroups() {
   return groups;
 }
 
+// Settings stored by this version keep their own "Columns", which may lack a column that
+// the defaults file gives a display unit, or hold it without one (as a session stores a
+// column shown in its storage unit). Each such column takes the defaults' entry, its unit in
+// the chosen system, so that choosing a unit system reaches it; the other entries stay.
+void AddColumnDefaults(ICollection* settings, const std::string& defaults_file) {
+  const auto defaults = base_calls::Create<ICollection>(base::kClsidCollection);
+  VARIANT_BOOL loaded = VARIANT_FALSE;
+  if (FAILED(defaults->Load(defaults_file, &loaded)) || loaded == VARIANT_FALSE) {
+    DropErrorInfo();  // without the defaults file the stored settings are all there is
+    return;
+  }
+  const auto default_columns = base_calls::FindChild(defaults.get(), Variant("Columns"));
+  if (!default_columns) return;
+  const LONG system = ReadLong(Child(settings, "Units").get(), "UnitSystem", 1);
+  const auto columns = Child(settings, "Columns");
+  const auto unit_of = [](ICollection* column) {
+    const Variant unit = base_calls::Peek(column, Variant("DisplayUnit"));
+    return unit.vt() == VT_BSTR ? unit.bstrVal() : std::string();
+  };
+  for (LONG i = 0; i < base_calls::ItemCount(default_columns.get()); ++i) {
+    const auto entry = base_calls::FindChild(default_columns.get(), Variant(i));
+    if (!entry) continue;  // a value, not a column
+    const std::string unit = Application::MapUnitToSystem(unit_of(entry.get()), system);
+    if (unit.empty()) continue;
+    const std::string name = base_calls::ItemName(default_columns.get(), i);
+    if (const auto stored = base_calls::FindChild(columns.get(), Variant(name))) {
+      if (unit_of(stored.get()).empty()) {
+        base_calls::Put(stored.get(), "DisplayUnit", Variant(unit));
+      }
+      continue;
+    }
+    base_calls::Put(entry.get(), "DisplayUnit", Variant(unit));
+    Check<ICollection>(columns->putref_Child(Variant(name), entry.get()));
+  }
+}
+
 HRESULT CopyText(const char* text, std::string* out) {
   if (!out) return E_POINTER;
   *out = text;
@@ -90,6 +127,8 @@ void Application::LoadSettings() {
   if (version.vt() != VT_BSTR || !text::EqualsIgnoreCase(version.bstrVal(), kVersionString)) {
     VARIANT_BOOL loaded = VARIANT_FALSE;
     Check<ICollection>(settings->Load(program_folder_ + kSettingsFile, &loaded));
+  } else {
+    AddColumnDefaults(settings.get(), program_folder_ + kSettingsFile);
   }
   base_calls::Put(Child(settings.get(), "Version").get(), "VersionNo", Variant(kVersionString));
 

@@ -217,5 +217,57 @@ TEST_F(ApplicationTest, UnitSystemMapsDisplayUnitsAndSetsEachRatingsDistanceUnit
   }
 }
 
+TEST_F(ApplicationTest, StoredSettingsTakeTheDefaultsDisplayUnitOfEachColumnTheyLack) {
+  // Defaults that name a column the stored settings lack, one they hold without a display
+  // unit (as a session stores a column shown in its storage unit), one whose unit the user
+  // chose, and one without a unit.
+  const auto column = [](const char* name, const char* unit, int decimals) {
+    return std::string("<collection name=\"") + name + "\"><value name=\"DisplayUnit\">" + unit +
+           "</value><value name=\"Decimals\" type=\"i4\">" + std::to_string(decimals) +
+           "</value></collection>\n";
+  };
+  WriteFileAt(ProgramFolder() + kSettingsFile,
+              "<collection>\n<collection name=\"Version\"><value name=\"VersionNo\">1.21</value>"
+              "</collection>\n<collection name=\"Columns\">\n" +
+                  column("TopDischarge", "m^3/s", 3) + column("DMG", "m", 3) +
+                  column("Stage", "m", 3) + column("GroupNumber", "", 0) +
+                  "</collection>\n</collection>\n");
+  const struct {
+    const char* system;  // the stored unit system
+    const char* top;     // TopDischarge after the start, then in English and in metric
+    const char* dmg;
+  } cases[] = {{"1", "m^3/s", "m"}, {"0", "cfs", "ft"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.system);
+    StoreSettings(
+        "<value name=\"VersionNo\">1.21</value>",
+        std::string("<collection name=\"Units\"><value name=\"UnitSystem\" type=\"i4\">") +
+            c.system + "</value></collection>\n<collection name=\"Columns\">\n" +
+            column("DMG", "", 2) + column("Stage", "cm", 1) + "</collection>\n");
+    app = ComPtr<Application>(new Application);
+    ASSERT_TRUE(StartWithFakeFrame());
+    EXPECT_EQ(app->GetSitePath(), "/stored/Sites");  // the stored settings stay
+    const auto columns = Child(Settings(), "Columns");
+    const auto at = [&](const char* name, const char* item) {
+      const auto entry = base_calls::FindChild(columns.get(), Variant(name));
+      return entry ? base_calls::Peek(entry.get(), Variant(item)) : Variant();
+    };
+    EXPECT_EQ(TextOf(at("TopDischarge", "DisplayUnit")), c.top);
+    EXPECT_EQ(at("TopDischarge", "Decimals"), Variant(LONG{3}));
+    EXPECT_EQ(TextOf(at("DMG", "DisplayUnit")), c.dmg);
+    EXPECT_EQ(at("DMG", "Decimals"), Variant(LONG{2}));
+    EXPECT_EQ(TextOf(at("Stage", "DisplayUnit")), "cm");
+    EXPECT_EQ(at("Stage", "Decimals"), Variant(LONG{1}));
+    EXPECT_FALSE(base_calls::FindChild(columns.get(), Variant("GroupNumber")));
+    for (const auto& [system, top, dmg] :
+         {std::tuple{LONG{0}, "cfs", "ft"}, std::tuple{LONG{1}, "m^3/s", "m"}}) {
+      ASSERT_EQ(app->put_UnitSystem(system), S_OK);
+      EXPECT_EQ(TextOf(at("TopDischarge", "DisplayUnit")), top) << system;
+      EXPECT_EQ(TextOf(at("DMG", "DisplayUnit")), dmg) << system;
+    }
+    app->Shutdown();
+  }
+}
+
 }  // namespace
 }  // namespace tessaron::testing

@@ -23,6 +23,10 @@ LANGUAGES = {"English": HERE.parent.parent / "app/shell/data/English.xml",
              "Francais": HERE / "Francais.xml"}
 
 
+# The pages in English units, their columns holding values in their storage units.
+ENGLISH_FIXTURES = json.loads((HERE / "english_fixtures.json").read_text())
+
+
 def all_texts(path):
     """A language file's texts as the program's "Language" AllTexts answers them: by
     section, the first element of a name counting."""
@@ -53,6 +57,7 @@ class PageCase(unittest.TestCase):
             shutil.copytree(os.environ["PAGES_RESOURCES"], root,
                             ignore=shutil.ignore_patterns("bridge.js"))
             fixtures = json.loads((HERE / "fixtures.json").read_text())
+            fixtures.update(ENGLISH_FIXTURES)
             stub = (HERE / "stub_bridge.js").read_text()
             languages = {name: all_texts(path) for name, path in LANGUAGES.items()}
             (root / "bridge.js").write_text(

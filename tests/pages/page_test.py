@@ -14,7 +14,7 @@ import unittest
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
 
 import webdriver  # noqa: E402
-from page_harness import PageCase  # noqa: E402
+from page_harness import ENGLISH_FIXTURES, PageCase  # noqa: E402
 
 SKIP = 77
 
@@ -191,7 +191,7 @@ class DialogTest(PageCase):
         self.open("Dialogs/SectionGeometry.htm")
         self.click("#import-points")
         self.assertEqual(self.js("return [...document.querySelectorAll('#points .x')].map(e => e.value)"),
-                         ["0", "2", "6"])  # the row with an invalid Y is left out
+                         ["0.000", "2.000", "6.000"])  # the row with an invalid Y is left out
         self.enter("#points tr[data-index='2'] .x", "1")
         self.click("#ok")
         self.assertEqual(self.answer(), "none")
@@ -203,6 +203,25 @@ class DialogTest(PageCase):
         self.assertEqual(self.calls("PutPoint"), [["FlowData", 0, "", 0, 2], ["FlowData", 1, "", 2, 0.5],
                                                   ["FlowData", 2, "", 2, 2]])
         self.assertEqual(self.calls("DeletePoint"), [])
+
+    def test_section_geometry_shows_lengths_with_their_decimals_and_writes_only_what_was_typed(self):
+        page = "Dialogs/SectionGeometry.htm?english"
+        self.open(page)
+        self.assertEqual(self.text("#unit"), "ft")
+        self.assertEqual(self.js("return [...document.querySelectorAll('#dimensions input, #points input')]"
+                                 ".map(e => e.value)"),
+                         ["65.617", "39.370", "13.123", "0.000", "0.000", "0.000",
+                          "0.000", "13.123", "32.808", "0.405"])
+        def edit():
+            self.enter("#type", "0")
+            self.enter("#dim-TrapezoidDepth", "13.5")
+            self.enter("#points tr[data-index='1'] .y", "0.5")
+        def change(s):
+            s["FlowData"]["props"].update(GeometryType=0, TrapezoidDepth=13.5)
+        self.check(page, ["FlowData"], edit, change)
+        # A length left as shown keeps every digit: point 1's distance is the one read.
+        x = ENGLISH_FIXTURES[page]["objects"]["FlowData"]["indexed"]["PointX"][1]
+        self.assertEqual(self.calls("PutPoint"), [["FlowData", 1, "", x, 0.5]])
 
     def test_forms_refuse_what_they_cannot_read_beside_the_field_and_write_nothing(self):
         cases = [
@@ -392,6 +411,21 @@ class DialogTest(PageCase):
         self.js("document.getElementById('status').classList.remove('error')")
 
 
+# Units per SI unit, as the program's unit manager has them.
+UNITS_PER_SI = {"": 1, "s": 1, "m": 1, "ft": 1 / 0.3048, "m/s": 1, "ft/s": 1 / 0.3048, "m2": 1,
+                "ft2": 1 / 0.3048 ** 2, "m^3/s": 1, "cfs": 1 / 0.3048 ** 3}
+ENGLISH_UNITS = {"", "s", "ft", "ft/s", "ft2", "cfs"}
+
+
+def per_si(label):
+    """Units of a printed unit per SI unit: a unit's name, "1/" a name, or "(" a name ")²"."""
+    if label.startswith("(") and label.endswith(")²"):
+        return UNITS_PER_SI[label[1:-2]] ** 2
+    if label.startswith("1/"):
+        return 1 / UNITS_PER_SI[label[2:]]
+    return UNITS_PER_SI[label]
+
+
 class ViewTest(PageCase):
     def tearDown(self):
         self.assertClean()
@@ -578,10 +612,10 @@ class ViewTest(PageCase):
         for part in ["SideLooker", "SL-77", "101.250", "# Samples3"]:
             self.assertIn(part, summary)
         self.assertEqual(self.rows("#methods"), [
-            ["LinearRegression", "0.020000, 1.100000", "0.004000, 0.030000", "0.000015",
+            ["LinearRegression", "0.020000", "1.100000", "", "0.004000", "0.030000", "", "0.000015",
              "0.9812", "0.9624", "2.000", "0.3333", "0.3000", "Export geo file"],
-            ["StageVelocityRegression (best)", "0.010000, 0.950000, 0.002000",
-             "0.001000, 0.010000, 0.000500", "0.000004", "0.9987", "0.9974", "3.000", "-0.3333",
+            ["StageVelocityRegression (best)", "0.010000", "0.950000", "0.002000",
+             "0.001000", "0.010000", "0.000500", "0.000004", "0.9987", "0.9974", "3.000", "-0.3333",
              "0.3000", "Export geo file"]])
         self.assertEqual(self.js("return [...document.querySelectorAll('#methods tr.best')]"
                                  ".map(r => r.dataset.method)"), ["StageVelocityRegression"])
@@ -657,6 +691,67 @@ class ViewTest(PageCase):
             "12.00 m2", "Vm = 1.1000 × Vi + 0.0200 (m/s)", "Vm = 0.9525 × Vi + 0.0100 (m/s)"])
         self.assertEqual(self.texts("#report dt"),
                          ["Area at 1.250 m", "LinearRegression", "StageVelocityRegression"])
+
+    def assertInUnit(self, shown, si, label, what):
+        """The text `shown` is the SI value `si` written in the unit `label`, to its decimals."""
+        decimals = len(shown.partition(".")[2])
+        self.assertAlmostEqual(float(shown), si * per_si(label), delta=0.51 * 10 ** -decimals,
+                               msg="%s: %s %s for %r in SI" % (what, shown, label, si))
+
+    def assertTableInItsUnits(self, selector, columns):
+        """Each number of the table at `selector` is in the English unit printed above it: the
+        fixture's stored value of that column, converted."""
+        heads = self.js("return [...document.querySelectorAll(arguments[0] + ' thead th')].map(th =>"
+                        "  [th.firstChild ? th.firstChild.textContent : '',"
+                        "   th.querySelector('.unit') ? th.querySelector('.unit').textContent : '']);",
+                        selector)
+        by_caption = {}
+        for c in columns:
+            user = [v for k, v in c.get("properties", {}).get("items", []) if k == "UserName"]
+            by_caption.setdefault(user[0] if user else c.get("caption") or c["name"], []).append(c)
+        rows = self.rows(selector)
+        self.assertTrue(rows and heads, selector)
+        for i, (caption, unit) in enumerate(heads):
+            column = by_caption[caption].pop(0)
+            self.assertIn(unit, ENGLISH_UNITS, "%s %s" % (selector, caption))
+            if "stored" not in column:
+                continue
+            for r, row in enumerate(rows):
+                self.assertInUnit(row[i], column["stored"][r], unit, "%s %s" % (selector, caption))
+
+    def test_english_pages_show_every_number_in_the_unit_beside_it(self):
+        fixture = ENGLISH_FIXTURES["Views/InstantaneousQ.htm?english"]["objects"]
+        self.open("Views/InstantaneousQ.htm?english")
+        self.assertTableInItsUnits("#merged table", fixture["InstantaneousQ"]["props"]["Results"]["tables"][0]["columns"])
+
+        fixture = ENGLISH_FIXTURES["Views/Analysis.htm?english"]["objects"]
+        self.open("Views/Analysis.htm?english")
+        fits = fixture["Analysis"]["props"]["Results"]["tables"]
+        # The methods' coefficients under a velocity, a pure number and one per length, and
+        # the MSE under a velocity squared, each in the units of the equation line.
+        units = self.js("return [...document.querySelectorAll('#methods thead th')]"
+                        ".filter(th => th.querySelector('.unit') || th.parentNode.classList.contains('terms'))"
+                        ".map(th => th.querySelector('.unit') ? th.querySelector('.unit').textContent : '');")
+        self.assertEqual(units, ["(ft/s)²", "ft/s", "", "1/ft", "ft/s", "", "1/ft"])
+        mse_unit, terms = units[0], units[1:4]
+        for fit, row in zip(fits, self.rows("#methods")):
+            tree = dict(fit["properties"]["items"][0][1]["items"])
+            coefficients = [v for _, v in tree["Coefficients"]["items"]]
+            errors = [v for _, v in tree["CoeffStdDev"]["items"]]
+            for values, cells in [(coefficients, row[1:4]), (errors, row[4:7])]:
+                for si, cell, unit in zip(values, cells, terms):
+                    self.assertInUnit(cell, si, unit, fit["name"])
+                self.assertEqual(cells[len(values):], [""] * (3 - len(values)))
+            self.assertInUnit(row[7], dict(tree["BestFit"]["items"])["MeanSquareError"], mse_unit, fit["name"])
+        # The equation line in the same units: a = 0.02 m/s.
+        self.assertEqual(self.texts("#report dd.equation")[0], "Vm = 1.1000 × Vi + 0.0656 (ft/s)")
+        for fit in fits:
+            self.assertTableInItsUnits("#measurements-%s table" % fit["name"],
+                                       [c for c in fit["columns"] if c["name"] in
+                                        ("SampleNumber", "Time", "Stage", "VelocityX", "MeanVelocity",
+                                         "TotalDischarge", "Residuals", "LeverageStat", "CooksD")])
+        for table in fixture["AnalysisDataSession"]["tables"]:
+            self.assertTableInItsUnits("#prediction-table-%s table" % table["name"], table["columns"])
 
     def test_analysis_shows_the_errors_text_with_its_parameters(self):
         self.open("Views/Analysis.htm?error")

@@ -8,7 +8,9 @@
 //
 // Fixture objects: {"$type": "Collection", "items": [[name, value], ...]} (value a scalar or
 // an object); {"$type": "Table", "name", "columns": [{name, caption, unit, displayUnit,
-// decimals, values, valid, date, type ("LONG" for whole numbers)}], "properties": collection}; {"$type": "DataSession",
+// decimals, values, valid, date, type ("LONG" for whole numbers)}], "properties": collection}
+// (a column may give "stored", its values in its storage unit, in place of "values": it then
+// answers them in any unit of UNIT_FACTORS, as the program converts); {"$type": "DataSession",
 // "tables": [...], "info": collection}; {"$type": "Object", "props": {...}, "indexed":
 // {member: [values] or {key: value}}, "methods": {member: result}}. {"$ref": name} is a
 // copy of the fixture's "shared"[name]. A member the object lacks rejects, as the program's
@@ -65,6 +67,19 @@
   const creatable = resolve(fixture.create || {});
 
   const isObject = (v) => v && typeof v === "object" && "$type" in v;
+  // Units per SI unit of the units the fixtures use, as the program's unit manager has them.
+  const UNIT_FACTORS = { "m": 1, "ft": 1 / 0.3048, "m/s": 1, "ft/s": 1 / 0.3048, "m2": 1,
+                         "ft2": 1 / 0.3048 ** 2, "m^3/s": 1, "cms": 1, "cfs": 1 / 0.3048 ** 3, "s": 1 };
+  const unitObject = (name) => ({ $type: "Object", props: { Name: name, Factor: UNIT_FACTORS[name] ?? 1 } });
+  // The values of a column in `unit` ("" its storage unit).
+  function valuesIn(def, unit) {
+    if (!def.stored) return def.values.slice();
+    const from = def.unit || "";
+    const to = unit === "" ? from : unit;
+    if (to !== from && !(to in UNIT_FACTORS && from in UNIT_FACTORS)) throw new Error("no conversion into " + to);
+    const scale = to === from ? 1 : UNIT_FACTORS[to] / UNIT_FACTORS[from];
+    return def.stored.map((v) => v * scale);
+  }
   const fail = (text) => Promise.reject(new Error(text));
   const same = (a, b) => String(a).toLowerCase() === String(b).toLowerCase();
 
@@ -117,7 +132,7 @@
     },
     Table: {
       Name: (t) => t.name || "",
-      Count: (t) => (t.columns[0] ? t.columns[0].values.length : 0),
+      Count: (t) => (t.columns[0] ? (t.columns[0].values || t.columns[0].stored).length : 0),
       ColumnCount: (t) => t.columns.length,
       Item: (t, k) => {
         const c = typeof k === "number" ? t.columns[k] : t.columns.find((x) => same(x.name, k));
@@ -130,8 +145,8 @@
       Name: (c) => c.def.name,
       Caption: (c) => c.def.caption || "",
       Decimals: (c) => (c.def.decimals === undefined ? 3 : c.def.decimals),
-      DisplayUnit: (c) => (c.def.displayUnit ? { $type: "Object", props: { Name: c.def.displayUnit } } : null),
-      Unit: (c) => ({ $type: "Object", props: { Name: c.def.unit || "" } }),
+      DisplayUnit: (c) => (c.def.displayUnit ? unitObject(c.def.displayUnit) : null),
+      Unit: (c) => unitObject(c.def.unit || ""),
       Count: (c) => c.def.values.length,
       Value: (c, r) => (c.def.date ? { $date: c.def.values[r] } : c.def.values[r]),
       Valid: (c, r) => !c.def.valid || c.def.valid[r] !== false,
@@ -139,10 +154,10 @@
       Text: (c, r) => (c.def.type === "LONG" ? String(c.def.values[r])
                                              : Number(c.def.values[r]).toFixed(c.def.decimals ?? 3)),
       GetValues: (c, unit) => {
-        if (unit !== "" && unit !== (c.def.displayUnit || c.def.unit || "")) {
+        if (!c.def.stored && unit !== "" && unit !== (c.def.displayUnit || c.def.unit || "")) {
           throw new Error("values asked in " + unit);
         }
-        return { $array: c.def.values.slice(),
+        return { $array: valuesIn(c.def, unit),
                  $valid: c.def.values.map((_, r) => !c.def.valid || c.def.valid[r] !== false) };
       },
       Properties: (c) => (c.def.properties = c.def.properties || { $type: "Collection", items: [] }),
@@ -160,6 +175,8 @@
   };
   const columnObjects = new WeakMap();
   function column(def) {
+    // Stored values are shown in the display unit.
+    if (def.stored && !def.values) def.values = valuesIn(def, def.displayUnit || "");
     if (!columnObjects.has(def)) columnObjects.set(def, { $type: "Column", def });
     return columnObjects.get(def);
   }

@@ -563,6 +563,13 @@ TEST_F(ProgramTest, EnglishUnitsInTheDisplaySettingsShowEveryPageInFeetAndMetric
       {"Stage-Area", "Stage", 1000, "m", "ft", "3.281"},        // 1 m
       {"Stage-Area", "Area", 1000, "m2", "ft2", "139.93"},      // 13 m2
       {"InstantaneousQ", "TotalDischarge", -1, "m^3/s", "cfs", ""},
+      // The first gauging's partial discharges and distance made good.
+      {"InstantaneousQ", "TopDischarge", 0, "m^3/s", "cfs", "47.781"},      // 1.353 m^3/s
+      {"InstantaneousQ", "MiddleDischarge", 0, "m^3/s", "cfs", "179.504"},  // 5.083 m^3/s
+      {"InstantaneousQ", "BottomDischarge", 0, "m^3/s", "cfs", "35.880"},   // 1.016 m^3/s
+      {"InstantaneousQ", "StartDischarge", 0, "m^3/s", "cfs", "15.115"},    // 0.428 m^3/s
+      {"InstantaneousQ", "EndDischarge", 0, "m^3/s", "cfs", "12.395"},      // 0.351 m^3/s
+      {"InstantaneousQ", "DMG", 0, "m", "ft", "60.367"},                    // 18.4 m
       {"Analysis", "MeanVelocity", -1, "m/s", "ft/s", ""},
       {"Analysis", "Area", -1, "m2", "ft2", ""},
   };
