@@ -1,7 +1,6 @@
 // The HTML dialogs: how one is shown, the text-input dialog, and the commands whose work is
 // one dialog.
 #include "shell/application_object.h"
-#include "shell/windows/edit_guarded_object.h"
 
 #include <sys/stat.h>
 
@@ -13,6 +12,7 @@
 #include "common/base_calls.h"
 #include "session/session.h"
 #include "shell/settings_values.h"
+#include "shell/windows/edit_guarded.h"
 #include "ui/resource_url.h"
 
 namespace tessaron {

@@ -1,4 +1,3 @@
-#include "shell/windows/edit_guarded_object.h"
 #include "shell/windows/session_window.h"
 
 #include <algorithm>
@@ -6,6 +5,7 @@
 
 #include "com/error_info.h"
 #include "session/session.h"
+#include "shell/windows/edit_guarded.h"
 #include "shell/windows/session_window_container.h"
 #include "shell/windows/window_events.h"
 #include "shell/windows/window_host.h"

@@ -1,4 +1,4 @@
-#include "shell/windows/edit_guarded_object.h"
+#include "shell/windows/edit_guarded.h"
 
 #include <string>
 #include <string_view>
