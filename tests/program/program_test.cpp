@@ -769,6 +769,7 @@ TEST_F(ProgramTest, AChangeOfAPartThatCouldNotBeReadAsksAndYesReplacesIt) {
       Start({}, open + "answer chooser filter 2 \"" + site + "gauging_1.t\" \"" + site +
                     "gauging_2.t\"\ncommand OpenFile InstantaneousQ\n");
   ASSERT_EQ(imported.exit_code, 0) << imported.errors;
+  EXPECT_EQ(Count(imported.transcript, "box "), 0u) << imported.transcript;  // a sound rating
   const std::string sound = testenv::ReadFile(rating);
 
   const std::string kSettings = "Settings", kChannel = "FlowData/Settings",
