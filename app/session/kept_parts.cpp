@@ -16,6 +16,12 @@ void Check(HRESULT hr, const std::string& what) {
   if (FAILED(hr)) throw ComError(hr, IStorage::kIid, what);
 }
 
+bool SamePlace(const std::vector<std::string>& a, const std::vector<std::string>& b) {
+  return std::equal(
+      a.begin(), a.end(), b.begin(), b.end(),
+      [](const std::string& x, const std::string& y) { return text::EqualsIgnoreCase(x, y); });
+}
+
 }  // namespace
 
 void KeptParts::Keep(IStorage* parent, const std::vector<std::string>& place,
@@ -53,14 +59,16 @@ std::vector<std::string> KeptParts::Paths() const {
 std::vector<std::string> KeptParts::NamesAt(const std::vector<std::string>& place) const {
   std::vector<std::string> names;
   for (const Part& part : parts_) {
-    if (std::equal(part.place.begin(), part.place.end(), place.begin(), place.end(),
-                   [](const std::string& a, const std::string& b) {
-                     return text::EqualsIgnoreCase(a, b);
-                   })) {
-      names.push_back(part.name);
-    }
+    if (SamePlace(part.place, place)) names.push_back(part.name);
   }
   return names;
+}
+
+void KeptParts::Forget(const std::vector<std::string>& place, const std::string& name) {
+  std::erase_if(parts_, [&](const Part& part) {
+    return SamePlace(part.place, place) &&
+           (name.empty() || text::EqualsIgnoreCase(part.name, name));
+  });
 }
 
 }  // namespace tessaron

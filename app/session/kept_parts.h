@@ -27,6 +27,10 @@ class KeptParts {
   // The names of the elements kept directly inside the storage at `place` (its names compared
   // ignoring ASCII case).
   std::vector<std::string> NamesAt(const std::vector<std::string>& place) const;
+  // Stops keeping the elements directly inside the storage at `place` (names compared
+  // ignoring ASCII case): all of them when `name` is empty, else the one called `name`. A
+  // save then writes what the program holds there, and nothing over it.
+  void Forget(const std::vector<std::string>& place, const std::string& name = {});
   bool empty() const { return parts_.empty(); }
 
  private:

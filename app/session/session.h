@@ -161,6 +161,27 @@ class CSession {
   // ("DataPages/InstantaneousQ/SourceData/00003"); empty when it read everything.
   std::vector<std::string> GetUnreadParts() const { return kept_.Paths(); }
 
+  // ---- Edits of a rating that is read only or keeps unread parts (session_edits.cpp) ----
+  // Every edit of the rating (a command, a page's script) passes one guard before it changes
+  // anything: in a read-only session it is refused; an edit of an object whose stored part
+  // was kept unread asks once whether that part may be replaced, and a yes stops keeping it.
+
+  // The object an edit changes: the session settings, FlowData, or the page `page`.
+  struct EditedPart {
+    enum Kind { kSettings, kFlowData, kPage } kind = kSettings;
+    std::string page;  // for kPage (ASCII case ignored)
+  };
+  // Whether edits need the guard's look at all: the session is read only or keeps a part
+  // unread. False for a sound rating, whose edits then go ahead without any further look.
+  bool GuardsEdits() const { return IsReadOnly() || !kept_.empty(); }
+  // The kept parts that an edit of `part` replaces (as GetUnreadParts writes them): the
+  // stored "Settings", FlowData's "Settings", or the page's kept sources. Empty when it
+  // replaces none.
+  std::vector<std::string> UnreadPartsOf(const EditedPart& part) const;
+  // Stops keeping the parts an edit of `part` replaces: every later save writes the
+  // object's own state in their place. The other kept parts stay kept.
+  void ReplaceUnreadParts(const EditedPart& part);
+
   // ---- Source data (session_sources.cpp) ----
 
   // Adds `table` as a new source of `page`, named with five digits one above the largest

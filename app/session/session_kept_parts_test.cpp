@@ -140,6 +140,72 @@ TEST_F(KeptPartsTest, PartsThatCannotBeReadAreWrittenBackByteForByte) {
   }
 }
 
+// An edit of the object whose stored part was kept replaces that part once the guard's yes
+// let it go; the parts of the other objects stay kept.
+TEST_F(KeptPartsTest, AReplacedPartIsNoLongerKeptAndTheEditIsSaved) {
+  using Part = CSession::EditedPart;
+  const Part settings{Part::kSettings, {}}, flow_data{Part::kFlowData, {}},
+      measurements{Part::kPage, "instantaneousq"};
+  const struct {
+    const char* what;
+    std::vector<std::string> spoilt;  // the stream made unreadable
+    std::string kept;                 // as GetUnreadParts writes it
+    Part part;
+  } cases[] = {
+      {"the session settings", {"Settings"}, "Settings", settings},
+      {"FlowData's settings", {"FlowData", "Settings"}, "FlowData/Settings", flow_data},
+      {"a measurement source",
+       {"DataPages", "InstantaneousQ", "SourceData", "00001", "DataSession"},
+       "DataPages/InstantaneousQ/SourceData/00001",
+       measurements},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    {
+      CSession& writer = NewSession();
+      for (int m = 0; m < 2; ++m) {
+        ASSERT_TRUE(writer.AddSourceData("InstantaneousQ", "m.csv", Measurement(40000.5 + m).get(),
+                                         nullptr));
+      }
+      ASSERT_TRUE(writer.Save(path));
+      EXPECT_FALSE(writer.GuardsEdits());  // a sound rating: no edit is looked at
+      list.RemoveSession(&writer);
+    }
+    const std::vector<std::string> place(c.spoilt.begin(), c.spoilt.end() - 1);
+    SpoilClassId(path, place, c.spoilt.back());
+
+    CSession& session = NewSession();
+    ASSERT_TRUE(session.Open(path, true));
+    EXPECT_TRUE(session.GuardsEdits());
+    for (const Part& other :
+         {settings, flow_data, measurements, Part{Part::kPage, "ContinuousQ"}}) {
+      const bool same = other.kind == c.part.kind && other.page == c.part.page;
+      EXPECT_EQ(session.UnreadPartsOf(other),
+                same ? std::vector<std::string>{c.kept} : std::vector<std::string>{});
+    }
+    session.ReplaceUnreadParts(c.part);
+    EXPECT_TRUE(session.GetUnreadParts().empty());
+    EXPECT_FALSE(session.GuardsEdits());
+    // The edits, saved: the report stage, the channel, and a page without its unread source.
+    ASSERT_TRUE(session.SetReportUserStage(2.5, "m"));
+    ASSERT_EQ(session.GetFlowData()->put_TrapezoidTop(7.0), S_OK);
+    ASSERT_EQ(session.DeleteSource("InstantaneousQ", 0), 1);
+    ASSERT_TRUE(session.Save(""));
+    list.RemoveSession(&session);
+
+    CSession& next = NewSession();
+    ASSERT_TRUE(next.Open(path, true));
+    EXPECT_TRUE(next.GetUnreadParts().empty());
+    EXPECT_DOUBLE_EQ(next.GetReportUserStage("m"), 2.5);
+    double top = 0.0;
+    ASSERT_EQ(next.GetFlowData()->get_TrapezoidTop(&top), S_OK);
+    EXPECT_DOUBLE_EQ(top, 7.0);
+    EXPECT_EQ(SourceNames(next.GetPage("InstantaneousQ").get()).size(),
+              c.part.kind == Part::kPage ? 0u : 1u);
+    list.RemoveSession(&next);
+  }
+}
+
 // 20,000 measurement sources hold 40,000 elements in the file, 20,000 of them in one storage.
 TEST_F(KeptPartsTest, TwentyThousandMeasurementSourcesSaveAndOpenAgain) {
   constexpr int kSources = 20000;

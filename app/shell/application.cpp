@@ -90,7 +90,7 @@ bool Application::Init() {
   frame_->LoadAccelerators();
   if (!frame_->Create()) return false;
   const ui::WindowHandle window = frame_->Window();
-  ui::Windows().SetText(window, std::string(kProductName) + " v" + kVersionString);
+  ui::Windows().SetText(window, ProgramTitle());
   ui::Windows().Show(window, ui::ShowState::kMaximized);
   if (const auto progress_window = progress_.As<IProgressWindow>()) {
     Check<IProgressWindow>(progress_window->put_OwnerWindow(ui::ToLong(window)));

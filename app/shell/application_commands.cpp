@@ -29,7 +29,8 @@ void RunInSiteExplorer(Application& app, const CommandParameters&, VARIANT_BOOL*
 // Registration order; null rows have no handler at all.
 constexpr Command kCommands[] = {
     {"OpenFile", 1,
-     [](Application& a, const CommandParameters& p, VARIANT_BOOL*) { a.OpenFile(p.p0, p.p1); }},
+     [](Application& a, const CommandParameters& p, VARIANT_BOOL*) { a.OpenFile(p.p0, p.p1); },
+     Edits::kNamedPage},
     {"SaveFile", 2,
      [](Application& a, const CommandParameters& p, VARIANT_BOOL*) { a.SaveFile(p.p0); }},
     {"OpenDataSession", 3,
@@ -42,57 +43,75 @@ constexpr Command kCommands[] = {
     {"DeleteSourceData", 8,
      [](Application& a, const CommandParameters& p, VARIANT_BOOL*) {
        SourceCommands(a).Delete(p.p0, p.p1);
-     }},
+     },
+     Edits::kNamedPage},
     {"DeleteAllSourceData", 9,
      [](Application& a, const CommandParameters& p, VARIANT_BOOL*) {
        SourceCommands(a).DeleteAll(p.p0);
-     }},
+     },
+     Edits::kNamedPage},
     {"RenameSourceData", 10,
      [](Application& a, const CommandParameters& p, VARIANT_BOOL*) {
        SourceCommands(a).Rename(p.p0, p.p1);
-     }},
+     },
+     Edits::kNamedPage},
     {"EditSourceDataNotes", 11,
      [](Application& a, const CommandParameters& p, VARIANT_BOOL*) {
        SourceCommands(a).EditNotes(p.p0, p.p1);
-     }},
+     },
+     Edits::kNamedPage},
     {"EditSourceDataDetails", 12,
      [](Application& a, const CommandParameters& p, VARIANT_BOOL*) {
        SourceCommands(a).EditDetails(p.p0, p.p1);
-     }},
+     },
+     Edits::kNamedPage},
     {"LoadImage", 13,
-     [](Application& a, const CommandParameters& p, VARIANT_BOOL*) { a.LoadImage(p.p0); }},
+     [](Application& a, const CommandParameters& p, VARIANT_BOOL*) { a.LoadImage(p.p0); },
+     Edits::kSettings},
     {"DeleteImage", 14,
-     [](Application& a, const CommandParameters& p, VARIANT_BOOL*) { a.DeleteImage(p.p0); }},
+     [](Application& a, const CommandParameters& p, VARIANT_BOOL*) { a.DeleteImage(p.p0); },
+     Edits::kSettings},
     {"RenameImage", 15,
-     [](Application& a, const CommandParameters& p, VARIANT_BOOL*) { a.RenameImage(p.p0); }},
+     [](Application& a, const CommandParameters& p, VARIANT_BOOL*) { a.RenameImage(p.p0); },
+     Edits::kSettings},
     {"MakeImagePrimary", 16,
-     [](Application& a, const CommandParameters& p, VARIANT_BOOL*) { a.MakeImagePrimary(p.p0); }},
+     [](Application& a, const CommandParameters& p, VARIANT_BOOL*) { a.MakeImagePrimary(p.p0); },
+     Edits::kSettings},
     {"UseSourceData", 17,
      [](Application& a, const CommandParameters& p, VARIANT_BOOL*) {
        SourceCommands(a).Use(p.p0, p.p1);
-     }},
+     },
+     Edits::kNamedPage},
     {"GroupInstantaneousQData", 18,
      [](Application& a, const CommandParameters& p, VARIANT_BOOL*) {
        a.GroupInstantaneousQData(p.p0, p.p1);
-     }},
+     },
+     Edits::kMeasurements},
     {"ShowGeometry", 19,
-     [](Application& a, const CommandParameters&, VARIANT_BOOL*) { a.ShowGeometry(); }},
+     [](Application& a, const CommandParameters&, VARIANT_BOOL*) { a.ShowGeometry(); },
+     Edits::kFlowData},
     {"ShowStageLimits", 20,
-     [](Application& a, const CommandParameters&, VARIANT_BOOL*) { a.ShowStageLimits(); }},
+     [](Application& a, const CommandParameters&, VARIANT_BOOL*) { a.ShowStageLimits(); },
+     Edits::kFlowData},
     {"ShowStageAreaEquations", 21,
-     [](Application& a, const CommandParameters&, VARIANT_BOOL*) { a.ShowStageAreaEquations(); }},
+     [](Application& a, const CommandParameters&, VARIANT_BOOL*) { a.ShowStageAreaEquations(); },
+     Edits::kFlowData},
     {"ImportGeoFile", 22,
-     [](Application& a, const CommandParameters&, VARIANT_BOOL*) { a.ImportGeoFile(true); }},
+     [](Application& a, const CommandParameters&, VARIANT_BOOL*) { a.ImportGeoFile(true); },
+     Edits::kFlowData},
     {"ExportGeoFile", 23,
      [](Application& a, const CommandParameters& p, VARIANT_BOOL*) { a.ExportGeoFile(p.p0); }},
     {"GroupSourceData", 24,
      [](Application& a, const CommandParameters& p, VARIANT_BOOL*) {
        SourceCommands(a).Group(p.p0);
-     }},
+     },
+     Edits::kNamedPage},
     {"ResetGeometry", 25,
-     [](Application& a, const CommandParameters&, VARIANT_BOOL*) { a.ResetGeometry(); }},
+     [](Application& a, const CommandParameters&, VARIANT_BOOL*) { a.ResetGeometry(); },
+     Edits::kFlowData},
     {"ResetEquations", 26,
-     [](Application& a, const CommandParameters&, VARIANT_BOOL*) { a.ResetEquations(); }},
+     [](Application& a, const CommandParameters&, VARIANT_BOOL*) { a.ResetEquations(); },
+     Edits::kFlowData},
     {"RunFullAnalysis", 27,
      [](Application& a, const CommandParameters&, VARIANT_BOOL*) { a.RunFullAnalysisCommand(); }},
     {"ShowSiteExplorer", 30, nullptr},
@@ -104,22 +123,26 @@ constexpr Command kCommands[] = {
        SourceCommands(a).ShowRawAnalysisData();
      }},
     {"EditSiteInformation", 35,
-     [](Application& a, const CommandParameters&, VARIANT_BOOL*) { a.EditSiteInformation(); }},
+     [](Application& a, const CommandParameters&, VARIANT_BOOL*) { a.EditSiteInformation(); },
+     Edits::kSettings},
     {"TransformSourceData", 36,
      [](Application& a, const CommandParameters& p, VARIANT_BOOL*) {
        SourceCommands(a).Transform(p.p0, p.p1, p.p2);
-     }},
+     },
+     Edits::kNamedPage},
     {"ScreenSourceData", 37,
      [](Application& a, const CommandParameters& p, VARIANT_BOOL*) {
        SourceCommands(a).Screen(p.p0, p.p1, p.p2);
-     }},
+     },
+     Edits::kNamedPage},
     {"SelectPage", 38,
      [](Application& a, const CommandParameters& p, VARIANT_BOOL*) { a.SelectPage(p.p0); }},
     {"StoreRating", 39, nullptr},
     {"SetReportUserStage", 40,
      [](Application& a, const CommandParameters& p, VARIANT_BOOL*) {
        a.SetReportUserStage(p.p0, p.p1);
-     }},
+     },
+     Edits::kSettings},
     {"HelpAbout", 41,
      [](Application& a, const CommandParameters&, VARIANT_BOOL*) { a.HelpAbout(); }},
     {"ShowHelp", 42, [](Application& a, const CommandParameters&, VARIANT_BOOL*) { a.ShowHelp(); }},
@@ -241,6 +264,7 @@ HRESULT Application::Execute(LONG id, const std::string& name, ICollection* para
       return;
     }
     const CommandParameters p = ReadCommandParameters(parameters);
+    if (command->edits != Edits::kNothing && !MayRunEdit(command->edits, p.p0)) return;
     if (command->handler) command->handler(*this, p, handled);
   });
   shown([&] {

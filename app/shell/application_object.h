@@ -46,7 +46,9 @@
 #include "session/readers/file_type_table.h"
 #include "session/readers/t_file_processor.h"
 #include "session/readers/tqx_processor.h"
+#include "session/session.h"
 #include "session/session_list.h"
+#include "shell/command_table.h"
 #include "shell/commands/command_host.h"
 #include "shell/language_document.h"
 #include "shell/windows/main_frame.h"
@@ -98,6 +100,9 @@ class Application final : public DualObject<Application, IApplication, ICommandH
   ComPtr<IProgressMonitor> GetProgressMonitor() const override { return progress_; }
   ComPtr<IParser> GetParser() const { return parser_; }
   MainFrame* Frame() const override { return frame_.get(); }
+  std::string ProgramTitle() const override {
+    return std::string(kProductName) + " v" + kVersionString;
+  }
   // The frame's window; kNone without one.
   ui::WindowHandle FrameWindow() const;
   CSessionList& Sessions() override { return sessions_; }
@@ -200,6 +205,22 @@ class Application final : public DualObject<Application, IApplication, ICommandH
                           const std::string& template_name);
   // Adds the table `parser` makes to `page` of the active rating, then saves and re-shows it.
   bool ApplyParsedData(const std::string& page, IParser* parser);
+
+  // ---- The edit guard (commands/edit_guard.cpp) ----
+  // Every edit of a rating passes here before it changes anything; for a rating that is
+  // neither read only nor keeps a part unread it goes ahead at once.
+
+  // Whether the edit of `part` of `session` may go ahead: in a read-only rating it is refused
+  // with the box that says why; an edit of an object whose stored part was kept unread asks
+  // once whether to replace that part ("QuestionReplaceUnreadPart"), and a yes stops keeping
+  // it. True when the edit may go ahead.
+  bool MayEdit(CSession& session, const CSession::EditedPart& part) override;
+  // The guard before a command that `edits` the active rating (`page_argument`: its first
+  // parameter). A refused command leaves the rating as it was, and its page is shown again
+  // as the rating holds it. True when the command may run (also without an active rating).
+  bool MayRunEdit(Edits edits, const std::string& page_argument);
+  // The stored part an edit of `part` replaces, in words ("channel settings").
+  std::string PartInWords(const CSession::EditedPart& part) const;
 
   // ---- The rating as a whole (commands/session_commands.cpp) ----
 

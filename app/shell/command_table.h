@@ -36,10 +36,21 @@ LONG ReadIntegerParameter(std::string_view text);
 using CommandHandler = void (*)(Application& app, const CommandParameters& parameters,
                                 VARIANT_BOOL* handled);
 
+// What a command changes in the active rating; the edit guard looks at it before the
+// handler runs (Application::MayEdit).
+enum class Edits : unsigned char {
+  kNothing,
+  kSettings,     // the session settings
+  kFlowData,     // FlowData
+  kNamedPage,    // the page the first parameter names ("": the page the window shows)
+  kMeasurements  // the page "InstantaneousQ"
+};
+
 struct Command {
   std::string_view name;
   LONG id;
   CommandHandler handler;  // null: the command has no handler and only the refresh runs
+  Edits edits = Edits::kNothing;
 };
 
 // The largest command number; numbers run from 1, and 28 has no command.

@@ -27,6 +27,8 @@
 #include "fs/folders.h"
 #include "session/session.h"
 #include "session/session_list.h"
+#include "storage/storage.h"
+#include "testing/persisted_bytes.h"
 #include "testing/test_env.h"
 
 extern char** environ;
@@ -811,6 +813,198 @@ TEST_F(ProgramTest, ASecondProgramOnARatingIsToldAndLosesNothing) {
   std::string caption;
   ASSERT_EQ(page->get_SourceCaption(0, &caption), S_OK);
   EXPECT_EQ(caption, "gauging_1.t");
+}
+
+// The storage at `place` of the rating file, opened with `mode`; null when missing.
+ComPtr<IStorage> StorageAt(IStorage* root, const std::vector<std::string>& place, DWORD mode) {
+  ComPtr<IStorage> at(root);
+  for (const std::string& step : place) {
+    ComPtr<IStorage> next;
+    if (at->OpenStorage(step, mode, next.put()) != S_OK) return nullptr;
+    at = next;
+  }
+  return at;
+}
+
+// The element `path` ("FlowData/Settings") of the rating file as testenv::DumpStorage shows
+// it; empty when there is none.
+std::vector<std::string> ElementOf(const std::string& file, const std::string& path) {
+  std::vector<std::string> place;
+  for (std::size_t at = 0, slash; (slash = path.find('/', at)) != std::string::npos;
+       at = slash + 1) {
+    place.push_back(path.substr(at, slash - at));
+  }
+  const std::string name = path.substr(path.rfind('/') + 1);
+  ComPtr<IStorage> root, copy;
+  if (StgOpenStorage(file, STGM_READ | STGM_SHARE_DENY_WRITE, root.put()) != S_OK) return {};
+  const ComPtr<IStorage> parent = StorageAt(root.get(), place, STGM_READ | STGM_SHARE_EXCLUSIVE);
+  if (!parent || CreateMemoryStorage(copy.put()) != S_OK ||
+      CopyElement(parent.get(), name, copy.get()) != S_OK) {
+    return {};
+  }
+  std::vector<std::string> dump;
+  testenv::DumpStorage(copy.get(), "", &dump);
+  return dump;
+}
+
+// Makes the stream `path` of the rating file unreadable: a class id no rating stores at its
+// start.
+void Spoil(const std::string& file, const std::string& path) {
+  constexpr DWORD kWrite = STGM_READWRITE | STGM_SHARE_EXCLUSIVE;
+  std::vector<std::string> place;
+  for (std::size_t at = 0, slash; (slash = path.find('/', at)) != std::string::npos;
+       at = slash + 1) {
+    place.push_back(path.substr(at, slash - at));
+  }
+  ComPtr<IStorage> root;
+  ASSERT_EQ(StgOpenStorage(file, kWrite, root.put()), S_OK);
+  const ComPtr<IStorage> parent = StorageAt(root.get(), place, kWrite);
+  ASSERT_TRUE(parent);
+  ComPtr<IStream> stream;
+  ASSERT_EQ(parent->OpenStream(path.substr(path.rfind('/') + 1), kWrite, stream.put()), S_OK);
+  ASSERT_EQ(WriteClassStm(stream.get(), MakeGuid("{6B1D0E52-93A4-4F0C-8E2B-7C5D4A3F2E19}")), S_OK);
+  ASSERT_EQ(root->Commit(), S_OK);
+}
+
+// A rating whose session settings, channel settings or a measurement source cannot be read:
+// the first change of that part asks whether to replace it. Yes: the change is saved and the
+// part is gone; No: nothing changes and the file stays byte for byte; a change of another
+// part asks nothing and leaves the unread part as it is stored.
+TEST_F(ProgramTest, AChangeOfAPartThatCouldNotBeReadAsksAndYesReplacesIt) {
+  const std::string rating = NewRating();
+  ASSERT_FALSE(rating.empty());
+  const std::string site = std::string(TESSARON_SOURCE_DIR) + "/examples/site/";
+  const std::string open = "answer box ok\ncommand OpenDataSession \"" + rating + "\"\n";
+  // Two measurements in the rating, as the user imports them.
+  const Outcome imported =
+      Start({}, open + "answer chooser filter 2 \"" + site + "gauging_1.t\" \"" + site +
+                    "gauging_2.t\"\ncommand OpenFile InstantaneousQ\n");
+  ASSERT_EQ(imported.exit_code, 0) << imported.errors;
+  EXPECT_EQ(Count(imported.transcript, "box "), 0u) << imported.transcript;  // a sound rating
+  const std::string sound = testenv::ReadFile(rating);
+
+  const std::string kSettings = "Settings", kChannel = "FlowData/Settings",
+                    kSource = "DataPages/InstantaneousQ/SourceData/00001";
+  const std::string stage = "command SetReportUserStage 2.5 m\ncommand UpdateAll\n";
+  const std::string geo = "answer chooser \"" + site + "channel.geo\"\ncommand ImportGeoFile\n";
+  const std::string delete_all = "command DeleteAllSourceData InstantaneousQ\n";
+  const struct {
+    const char* what;
+    std::string spoilt;  // the kept part
+    std::string words;   // the part in the question, "" when none is asked
+    std::string script;  // after the open
+    bool replaced;       // the change is saved and the part no longer kept
+  } cases[] = {
+      {"settings, yes", kSettings, "session settings", "answer box yes\n" + stage, true},
+      {"settings, no", kSettings, "session settings",
+       "answer box no\ncommand SetReportUserStage 2.5 m\n", false},
+      {"channel, yes", kChannel, "channel settings", "answer box yes\n" + geo, true},
+      {"channel, no", kChannel, "channel settings", "answer box no\n" + geo, false},
+      {"source, yes", kSource, "sources of the page Measurements",
+       "answer box yes\nanswer box yes\n" + delete_all, true},
+      {"source, no", kSource, "sources of the page Measurements",
+       "answer box no\nanswer box yes\n" + delete_all, false},
+      {"channel, a page script's yes", kChannel, "channel settings",
+       "answer box yes\npage put FlowData MaxStage 9.5\ncommand UpdateAll\n", true},
+      {"channel, a page script's no", kChannel, "channel settings",
+       "answer box no\npage put FlowData MaxStage 9.5\n", false},
+      {"channel kept, settings changed", kChannel, "", stage, false},
+      {"settings kept, channel changed", kSettings, "", geo, false},
+      {"source kept, channel changed", kSource, "", geo, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    { std::ofstream(rating, std::ios::binary | std::ios::trunc) << sound; }
+    Spoil(rating, c.spoilt == kSource ? c.spoilt + "/DataSession" : c.spoilt);
+    const std::string before = testenv::ReadFile(rating);
+    const std::vector<std::string> stored = ElementOf(rating, c.spoilt);
+    ASSERT_FALSE(stored.empty());
+
+    const Outcome run = Start({}, open + c.script);
+    ASSERT_EQ(run.exit_code, 0) << run.errors;
+    const std::string question = "box \"Replace Unread Part\" \"The stored " + c.words +
+                                 " of this rating could not be read. Your change replaces it. "
+                                 "Replace it?\" yes/no warning";
+    EXPECT_EQ(Count(run.transcript, "Replace it?"), c.words.empty() ? 0u : 1u) << run.transcript;
+    if (!c.words.empty()) {
+      EXPECT_NE(run.transcript.find(question), std::string::npos) << run.transcript;
+    }
+    if (!c.words.empty() && !c.replaced) {
+      EXPECT_EQ(testenv::ReadFile(rating), before);
+      EXPECT_EQ(run.transcript.find("chooser "), std::string::npos) << run.transcript;
+      continue;
+    }
+
+    tessaron::CSessionList sessions;
+    sessions.SetSettings(CreateComObject<ICollection>(base::kClsidCollection).get());
+    tessaron::CSession* stored_session = sessions.CreateSession(nullptr, "", nullptr);
+    ASSERT_TRUE(stored_session->Open(rating, true));
+    EXPECT_EQ(stored_session->GetUnreadParts(),
+              c.replaced ? std::vector<std::string>{} : std::vector<std::string>{c.spoilt});
+    if (!c.replaced) {
+      EXPECT_EQ(ElementOf(rating, c.spoilt), stored);
+    }
+    // The change is in the file.
+    if (c.script.find("SetReportUserStage") != std::string::npos) {
+      EXPECT_DOUBLE_EQ(stored_session->GetReportUserStage("m"), 2.5);
+    }
+    if (c.script.find("ImportGeoFile") != std::string::npos) {
+      double top = 0.0;  // the trapezoid of the geo file
+      ASSERT_EQ(stored_session->GetFlowData()->get_TrapezoidTop(&top), S_OK);
+      EXPECT_DOUBLE_EQ(top, 20.0);
+    }
+    if (c.script.find("MaxStage") != std::string::npos) {
+      double max_stage = 0.0;
+      ASSERT_EQ(stored_session->GetFlowData()->get_MaxStage(&max_stage), S_OK);
+      EXPECT_DOUBLE_EQ(max_stage, 9.5);
+    }
+    if (c.script.find("DeleteAllSourceData") != std::string::npos) {
+      LONG sources = -1;
+      ASSERT_EQ(stored_session->GetPage("InstantaneousQ")->get_SourceCount(&sources), S_OK);
+      EXPECT_EQ(sources, 0);
+    }
+  }
+}
+
+// A rating open in another program: a change is refused before it is made, so that the
+// session and its pages keep what the file holds, and the rating says it is read only.
+TEST_F(ProgramTest, AChangeOfARatingOpenElsewhereIsRefusedBeforeItIsMade) {
+  const std::string rating = NewRating();
+  ASSERT_FALSE(rating.empty());
+  const std::string open = "command OpenDataSession \"" + rating + "\"\n";
+  Running a = Launch({}, "a");
+  Send(a, open);
+  ASSERT_TRUE(WaitFor(a, "  -> done")) << testenv::ReadFile(a.transcript);
+  const std::string before = testenv::ReadFile(rating);
+
+  const Outcome b = Start({}, open +
+                                  "dialog\ncall Settings Add SiteNote Weir\naccept\n"
+                                  "command EditSiteInformation\n"
+                                  "command SetReportUserStage 2.5 m\n"
+                                  "command SelectPage SiteInformation\n"
+                                  "page call SessionSettings Exists SiteNote\n"
+                                  "page call Application ReportUserStage m\n"
+                                  "page put FlowData MaxStage 9.5\n"
+                                  "page get FlowData MaxStage\n");
+  const Outcome first = End(a);
+  ASSERT_EQ(b.exit_code, 0) << b.errors;
+  ASSERT_EQ(first.exit_code, 0) << first.errors;
+  const std::string refused =
+      "box \"Error\" \"" + rating + " cannot be saved: the rating is open in another program (";
+  // The site information, the report stage and the page's write of FlowData.
+  EXPECT_EQ(Count(b.transcript, refused), 3u) << b.transcript;
+  EXPECT_NE(b.transcript.find("page put FlowData.MaxStage 9.5 -> COM error"), std::string::npos)
+      << b.transcript;
+  EXPECT_EQ(b.transcript.find("page get FlowData.MaxStage -> 9.5"), std::string::npos)
+      << b.transcript;
+  EXPECT_EQ(b.transcript.find("dialog \"Site Information\""), std::string::npos) << b.transcript;
+  EXPECT_NE(b.transcript.find("page call SessionSettings.Exists \"SiteNote\" -> false"),
+            std::string::npos)
+      << b.transcript;
+  EXPECT_NE(b.transcript.find("page call Application.ReportUserStage \"m\" -> 0"),
+            std::string::npos)
+      << b.transcript;
+  EXPECT_EQ(testenv::ReadFile(rating), before);
 }
 
 }  // namespace

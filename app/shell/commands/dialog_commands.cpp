@@ -12,6 +12,7 @@
 #include "common/base_calls.h"
 #include "session/session.h"
 #include "shell/settings_values.h"
+#include "shell/windows/edit_guarded.h"
 #include "ui/resource_url.h"
 
 namespace tessaron {
@@ -38,7 +39,12 @@ bool Application::ShowHtmlDialog(const std::string& page, const std::string& cap
   Check<IObjectMap>(objects->Add("Application", static_cast<IApplication*>(this)));
   Check<IObjectMap>(objects->Add("Language", LanguageTexts()));
   if (CSession* session = GetActiveSession()) {
-    Check<IObjectMap>(objects->putref_Item("FlowData", session->GetFlowData().get()));
+    ComPtr<IDispatch> flow_data(session->GetFlowData().get());
+    if (session->GuardsEdits()) {
+      flow_data = EditGuarded(flow_data.get(), {CSession::EditedPart::kFlowData, {}}, *this,
+                              sessions_.RefOf(session));
+    }
+    Check<IObjectMap>(objects->putref_Item("FlowData", flow_data.get()));
   }
   const std::string url = ui::FileUrlFromPath(GetDialogsFolder() + page);
   const auto dialog = CreateComObject<IHtmlDialog>(base::kClsidHtmlDialog);

@@ -287,7 +287,7 @@ TEST_F(OpenFileTest, ARatingOpenElsewhereTakesNoImport) {
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0].text.rfind(path + " cannot be saved: open in ", 0), 0u) << boxes[0].text;
   EXPECT_TRUE(choosers.empty());
-  EXPECT_EQ(Window()->reshows, 0);
+  EXPECT_EQ(Window()->reshows, 1);  // refused before anything changed: the page shows the file
 }
 
 TEST_F(OpenFileTest, WhereOpenFileDoesNothing) {

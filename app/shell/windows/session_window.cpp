@@ -5,6 +5,7 @@
 
 #include "com/error_info.h"
 #include "session/session.h"
+#include "shell/windows/edit_guarded.h"
 #include "shell/windows/session_window_container.h"
 #include "shell/windows/window_events.h"
 #include "shell/windows/window_host.h"
@@ -117,12 +118,24 @@ void CSessionWindow::ShowPage(const std::string& name_in) {
   Check<IObjectMap>(map_->Add("Language", app_.LanguageTexts()));
   if (session_) {
     session_->UpdateSessionPath();
+    // A rating that guards its edits shows its objects through stand-ins that pass the guard.
+    const bool guarded = session_->GuardsEdits();
+    const auto shown = [&](IDispatch* object, const CSession::EditedPart& part) {
+      return guarded ? EditGuarded(object, part, app_, app_.Sessions().RefOf(session_))
+                     : ComPtr<IDispatch>(object);
+    };
     for (const char* page : {"Stage-Area", "ContinuousQ", "InstantaneousQ", "Analysis"}) {
-      Check<IObjectMap>(map_->putref_Item(page, session_->GetPage(page).get()));
+      const ComPtr<IAnalysisData> data = session_->GetPage(page);
+      Check<IObjectMap>(
+          map_->putref_Item(page, shown(data.get(), {CSession::EditedPart::kPage, page}).get()));
     }
-    Check<IObjectMap>(map_->putref_Item("FlowData", session_->GetFlowData().get()));
+    Check<IObjectMap>(map_->putref_Item(
+        "FlowData",
+        shown(session_->GetFlowData().get(), {CSession::EditedPart::kFlowData, {}}).get()));
     Check<IObjectMap>(map_->putref_Item("Feedback", session_->GetStepStatus().get()));
-    Check<IObjectMap>(map_->putref_Item("SessionSettings", session_->GetSettings().get()));
+    Check<IObjectMap>(map_->putref_Item(
+        "SessionSettings",
+        shown(session_->GetSettings().get(), {CSession::EditedPart::kSettings, {}}).get()));
     Check<IObjectMap>(
         map_->putref_Item("AnalysisDataSession", session_->GetAnalysisDataSession().get()));
   }
@@ -135,7 +148,9 @@ std::string CSessionWindow::CurrentPageName() const {
 }
 
 std::string CSessionWindow::GetTabLabel() const {
-  return session_ ? session_->GetRatingName() : std::string();
+  if (!session_) return {};
+  const std::string name = session_->GetRatingName();
+  return session_->IsReadOnly() ? name + " " + app_.GetString("ReadOnly") : name;
 }
 
 void CSessionWindow::SelectPage(int tab) {

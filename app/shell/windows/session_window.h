@@ -59,7 +59,8 @@ class CSessionWindow final : public SessionWindow,
   void ShowPage(const std::string& name);
   // The caption title and the page of tab `index`; an index outside 0 to 5 shows nothing.
   void SelectTab(int index);
-  // The rating's name, for its tab in the container.
+  // The rating's name, for its tab in the container; "(read only)" follows it while the
+  // rating is read only.
   std::string GetTabLabel() const;
   // The page view, for the frame's keyboard filter.
   const PageView& GetHtmlView() const { return view_; }

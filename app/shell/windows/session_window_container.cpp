@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "session/session.h"
+#include "shell/windows/main_frame.h"
 #include "shell/windows/window_events.h"
 #include "shell/windows/window_host.h"
 #include "ui/image_list.h"
@@ -158,6 +159,17 @@ void CSessionWindowContainer::RebuildTabs() {
   }
   ui::Tabs().SelectTab(strip_, active_);
   ui::Windows().Show(strip_, count > 0 ? ui::ShowState::kNormal : ui::ShowState::kHidden);
+  UpdateFrameTitle();
+}
+
+void CSessionWindowContainer::UpdateFrameTitle() {
+  const MainFrame* frame = app_ ? app_->Frame() : nullptr;
+  if (!frame || !ui::Windows().IsWindow(frame->Window())) return;
+  const CSessionWindow* active = ActiveSessionWindow();
+  const CSession* session = active ? active->Session() : nullptr;
+  std::string title = app_->ProgramTitle();
+  if (session && session->IsReadOnly()) title += " " + app_->GetString("ReadOnly");
+  if (ui::Windows().Text(frame->Window()) != title) ui::Windows().SetText(frame->Window(), title);
 }
 
 void CSessionWindowContainer::UpdateLayout() {

@@ -75,6 +75,7 @@ class CSessionWindowContainer final : public SessionWindowContainer,
   // Takes the window out; the first window left becomes the active one.
   void RemoveWindow(SessionWindow* window) override;
   // Tabs for every window with its label and icon; the strip shows while any window does.
+  // The frame's title then says whether the active rating is read only.
   void RebuildTabs() override;
 
   // The window of `window` was destroyed: it leaves the list.
@@ -87,6 +88,8 @@ class CSessionWindowContainer final : public SessionWindowContainer,
   // Takes the window at `index` out of the list, to be freed when no handler runs.
   void TakeOut(std::size_t index);
   void FreeRemoved();
+  // The program's title, with "(read only)" while the active rating is read only.
+  void UpdateFrameTitle();
   void OnSized(ui::WindowHandle w, ui::Size client) override;
   void OnDestroyed(ui::WindowHandle w) override;
   void OnTabSelected(ui::WindowHandle strip, int index) override;

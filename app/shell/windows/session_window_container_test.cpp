@@ -6,6 +6,7 @@
 
 #include "shell/windows/windows_test_util.h"
 #include "storage/storage.h"
+#include "testing/held_elsewhere.h"
 #include "ui/image_list.h"
 
 namespace tessaron::testing {
@@ -67,6 +68,31 @@ TEST_F(ContainerTest, ActivationByPathComparesExactlyAndTabsFollowARenamedRating
   upper->Session()->SetPath(testenv::Root() + "/Sites/Renamed/rating.tqdata");
   c.RebuildTabs();
   EXPECT_EQ(TabTexts(c.tab_strip()), (std::vector<std::string>{"Renamed", "weir"}));
+}
+
+// A rating held by another program says so on its tab, and on the frame's title while it
+// is the one shown.
+TEST_F(ContainerTest, AReadOnlyRatingSaysSoOnItsTabAndInTheTitleWhileShown) {
+  Texts plain = EnglishTabTexts();
+  plain.emplace_back("ReadOnly", "(read only)");
+  WriteFileAt(LanguageFolder() + "English.xml",
+              LanguageXml({{"Messages", {{"OpenRating", "Open Rating"}}}}, plain));
+  app->SelectLanguage("English");
+  CSessionWindowContainer& c = Container();
+  const ui::WindowHandle frame = Frame().Window();
+  Open("Weir");
+  EXPECT_EQ(ui::Windows().Text(frame), "Kestrin Tessaron v1.21");
+  const std::string held = NewRating("Dam");
+  const testenv::HeldElsewhere other(held);
+  ASSERT_TRUE(other.held());
+  ASSERT_TRUE(app->OpenDataSession(held));
+  ASSERT_TRUE(c.ActiveSessionWindow()->Session()->IsReadOnly());
+  EXPECT_EQ(TabTexts(c.tab_strip()), (std::vector<std::string>{"Weir", "Dam (read only)"}));
+  EXPECT_EQ(ui::Windows().Text(frame), "Kestrin Tessaron v1.21 (read only)");
+  c.Activate(0);
+  EXPECT_EQ(ui::Windows().Text(frame), "Kestrin Tessaron v1.21");
+  app->CloseSession(c.WindowAt(0)->Session());
+  EXPECT_EQ(ui::Windows().Text(frame), "Kestrin Tessaron v1.21 (read only)");
 }
 
 TEST_F(ContainerTest, TheUsersTabActivatesItsWindowWithoutNavigating) {

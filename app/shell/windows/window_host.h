@@ -51,6 +51,9 @@ class WindowHost : public LanguageTexts {
 
   // The ratings open in the program.
   virtual CSessionList& Sessions() = 0;
+  // The edit guard: whether a change of `part` of `session` may be made now (it may ask the
+  // user, or say why not).
+  virtual bool MayEdit(CSession& session, const CSession::EditedPart& part) = 0;
   // Opens the rating file `path` in a new session window, or brings the window that has it
   // open forward.
   virtual bool OpenDataSession(const std::string& path) = 0;
@@ -58,6 +61,8 @@ class WindowHost : public LanguageTexts {
   virtual bool CloseSession(CSession* session) = 0;
   // The frame; null before it is made.
   virtual MainFrame* Frame() const = 0;
+  // The frame's title without a rating: the program's name and version.
+  virtual std::string ProgramTitle() const = 0;
   // Destroys the frame's window and ends the event loop.
   virtual void Quit() = 0;
 
