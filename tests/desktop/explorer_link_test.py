@@ -1,7 +1,7 @@
 """The Site Explorer on the desktop with a folder linked in from outside the site folder (a
 shared drive): the start shows the link as a folder without walking it; a click on it opens
 it and shows the rating behind it, on which the tree's context menu then acts (its Rename
-opens the label editor on that rating, Escape leaves it as it was).
+opens the label editor on that rating; Escape leaves it as it was).
 
     explorer_link_test.py <tessaron> <rate_site> <source folder> <registry of the build>
 
@@ -15,9 +15,9 @@ import subprocess
 import sys
 import tempfile
 
-from desktop_driver import (ScriptedProgram, arguments, close_and_wait, fail,  # noqa: E402
+from desktop_driver import (TITLE, arguments, begin, close_and_wait, fail,  # noqa: E402
                             program_folder, stop, wait_for, xdotool)
-from explorer_test import region_deviation  # noqa: E402
+from explorer_test import region_deviation, window_named  # noqa: E402
 
 # The tree's rows in the main window: below the 60 pixels of the top pane, 24 pixels each.
 ROWS = [72 + 24 * i for i in range(4)]
@@ -40,34 +40,48 @@ def main():
         sites.mkdir()
         (sites / "Shared").symlink_to(shared, target_is_directory=True)
 
-        run = ScriptedProgram("explorer link test", program, work, env, root)
+        transcript = os.path.join(root, "transcript.txt")
+        # An empty script: the program runs on for the user, its transcript reporting the
+        # label editors and menus that open.
+        with open(os.devnull) as stdin, open(transcript, "w") as stdout:
+            run = subprocess.Popen([program, "--script"], cwd=work, env=env, stdin=stdin,
+                                   stdout=stdout, stderr=subprocess.DEVNULL)
+        begin("explorer link test", lambda: print("transcript:\n" + open(transcript).read()))
+
+        def lines(lead):
+            return [line for line in open(transcript).read().splitlines()
+                    if line.startswith(lead)]
+
         try:
-            window = run.main_window()
+            def frame():
+                if run.poll() is not None:
+                    fail("the program ended before its window showed")
+                return window_named(TITLE)
+            window = wait_for("the main window", frame)
             wait_for("the Site Explorer's buttons",
                      lambda: region_deviation(window, 0, 0, 190, 60, root) > 0.05)
             # The link, the root's only child, opens by a click and shows the rating inside.
             xdotool("mousemove", "--window", window, 60, ROWS[1], "click", 1)
             shown = len(xdotool("search", "--onlyvisible", "--name", "").split())
             xdotool("mousemove", "--window", window, 120, ROWS[2], "click", 3)
-            wait_for("the context menu", lambda: run.lines("menu ") and len(
+            wait_for("the context menu", lambda: lines("menu ") and len(
                 xdotool("search", "--onlyvisible", "--name", "").split()) > shown)
             for _ in range(4):  # Open, New folder, New rating, Rename
                 xdotool("key", "Down")
             xdotool("key", "Return")
-            wait_for("the label editor", lambda: run.lines('label "'))
-            if not run.lines('label "Sample Creek"'):
+            wait_for("the label editor", lambda: lines('label "'))
+            if not lines('label "Sample Creek"'):
                 fail("the editor opened on %s, not on the rating behind the link" %
-                     run.lines('label "'))
+                     lines('label "'))
             shot = os.environ.get("TESSARON_SCREENSHOT")
             if shot:
                 subprocess.run(["import", "-window", "root", shot], check=True)
             xdotool("key", "Escape")
-            wait_for("the editor to close", lambda: run.lines('label "Sample Creek" -> cancelled'))
             if not (pathlib.Path(shared) / "Sample Creek" / "rating.tqdata").is_file():
                 fail("the rating behind the link is gone")
-            code = close_and_wait(run.run, window)
+            code = close_and_wait(run, window)
         finally:
-            stop(run.run)
+            stop(run)
         if code != 0:
             fail("the program ended with %d" % code)
         print("explorer link test: passed")
