@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <spawn.h>
+#include <sys/inotify.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -319,6 +320,85 @@ TEST_F(ProgramTest, LabelEditorsAndMenusTakeTheScriptsAnswers) {
         "label \"New Rating\" -> \"Weir\"\n", "label \"New Folder\" -> cancelled (default)\n"}) {
     EXPECT_EQ(Count(run.transcript, line), 1u) << line << run.transcript;
   }
+}
+
+// A rating opened by path under a name of its own holds its folder as a "rating.tqdata"
+// does: the Site Explorer of another program neither renames nor deletes the folder and says
+// who holds it, and the holder's next save goes where its file is.
+TEST_F(ProgramTest, TheSiteExplorerLeavesAFolderWhoseRatingOfAnyNameIsOpenElsewhere) {
+  const std::string folder = work_ + "Sites/Gauges";
+  const std::string copy = folder + "/copy.tqdata";
+  Running a = Launch({}, "a");
+  // The new folder stays selected.
+  Send(a, "answer label Gauges\ncommand SiteWindowAddFolder\n");
+  ASSERT_TRUE(WaitFor(a, "  -> done")) << testenv::ReadFile(a.transcript);
+  {
+    tessaron::CSessionList sessions;
+    sessions.SetSettings(CreateComObject<ICollection>(base::kClsidCollection).get());
+    ASSERT_TRUE(sessions.CreateSession(nullptr, "", nullptr)->Save(copy));
+  }
+  Running b = Launch({}, "b");
+  Send(b, "command OpenDataSession \"" + copy + "\"\n");
+  ASSERT_TRUE(WaitFor(b, "  -> done")) << testenv::ReadFile(b.transcript);
+
+  Send(a,
+       "answer label Moved\ncommand SiteWindowRenameItem\n"
+       "answer box yes\ncommand SiteWindowDeleteItem\n");
+  const Outcome first = End(a);
+  Send(b, "answer chooser filter 2 \"" + std::string(TESSARON_SOURCE_DIR) +
+              "/examples/site/gauging_1.t\"\ncommand OpenFile InstantaneousQ\n");
+  const Outcome second = End(b);
+  ASSERT_EQ(first.exit_code, 0) << first.errors;
+  ASSERT_EQ(second.exit_code, 0) << second.errors;
+
+  const std::string held = " the rating " + copy + " in it is open in another program (";
+  const std::string holder = "pid " + std::to_string(b.pid) + ").\" ok error -> ok";
+  for (const char* refused : {"cannot be renamed:", "cannot be deleted:"}) {
+    EXPECT_NE(first.transcript.find("box \"Error\" \"" + folder + " " + refused + held),
+              std::string::npos)
+        << refused << first.transcript;
+  }
+  EXPECT_EQ(Count(first.transcript, holder), 2u) << first.transcript;
+  // No question to delete: the refusal comes first.
+  EXPECT_EQ(Count(first.transcript, "box \""), 2u) << first.transcript;
+  EXPECT_EQ(Count(second.transcript, "box \""), 0u) << second.transcript;
+
+  tessaron::CSessionList sessions;
+  sessions.SetSettings(CreateComObject<ICollection>(base::kClsidCollection).get());
+  tessaron::CSession* stored = sessions.CreateSession(nullptr, "", nullptr);
+  ASSERT_TRUE(stored->Open(copy, true));
+  LONG sources = 0;
+  ASSERT_EQ(stored->GetPage("InstantaneousQ")->get_SourceCount(&sources), S_OK);
+  EXPECT_EQ(sources, 1);
+}
+
+// A folder linked into the site folder from outside it (a shared drive) is not walked at the
+// start nor by a refresh: nothing behind the link is opened.
+TEST_F(ProgramTest, AStartOpensNothingBehindALinkOutOfTheSiteFolder) {
+  const std::string shared = testenv::Root() + "/shared";
+  stdfs::remove_all(shared);
+  stdfs::create_directories(shared + "/Deep/Deeper");
+  stdfs::create_directories(work_ + "Sites/Weir");
+  stdfs::create_directory_symlink(shared, work_ + "Sites/Shared");
+  const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  ASSERT_GE(watch, 0);
+  for (const std::string& folder : {shared, shared + "/Deep"}) {
+    ASSERT_GE(::inotify_add_watch(watch, folder.c_str(), IN_OPEN), 0) << folder;
+  }
+  const auto opened = [watch] {
+    alignas(inotify_event) char events[4096];
+    return ::read(watch, events, sizeof events) > 0;
+  };
+
+  const Outcome run = Start({}, "command SiteWindowRefresh\n");
+  ASSERT_EQ(run.exit_code, 0) << run.errors;
+  EXPECT_NE(run.transcript.find("command SiteWindowRefresh\n"), std::string::npos)
+      << run.transcript;
+  EXPECT_FALSE(opened());
+  // The watch sees what a walk would do.
+  EXPECT_NE(stdfs::directory_iterator(shared), stdfs::directory_iterator());
+  EXPECT_TRUE(opened());
+  ::close(watch);
 }
 
 TEST_F(ProgramTest, TheUsersFilesInTempSurviveTheRun) {

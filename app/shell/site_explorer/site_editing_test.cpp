@@ -335,15 +335,19 @@ TEST_F(SiteEditingTest, ANewFolderWhoseInformationCannotBeSavedIsNotMade) {
   EXPECT_FALSE(Exists("Lost"));
 }
 
-// What another program has open is neither renamed, moved nor deleted under it: the user is
-// told which rating holds the folder. This program's own open ratings do not hold it.
+// What another program has open is neither renamed, moved nor deleted under it, whatever the
+// rating file's name: the user is told which rating holds the folder. This program's own open
+// ratings, and lock files that nothing holds, do not hold it.
 TEST_F(SiteEditingTest, AFolderHoldingARatingOpenElsewhereStaysWhereItIs) {
   Reset();
   const std::string held = MakeRating("B/Sub/D");
   MakeRating("Empty/E");
+  // Opened by path under a name of its own, as scripts can.
+  const std::string copy = NewRatingIn(Sites() + "/Copies/Sub", "copy.tqdata");
   const testenv::HeldElsewhere other_a(Sites() + "/A/rating.tqdata");
   const testenv::HeldElsewhere other_d(held);
-  ASSERT_TRUE(other_a.held() && other_d.held());
+  const testenv::HeldElsewhere other_copy(copy);
+  ASSERT_TRUE(other_a.held() && other_d.held() && other_copy.held());
   Site().ReloadTree();
   const std::string sites = Sites();
   const struct {
@@ -368,6 +372,18 @@ TEST_F(SiteEditingTest, AFolderHoldingARatingOpenElsewhereStaysWhereItIs) {
        "UnableToMoveOpenElsewhere|" + sites + "/B|" + sites + "/B/Sub/D"},
       {"a rating deleted, before it is asked", "A", [&] { Run("SiteWindowDeleteItem"); },
        "UnableToDeleteOpenElsewhere|" + sites + "/A|" + sites + "/A"},
+      {"a folder renamed over a rating of another name", "Copies",
+       [&] {
+         Run("SiteWindowRenameItem");
+         headless->UserEndLabelEdit(Tree(), "Copies2");
+       },
+       "UnableToRenameOpenElsewhere|" + sites + "/Copies|" + copy},
+      {"a folder moved over a rating of another name", "Copies",
+       [&] { headless->UserDrag(Tree(), Item("Copies"), Item("Empty")); },
+       "UnableToMoveOpenElsewhere|" + sites + "/Copies|" + copy},
+      {"a folder deleted over a rating of another name", "Copies/Sub",
+       [&] { Run("SiteWindowDeleteItem"); },
+       "UnableToDeleteOpenElsewhere|" + sites + "/Copies/Sub|" + copy},
   };
   box_answer = ui::kIdYes;
   const std::vector<std::string> before = Disk();
@@ -381,6 +397,9 @@ TEST_F(SiteEditingTest, AFolderHoldingARatingOpenElsewhereStaysWhereItIs) {
     EXPECT_EQ(open_c->GetPath(), sites + "/B/C/rating.tqdata");
   }
   // A folder holding only ratings open here, or none, is deleted as before.
+  Open(NewRatingIn(Sites() + "/Empty", "own.tqdata"));
+  WriteFileAt(Sites() + "/Empty/left.tqdata.lock", "pid=1\n");  // nothing holds it
+  TakeBoxes();
   Select("Empty");
   Run("SiteWindowDeleteItem");
   EXPECT_EQ(TakeBoxes(), std::vector<std::string>{"QuestionDeleteThisFolder|"});

@@ -94,18 +94,23 @@ void CSiteWindow::ReloadTree() {
   const ui::WaitCursor wait;
   ui::TreeViews& trees = ui::Trees();
   trees.ClearItems(tree_);
+  unlisted_.clear();
   const ui::TreeItem root =
       trees.InsertItem(tree_, ui::TreeItem::kNone, {"Sites", kRootImage, kRootImage});
   if (!root_.empty()) {
     Visited visited;
     if (const auto id = fs::FolderIdOf(root_)) visited.insert({id->device, id->inode});
-    LoadFolder(root, root_, visited);
+    std::error_code error;
+    real_root_ = std::filesystem::canonical(root_, error).string();
+    if (error) real_root_ = root_;
+    LoadFolder(root, root_, visited, false);
   }
   trees.ExpandItem(tree_, root);
   trees.SelectItem(tree_, root);
 }
 
-void CSiteWindow::LoadFolder(ui::TreeItem parent, const std::string& folder, Visited& visited) {
+void CSiteWindow::LoadFolder(ui::TreeItem parent, const std::string& folder, Visited& visited,
+                             bool outside) {
   ComPtr<IProgressMonitor> monitor = app_ ? app_->GetProgressMonitor() : nullptr;
   const auto progress = QueryAs<IProgressWindow>(monitor.get());
   const auto cancel = QueryAs<ICancelQuery>(monitor.get());
@@ -122,9 +127,21 @@ void CSiteWindow::LoadFolder(ui::TreeItem parent, const std::string& folder, Vis
     }
     const ui::TreeItem item =
         trees.InsertItem(tree_, parent, {sub.name, kFolderImage, kOpenFolderImage});
-    if (visited.insert({sub.id.device, sub.id.inode}).second) LoadFolder(item, path, visited);
+    if (outside || (sub.link && LeavesRoot(path))) {
+      unlisted_.insert(item);
+    } else if (visited.insert({sub.id.device, sub.id.inode}).second) {
+      LoadFolder(item, path, visited, false);
+    }
     if (progress) progress->SetStatusText(status);
   }
+}
+
+bool CSiteWindow::LeavesRoot(const std::string& path) const {
+  std::error_code error;
+  const std::string target = std::filesystem::canonical(path, error).string();
+  if (error) return true;
+  if (real_root_ == "/") return false;
+  return target != real_root_ && target.compare(0, real_root_.size() + 1, real_root_ + "/") != 0;
 }
 
 SiteItem::Kind CSiteWindow::KindOf(ui::TreeItem item) const {
@@ -315,6 +332,10 @@ void CSiteWindow::OnSelection(ui::TreeItem item) {
   if (item == ui::TreeItem::kNone) return;
   ui::TreeViews& trees = ui::Trees();
   trees.SetRedraw(tree_, false);
+  if (unlisted_.erase(item) != 0) {
+    Visited visited;
+    LoadFolder(item, ItemPath(item), visited, true);
+  }
   trees.ExpandItem(tree_, item);
   trees.SetRedraw(tree_, true);
   switch (KindOf(item)) {

@@ -113,7 +113,9 @@ class CSiteWindow final : public SitePane, ui::WindowListener, ui::TreeViewListe
   void SetRootFolder(const std::string& folder) override;
   // Rebuilds the tree from the disk and selects the root. A folder is entered once per scan
   // (a link leading back is listed, not entered); a scan the user cancels leaves the folder
-  // it reached without children and asks again at each further folder.
+  // it reached without children and asks again at each further folder. A link to a folder
+  // outside the root folder is listed and not entered: what lies behind it is listed one
+  // folder at a time, as the user selects each.
   void ReloadTree() override;
   std::optional<SiteItem> SelectedItem() const override;
   void RefreshRatingPreview() override;
@@ -171,8 +173,13 @@ class CSiteWindow final : public SitePane, ui::WindowListener, ui::TreeViewListe
   bool InsideRoot(const std::string& path) const;
   // The folders a scan entered, by device and inode.
   using Visited = std::set<std::pair<std::uint64_t, std::uint64_t>>;
-  // Lists `folder` under `parent`.
-  void LoadFolder(ui::TreeItem parent, const std::string& folder, Visited& visited);
+  // Lists `folder` under `parent`, and below that every folder inside the root folder. A
+  // folder behind a link out of it, or below `folder` when `outside` (it lies there itself),
+  // is listed without its contents and kept in unlisted_.
+  void LoadFolder(ui::TreeItem parent, const std::string& folder, Visited& visited, bool outside);
+  // Whether the link `path` leads to a folder outside the root folder, or nowhere it can
+  // tell.
+  bool LeavesRoot(const std::string& path) const;
   // Removes `item` and selects its parent, whose preview then shows.
   void RemoveItemToParent(ui::TreeItem item);
   void Layout();
@@ -224,6 +231,9 @@ class CSiteWindow final : public SitePane, ui::WindowListener, ui::TreeViewListe
   std::string last_rating_;       // the rating the preview shows; "" while it shows a folder
   EditMode edit_mode_ = EditMode::kNone;
   std::string root_;
+  std::string real_root_;  // root_ with its links resolved, as the last ReloadTree found it
+  // Folder items whose contents are listed when the user selects them (see ReloadTree).
+  std::set<ui::TreeItem> unlisted_;
   Drag drag_;
   ui::WindowHandle window_ = ui::WindowHandle::kNone;
   ui::WindowHandle tree_ = ui::WindowHandle::kNone;

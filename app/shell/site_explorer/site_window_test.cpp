@@ -80,6 +80,52 @@ TEST_F(SiteWindowTest, TheTreeShowsFoldersAndRatingsByKindAndEndsAtALinkLoop) {
   EXPECT_EQ(TreeLines(), looped);
 }
 
+// A link out of the site folder (a shared drive linked into the sites, or the whole disk) is
+// listed, never walked by a reload: what lies behind it is listed a folder at a time as the
+// user opens each, and its ratings open from there.
+TEST_F(SiteWindowTest, ALinkOutOfTheSitesIsListedAndOpenedOnlyByTheUser) {
+  const std::string shared = testenv::WorkDir() + "/shared";
+  stdfs::remove_all(shared);
+  NewRatingIn(shared + "/Far Weir");
+  stdfs::create_directories(shared + "/Deep/Deeper");
+  NewRatingIn(shared + "/Rated");
+  MakeRating("A");
+  stdfs::create_directory_symlink(shared, Sites() + "/Shared");
+  stdfs::create_directory_symlink("/", Sites() + "/Disk");
+  stdfs::create_directory_symlink(shared + "/Rated", Sites() + "/Linked Rating");
+  // A link within the site is walked as before: its target, met again, is not.
+  stdfs::create_directories(Sites() + "/Z/C");
+  stdfs::create_directory_symlink("Z", Sites() + "/Inside");
+  Site().ReloadTree();
+  const std::vector<std::string> start = {"Sites (0/0)",    "  A (3/3)",   "  Disk (1/4)",
+                                          "  Inside (1/4)", "    C (1/4)", "  Linked Rating (3/3)",
+                                          "  Shared (1/4)", "  Z (1/4)"};
+  EXPECT_EQ(TreeLines(), start);
+
+  headless->UserSelectItem(Tree(), Item("Shared"));
+  headless->DeliverAll();
+  EXPECT_TRUE(ui::Trees().IsExpanded(Tree(), Item("Shared")));
+  std::vector<std::string> opened = start;
+  opened.insert(opened.begin() + 7, {"    Deep (1/4)", "    Far Weir (3/3)", "    Rated (3/3)"});
+  EXPECT_EQ(TreeLines(), opened);
+  headless->UserSelectItem(Tree(), Item("Shared/Deep"));
+  headless->UserSelectItem(Tree(), Item("Shared"));  // listed once
+  headless->DeliverAll();
+  std::vector<std::string> deeper = opened;
+  deeper.insert(deeper.begin() + 8, "      Deeper (1/4)");
+  EXPECT_EQ(TreeLines(), deeper);
+
+  headless->UserDoubleClick(Tree(), Item("Shared/Far Weir"));
+  headless->DeliverAll();
+  ASSERT_NE(app->GetActiveSession(), nullptr);
+  EXPECT_EQ(app->GetActiveSession()->GetPath(), Sites() + "/Shared/Far Weir/rating.tqdata");
+  EXPECT_TRUE(TakeBoxes().empty());
+
+  // A reload lists it anew, unopened.
+  Site().ReloadTree();
+  EXPECT_EQ(TreeLines(), start);
+}
+
 TEST_F(SiteWindowTest, ACancelledFolderStaysEmptyWhileItsSiblingsAreScanned) {
   for (const char* f : {"A/x", "B/y", "C/z"}) stdfs::create_directories(Sites() + "/" + f);
   const CancelAtFolder cancel(*headless, Sites() + "/B");

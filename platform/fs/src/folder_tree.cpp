@@ -23,10 +23,12 @@ struct DirCloser {
   }
 };
 
-bool LessByName(const Subfolder& a, const Subfolder& b) {
-  const int folded = text::CompareIgnoreCase(a.name, b.name);
-  return folded != 0 ? folded < 0 : a.name < b.name;
+bool LessName(const std::string& a, const std::string& b) {
+  const int folded = text::CompareIgnoreCase(a, b);
+  return folded != 0 ? folded < 0 : a < b;
 }
+
+bool LessByName(const Subfolder& a, const Subfolder& b) { return LessName(a.name, b.name); }
 
 // Removes everything inside the folder open as `fd` (which it closes); false when something
 // could not be removed.
@@ -92,11 +94,39 @@ std::vector<Subfolder> ListSubfolders(const std::string& folder) {
     if (entry->d_type != DT_DIR && entry->d_type != DT_LNK && entry->d_type != DT_UNKNOWN) {
       continue;
     }
+    bool link = entry->d_type == DT_LNK;
     struct stat st {};
+    if (entry->d_type == DT_UNKNOWN) {
+      if (::fstatat(fd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+      link = S_ISLNK(st.st_mode);
+    }
     if (::fstatat(fd, entry->d_name, &st, 0) != 0 || !S_ISDIR(st.st_mode)) continue;
-    found.push_back({std::string(name), {st.st_dev, st.st_ino}});
+    found.push_back({std::string(name), {st.st_dev, st.st_ino}, link});
   }
   std::sort(found.begin(), found.end(), LessByName);
+  return found;
+}
+
+FolderEntries ListEntries(const std::string& folder) {
+  FolderEntries found;
+  DIR* dir = ::opendir(folder.c_str());
+  if (!dir) return found;
+  const DirCloser closer{dir};
+  const int fd = ::dirfd(dir);
+  while (const dirent* entry = ::readdir(dir)) {
+    const std::string_view name = entry->d_name;
+    if (name == "." || name == "..") continue;
+    unsigned char type = entry->d_type;
+    if (type == DT_UNKNOWN) {
+      struct stat st {};
+      if (::fstatat(fd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+      type = S_ISDIR(st.st_mode) ? DT_DIR : S_ISREG(st.st_mode) ? DT_REG : DT_UNKNOWN;
+    }
+    if (type == DT_DIR) found.folders.emplace_back(name);
+    if (type == DT_REG) found.files.emplace_back(name);
+  }
+  std::sort(found.folders.begin(), found.folders.end(), LessName);
+  std::sort(found.files.begin(), found.files.end(), LessName);
   return found;
 }
 

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -62,6 +63,7 @@ TEST(FolderTreeTest, ListsFoldersAndLinksToThemByNameIgnoringCase) {
   const auto found = fs::ListSubfolders(root);
   EXPECT_EQ(Names(found), (std::vector<std::string>{"A", "a", "b", "C", "link to b"}));
   EXPECT_EQ(found[2].id, found[4].id);  // the link leads to b itself
+  for (const auto& f : found) EXPECT_EQ(f.link, f.name == "link to b") << f.name;
   EXPECT_EQ(fs::FolderIdOf(root + "/b"), found[2].id);
   EXPECT_TRUE(fs::ListSubfolders(root + "/missing").empty());
   EXPECT_TRUE(fs::ListSubfolders(root + "/notes.txt").empty());
@@ -72,6 +74,22 @@ TEST(FolderTreeTest, ListsFoldersAndLinksToThemByNameIgnoringCase) {
   EXPECT_TRUE(fs::MakeFolder(root + "/new"));
   EXPECT_FALSE(fs::MakeFolder(root + "/new"));
   EXPECT_FALSE(fs::MakeFolder(root + "/dangling"));
+}
+
+TEST(FolderTreeTest, EntriesAreFoldersAndRegularFilesWithNoLinkFollowed) {
+  const std::string root = Fresh("entries");
+  for (const char* d : {"b", "A"}) stdfs::create_directory(root + "/" + d);
+  for (const char* f : {"z.lock", "B.txt", "a.tqdata", "b/in b"}) Touch(root + "/" + f);
+  stdfs::create_directory_symlink(root + "/b", root + "/link to b");
+  stdfs::create_symlink(root + "/a.tqdata", root + "/link.lock");
+  ASSERT_EQ(::mkfifo((root + "/pipe.lock").c_str(), 0600), 0);
+
+  const fs::FolderEntries found = fs::ListEntries(root);
+  EXPECT_EQ(found.folders, (std::vector<std::string>{"A", "b"}));
+  EXPECT_EQ(found.files, (std::vector<std::string>{"a.tqdata", "B.txt", "z.lock"}));
+  EXPECT_EQ(fs::ListEntries(root + "/link to b").files, std::vector<std::string>{"in b"});
+  EXPECT_TRUE(fs::ListEntries(root + "/missing").folders.empty());
+  EXPECT_TRUE(fs::ListEntries(root + "/B.txt").files.empty());
 }
 
 TEST(FolderTreeTest, RenameNeverReplacesWithOrWithoutTheKernelsNoReplaceRename) {

@@ -19,10 +19,20 @@ struct FolderId {
   friend bool operator==(const FolderId&, const FolderId&) = default;
 };
 
-// A folder directly inside another: its name and, links followed, its identity.
+// A folder directly inside another: its name, its identity (links followed), and whether the
+// entry is a symbolic link to it.
 struct Subfolder {
   std::string name;
   FolderId id;
+  bool link = false;
+};
+
+// What a folder holds directly, links not followed: the names of its folders and of its
+// regular files, each in the order of ListSubfolders. Links, and entries that are neither, are
+// in neither list.
+struct FolderEntries {
+  std::vector<std::string> folders;
+  std::vector<std::string> files;
 };
 
 // The identity of the folder `path` names (links followed); nullopt when it names none.
@@ -34,8 +44,14 @@ bool MakeFolder(const std::string& path);
 
 // The folders directly inside `folder`, symbolic links to folders included and "." and
 // ".." left out, ordered by name with ASCII case ignored (then byte by byte); empty when
-// the folder cannot be read. One read of the folder and one status call per candidate.
+// the folder cannot be read. One read of the folder and one status call per candidate (two
+// where the read does not give the entry's type).
 std::vector<Subfolder> ListSubfolders(const std::string& folder);
+
+// The entries directly inside `folder` (a link there is followed); empty when it cannot be
+// read. One read of the folder, and a status call only for an entry whose type the read does
+// not give.
+FolderEntries ListEntries(const std::string& folder);
 
 // Gives `from` the name `to`, failing (false, errno set, nothing changed) when `to` exists
 // in any form, an empty folder included. Where the file system cannot rename without
