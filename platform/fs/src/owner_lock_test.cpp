@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <vector>
@@ -117,6 +118,7 @@ TEST(OwnerLock, OfProgramsTakingOverALeftLockAtOnceOneWins) {
         if (::read(go[0], &byte, 1) != 1) ::_exit(1);
         OwnerLock lock;
         const Result r = OwnerLock::Acquire(file, &lock, nullptr);
+        // 'a' acquired, 'h' held, else the result's number.
         const char said[2] = {r == Result::kAcquired ? 'a'
                               : r == Result::kHeld   ? 'h'
                                                      : static_cast<char>('0' + static_cast<int>(r)),
@@ -128,20 +130,16 @@ TEST(OwnerLock, OfProgramsTakingOverALeftLockAtOnceOneWins) {
     }
     const std::string start(kTakers, 'g');
     ASSERT_EQ(::write(go[1], start.data(), start.size()), kTakers);
-    int won = 0, held = 0;
+    std::string results;
     pid_t winner = 0;
     for (int i = 0; i < kTakers; ++i) {
       char said[2];
       ASSERT_EQ(::read(told[0], said, 2), 2);
-      if (said[0] == 'a') {
-        ++won;
-        winner = takers[static_cast<std::size_t>(said[1])];
-      }
-      held += said[0] == 'h';
-      if (said[0] != 'h' && said[0] != 'a') ADD_FAILURE() << said[0];
+      results += said[0];
+      if (said[0] == 'a') winner = takers[static_cast<std::size_t>(said[1])];
     }
-    EXPECT_EQ(won, 1);
-    EXPECT_EQ(held, kTakers - 1);
+    std::sort(results.begin(), results.end());
+    EXPECT_EQ(results, "a" + std::string(kTakers - 1, 'h'));
     LockHolder holder;
     EXPECT_EQ(OwnerLock::Probe(file, &holder), OwnerState::kHeldElsewhere);
     EXPECT_EQ(holder.pid, winner);
