@@ -1,7 +1,9 @@
 #include "fs/owner_lock.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -102,6 +104,18 @@ TEST(OwnerLock, AnotherProgramsLockIsSeenAndEndsWithIt) {
 // others find the lock it made held by it.
 TEST(OwnerLock, OfProgramsTakingOverALeftLockAtOnceOneWins) {
   const std::string file = Folder("race") + "/rating.tqdata";
+  const std::string lock_file = fs::OwnerLockFile(file);
+  { const testenv::HeldElsewhere ended(file); }
+  {
+    // While one takes it over, the others keep off it and find it held.
+    const int taking = ::open(lock_file.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_EQ(::flock(taking, LOCK_EX), 0);
+    const ino_t left = Status(lock_file).st_ino;
+    OwnerLock lock;
+    EXPECT_EQ(OwnerLock::Acquire(file, &lock, nullptr), Result::kHeld);
+    EXPECT_EQ(Status(lock_file).st_ino, left);
+    ::close(taking);
+  }
   constexpr int kTakers = 6;
   for (int round = 0; round < 12; ++round) {
     SCOPED_TRACE(round);
