@@ -135,7 +135,8 @@ class CSession {
   // "UnableToSaveNotAllowed"); a path whose rating another holder has open
   // ("UnableToSaveOpenElsewhere"); and, unless `replace_changed`, the session's own file when
   // another file stands there than the one this session last read or wrote
-  // ("UnableToSaveChangedOnDisk" with the path). Never raises.
+  // ("UnableToSaveChangedOnDisk" with the path). Before it writes, it removes the temporary
+  // files that killed saves of `path` left (fs::RemoveLeftTemporaries). Never raises.
   bool Save(const std::string& path, bool replace_changed = false);
   // The key by which a save refused by the storage with `hr` says why (as Save's).
   static std::string SaveErrorKey(HRESULT hr);
@@ -145,7 +146,9 @@ class CSession {
   // "Stage-Area", "ContinuousQ" and "InstantaneousQ", sets the path and the view's title.
   // With `load_pages` (an open for working on the rating, not a preview), it first takes the
   // rating's owner lock (rating_owner.h), held until the session ends; when another holds
-  // it, or no lock can be made beside the file, the session is read only. Stored parts that
+  // it, or no lock can be made beside the file, or a file that is no lock file stands as it,
+  // the session is read only; holding it, it removes the temporary files of killed saves of
+  // the rating (as Save does, when no other program holds the lock). Stored parts that
   // cannot be read (the session settings, FlowData's settings, a page's source) are kept as
   // stored (GetUnreadParts) and written back by every save. False with "UnableToOpenFile"
   // (the path), the session as before the call, when the file is no readable rating. Never
@@ -154,8 +157,9 @@ class CSession {
   // Whether Open found the rating held by another or unlockable: its own file is then never
   // written.
   bool IsReadOnly() const { return !read_only_reason_.key.empty(); }
-  // Why the session is read only: "RatingOpenElsewhere" (the path, the holder) or
-  // "RatingFolderReadOnly" (the path); an empty key when it is not.
+  // Why the session is read only: "RatingOpenElsewhere" (the path, the holder),
+  // "RatingFolderReadOnly" (the path) or "RatingLockFileForeign" (the path, the lock file); an
+  // empty key when it is not.
   const ErrorRecord& GetReadOnlyReason() const { return read_only_reason_; }
   // The parts of the file the last Open could not read and keeps, as paths in the file
   // ("DataPages/InstantaneousQ/SourceData/00003"); empty when it read everything.

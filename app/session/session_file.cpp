@@ -8,6 +8,7 @@
 #include "common/base_calls.h"
 #include "common/storage_persistence.h"
 #include "fs/file_status.h"
+#include "fs/replacing_write.h"
 #include "session/local_files.h"
 #include "session/rating_owner.h"
 #include "session/session.h"
@@ -132,6 +133,8 @@ bool CSession::Save(const std::string& path_in, bool replace_changed) {
     SetError("UnableToSaveNoFolder", path);
     return false;
   }
+  // No other program saves the rating now: what earlier saves left when killed goes.
+  fs::RemoveLeftTemporaries(path);
   // Someone wrote the file after this session read or wrote it: the caller asks first. A file
   // that is gone is written anew, since nothing of anyone's is lost by that.
   if (own && disk_identity_ && !replace_changed) {
@@ -241,11 +244,16 @@ bool CSession::Open(const std::string& path, bool load_pages) {
       case fs::OwnerLock::Result::kNotAllowed:
         read_only = {"RatingFolderReadOnly", path, {}, {}};
         break;
+      case fs::OwnerLock::Result::kForeign:
+        read_only = {"RatingLockFileForeign", path, fs::OwnerLockFile(path), {}};
+        break;
       case fs::OwnerLock::Result::kAcquired:
       case fs::OwnerLock::Result::kFailed:  // a file system without such locks: no owner
         break;
     }
   }
+  // Holding the lock, no other program saves the rating: what killed saves left goes.
+  if (lock.held() || own_lock) fs::RemoveLeftTemporaries(path);
   ComPtr<IStorage> root;
   if (StgOpenStorage(path, kOpenMode, root.put()) != S_OK || !root) {
     DropErrorInfo();

@@ -3,14 +3,19 @@
 // unless asked; and a failed save says why.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
+#include <fstream>
 #include <string>
+#include <vector>
 
 #include "fs/failing_calls.h"
 #include "fs/owner_lock.h"
 #include "session/session.h"
 #include "session/session_test_util.h"
+#include "testing/held_elsewhere.h"
+#include "testing/killed_write.h"
 #include "testing/test_env.h"
 
 namespace tessaron {
@@ -113,6 +118,57 @@ TEST_F(OwnerTest, AFileChangedOnDiskIsReplacedOnlyWhenAsked) {
   ASSERT_TRUE(again.Open(path, true));
   std::filesystem::remove(path);
   EXPECT_TRUE(again.Save(""));
+}
+
+// The temporary file of a save killed midway goes with the next open or save of the rating,
+// though not while another program holds it: that one's save may be running.
+TEST_F(OwnerTest, WhatKilledSavesLeftGoesWithTheNextOpenOrSave) {
+  const std::string left = testenv::LeftByKilledWrite(path);
+  ASSERT_FALSE(left.empty());
+  {
+    const testenv::HeldElsewhere other(path);
+    ASSERT_TRUE(other.held());
+    CSession& reader = NewSession();
+    ASSERT_TRUE(reader.Open(path, true));
+    ASSERT_TRUE(reader.IsReadOnly());
+    EXPECT_FALSE(reader.Save(""));
+    EXPECT_TRUE(std::filesystem::exists(left));
+    list.RemoveSession(&reader);
+  }
+  CSession& session = NewSession();
+  ASSERT_TRUE(session.Open(path, true));
+  EXPECT_FALSE(session.IsReadOnly());
+  EXPECT_FALSE(std::filesystem::exists(left));
+
+  const std::string left_by_save = testenv::LeftByKilledWrite(path);
+  ASSERT_FALSE(left_by_save.empty());
+  ASSERT_TRUE(AddMeasurement(session, 40000.5));
+  ASSERT_TRUE(session.Save(""));
+  EXPECT_FALSE(std::filesystem::exists(left_by_save));
+  std::vector<std::string> entries;
+  for (const auto& e : std::filesystem::directory_iterator(folder)) {
+    entries.push_back(e.path().filename());
+  }
+  std::sort(entries.begin(), entries.end());
+  EXPECT_EQ(entries, (std::vector<std::string>{"rating.tqdata", "rating.tqdata.lock"}));
+}
+
+// Another file's hard link where the lock file goes is never written: the rating opens read
+// only and says why.
+TEST_F(OwnerTest, AnotherFilesLinkAsTheLockFileMakesTheRatingReadOnly) {
+  const std::string notes = folder + "/notes.txt";
+  std::ofstream(notes) << "gauge notes\n";
+  std::filesystem::create_hard_link(notes, fs::OwnerLockFile(path));
+  CSession& session = NewSession();
+  ASSERT_TRUE(session.Open(path, true));
+  ASSERT_TRUE(session.IsReadOnly());
+  EXPECT_EQ(session.GetReadOnlyReason(),
+            (ErrorRecord{"RatingLockFileForeign", path, fs::OwnerLockFile(path), ""}));
+  EXPECT_FALSE(session.Save(""));
+  EXPECT_EQ(session.GetError(), (ErrorRecord{"UnableToSaveNotAllowed", path, "", ""}));
+  list.RemoveSession(&session);
+  EXPECT_EQ(testenv::ReadFile(notes), "gauge notes\n");
+  EXPECT_EQ(std::filesystem::hard_link_count(notes), 2u);
 }
 
 TEST_F(OwnerTest, AFailedSaveSaysWhy) {

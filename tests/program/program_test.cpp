@@ -30,6 +30,7 @@
 #include "session/session_list.h"
 #include "storage/storage.h"
 #include "testing/persisted_bytes.h"
+#include "testing/killed_write.h"
 #include "testing/test_env.h"
 
 extern char** environ;
@@ -1085,6 +1086,46 @@ TEST_F(ProgramTest, AChangeOfARatingOpenElsewhereIsRefusedBeforeItIsMade) {
             std::string::npos)
       << b.transcript;
   EXPECT_EQ(testenv::ReadFile(rating), before);
+}
+
+// Another file's hard link where the rating's lock file goes: the rating opens read only and
+// says why, and the other file keeps every byte.
+TEST_F(ProgramTest, AnotherFilesLinkAsTheLockFileIsLeftAsItIs) {
+  const std::string rating = NewRating();
+  ASSERT_FALSE(rating.empty());
+  const std::string notes = testenv::Root() + "/Sites/notes.txt";
+  const std::string text = "Sample Creek: gauge moved on 2009-05-04\n";
+  std::ofstream(notes) << text;
+  stdfs::create_hard_link(notes, rating + ".lock");
+  const Outcome run = Start({}, "command OpenDataSession \"" + rating + "\"\n");
+  ASSERT_EQ(run.exit_code, 0) << run.errors;
+  EXPECT_NE(run.transcript.find("box \"Open Rating\" \"The rating " + rating +
+                                " opens read only: " + rating +
+                                ".lock, where its lock file goes, is not a lock file this program "
+                                "made and is left as it is"),
+            std::string::npos)
+      << run.transcript;
+  EXPECT_EQ(testenv::ReadFile(notes), text);
+  EXPECT_EQ(stdfs::hard_link_count(notes), 2u);
+}
+
+// A save killed midway leaves its temporary file beside the rating; the next program to open
+// the rating removes it, and nothing else.
+TEST_F(ProgramTest, WhatAKilledSaveLeftGoesWhenTheRatingOpens) {
+  const std::string rating = NewRating();
+  ASSERT_FALSE(rating.empty());
+  const std::string left = testenv::LeftByKilledWrite(rating, 8 << 20);
+  ASSERT_FALSE(left.empty());
+  const Outcome run =
+      Start({}, "command OpenDataSession \"" + rating + "\"\ncommand CloseSession\n");
+  ASSERT_EQ(run.exit_code, 0) << run.errors;
+  EXPECT_EQ(Count(run.transcript, "box "), 0u) << run.transcript;
+  EXPECT_FALSE(stdfs::exists(left));
+  std::vector<std::string> entries;
+  for (const auto& e : stdfs::directory_iterator(stdfs::path(rating).parent_path())) {
+    entries.push_back(e.path().filename());
+  }
+  EXPECT_EQ(entries, std::vector<std::string>{"rating.tqdata"});
 }
 
 }  // namespace

@@ -1,8 +1,9 @@
 #include "fs/replacing_write.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <limits.h>
-#include <stdlib.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,10 +11,12 @@
 
 #include "fs/folders.h"
 #include "system_calls.h"
+#include "temporary_files.h"
 
 namespace fs {
 namespace {
 
+using detail::MakeTemporary;
 using detail::Sys;
 
 constexpr int kMaxLinks = 40;  // as the kernel follows at most
@@ -39,16 +42,6 @@ bool ResolveLinks(const std::string& path, std::string* out) {
     p = std::move(link);
   }
   return false;
-}
-
-// A temporary name beside `target`: ".<name>.XXXXXX", or a shorter one where the name is long.
-std::string TempTemplate(const std::string& target) {
-  const auto slash = target.find_last_of('/');
-  const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
-  const std::string folder =
-      slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
-  if (name.size() + 8 > NAME_MAX) return folder + ".replacing-XXXXXX";
-  return folder + "." + name + ".XXXXXX";
 }
 
 mode_t NewFileMode() {
@@ -123,8 +116,8 @@ WriteResult ReplacingFile::Open(const std::string& target) {
   } else if (errno != ENOENT) {
     return Fail(WriteError::kCannotCreate, errno);
   }
-  std::string temp = TempTemplate(target_);
-  const int fd = Sys().mkostemp(temp.data(), O_CLOEXEC);
+  std::string temp;
+  const int fd = MakeTemporary(target_, &temp);
   if (fd < 0) return Fail(WriteError::kCannotCreate, errno);
   fd_ = fd;
   temp_ = std::move(temp);
@@ -198,6 +191,37 @@ WriteResult WriteFileReplacing(const std::string& target, std::string_view bytes
 WriteResult CheckReplaceable(const std::string& target) {
   ReplacingFile file;
   return file.Open(target);  // the temporary file goes with `file`
+}
+
+int RemoveLeftTemporaries(const std::string& target) {
+  std::string file;
+  if (!ResolveLinks(target, &file)) return 0;
+  const auto slash = file.find_last_of('/');
+  const std::string name = slash == std::string::npos ? file : file.substr(slash + 1);
+  DIR* folder = ::opendir(FolderOf(file).c_str());
+  if (!folder) return 0;
+  const int dir = ::dirfd(folder);
+  int removed = 0;
+  while (const dirent* entry = ::readdir(folder)) {
+    if (!detail::IsTemporaryOf(entry->d_name, name)) continue;
+    // Opened without following a link or waiting on a FIFO; only a regular file of one link
+    // that no maker holds marked goes, and only while the name still names it.
+    const int fd =
+        ::openat(dir, entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) continue;
+    struct stat open {
+    }, named{};
+    if (::fstat(fd, &open) == 0 && S_ISREG(open.st_mode) && open.st_nlink == 1 &&
+        ::flock(fd, LOCK_SH | LOCK_NB) == 0 &&
+        ::fstatat(dir, entry->d_name, &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+        named.st_dev == open.st_dev && named.st_ino == open.st_ino &&
+        ::unlinkat(dir, entry->d_name, 0) == 0) {
+      ++removed;
+    }
+    ::close(fd);
+  }
+  ::closedir(folder);
+  return removed;
 }
 
 }  // namespace fs

@@ -10,6 +10,7 @@
 
 #include "fs/failing_calls.h"
 #include "fs/file_identity.h"
+#include "testing/killed_write.h"
 #include "testing/test_env.h"
 #include "testing/unprivileged.h"
 
@@ -168,6 +169,47 @@ TEST_F(ReplacingWrite, AnAbandonedWriteLeavesTheOldFile) {
   }
   EXPECT_EQ(testenv::ReadFile(path), "old");
   EXPECT_EQ(Entries(), (std::vector<std::string>{"kept"}));
+}
+
+// What writes killed midway left beside the file goes; all else stays: the temporary file of a
+// write still running, what merely looks like one, and what a link names.
+TEST_F(ReplacingWrite, RemovesOnlyWhatKilledWritesOfTheFileLeft) {
+  const std::string target = Put("rating.tqdata", "old");
+  const std::string left = testenv::LeftByKilledWrite(target);
+  ASSERT_FALSE(left.empty());
+  EXPECT_EQ(stdfs::path(left).filename().string().rfind(".rating.tqdata.", 0), 0u) << left;
+  EXPECT_EQ(stdfs::file_size(left), 1u << 20);
+  fs::ReplacingFile running;
+  ASSERT_TRUE(running.Open(target).ok());
+  ASSERT_TRUE(running.Write("new").ok());
+  const std::string outside = testenv::WriteFile("outside.txt", "outside");
+  stdfs::create_symlink(outside, Path(".rating.tqdata.link01"));
+  stdfs::create_hard_link(Put("copy", "copy"), Path(".rating.tqdata.hard01"));
+  stdfs::create_directory(Path(".rating.tqdata.fold01"));
+  ASSERT_EQ(::mkfifo(Path(".rating.tqdata.fifo01").c_str(), 0600), 0);
+  for (const char* name :
+       {".rating.tqdata.abc12", ".rating.tqdata.abc1234", ".rating.tqdata.ab-123",
+        ".other.tqdata.abc123", "rating.tqdata.abc123", ".rating.tqdataabc123"}) {
+    Put(name, "not a temporary file of rating.tqdata");
+  }
+  std::vector<std::string> kept = Entries();
+  kept.erase(std::find(kept.begin(), kept.end(), stdfs::path(left).filename().string()));
+
+  EXPECT_EQ(fs::RemoveLeftTemporaries(target), 1);
+  EXPECT_EQ(Entries(), kept);
+  EXPECT_EQ(testenv::ReadFile(outside), "outside");
+  EXPECT_EQ(testenv::ReadFile(Path("copy")), "copy");
+  ASSERT_TRUE(running.Commit().ok());
+  EXPECT_EQ(testenv::ReadFile(target), "new");
+
+  // Through a link, those of the file it names.
+  stdfs::create_symlink("rating.tqdata", Path("link.tqdata"));
+  const std::string left_again = testenv::LeftByKilledWrite(Path("link.tqdata"));
+  ASSERT_FALSE(left_again.empty());
+  EXPECT_EQ(stdfs::path(left_again).filename().string().rfind(".rating.tqdata.", 0), 0u);
+  EXPECT_EQ(fs::RemoveLeftTemporaries(Path("link.tqdata")), 1);
+  EXPECT_FALSE(stdfs::exists(left_again));
+  EXPECT_EQ(fs::RemoveLeftTemporaries(Path("missing/rating.tqdata")), 0);
 }
 
 TEST_F(ReplacingWrite, EachFailingCallLeavesOneWholeFile) {

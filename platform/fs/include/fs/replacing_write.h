@@ -48,7 +48,8 @@ class ReplacingFile {
   // one replaced (created when missing); the link stays. Refuses at once, before making any
   // file: kNotReplaceable for a target that exists and is not a regular file or that this
   // process may not write; kCannotCreate when no temporary file can be made in its folder.
-  // On success the temporary file is open and empty, readable by its owner only until Commit.
+  // On success the temporary file is open and empty, readable by its owner only until Commit,
+  // and marked as in use (an exclusive flock) while it stays open.
   WriteResult Open(const std::string& target);
 
   // Appends `bytes`. A failure is kept: every later call answers it, and Commit (or the
@@ -96,5 +97,14 @@ WriteResult WriteFileReplacing(const std::string& target, std::string_view bytes
 // Whether `target` could be replaced now: the checks of ReplacingFile::Open, with a temporary
 // file made and removed again. The target is not touched.
 WriteResult CheckReplaceable(const std::string& target);
+
+// Removes the temporary files that replacing writes of `target` left behind because they were
+// ended before Commit or destruction (a killed program): the regular files of one link beside
+// the file `target` names (symbolic links resolved as Open does) named as Open names them
+// (".<name>.XXXXXX"), that no replacing write holds marked. A name that is a link, a folder or
+// any other file is left alone, and so is one that cannot be opened to look (another user's).
+// Answers how many went. The caller makes sure that no replacing write of `target` is starting
+// meanwhile (by holding the file's owner lock, say).
+int RemoveLeftTemporaries(const std::string& target);
 
 }  // namespace fs
