@@ -29,8 +29,8 @@
 #include "session/session.h"
 #include "session/session_list.h"
 #include "storage/storage.h"
-#include "testing/persisted_bytes.h"
 #include "testing/killed_write.h"
+#include "testing/persisted_bytes.h"
 #include "testing/test_env.h"
 
 extern char** environ;
