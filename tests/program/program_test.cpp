@@ -477,6 +477,53 @@ TEST_F(ProgramTest, MeasurementsImportedByOpenFileAreThereInTheNextRun) {
       << run.transcript;
 }
 
+// The sample site's exchange files imported as a user imports them: every source and both
+// pages' Results hold one row per sample of the files.
+TEST_F(ProgramTest, ExchangeFilesComeInWithOneRowPerSample) {
+  const std::string rating = NewRating();
+  ASSERT_FALSE(rating.empty());
+  const std::string site = std::string(TESSARON_SOURCE_DIR) + "/examples/site/";
+  std::string gaugings;
+  for (int i = 1; i <= 6; ++i) gaugings += " \"" + site + "gauging_" + std::to_string(i) + ".tqx\"";
+  const Outcome run =
+      Start({}, "command OpenDataSession \"" + rating + "\"\nanswer chooser filter 1 \"" + site +
+                    "record.tqx\"\ncommand OpenFile ContinuousQ\n" + "answer chooser filter 1" +
+                    gaugings + "\ncommand OpenFile InstantaneousQ\n");
+  ASSERT_EQ(run.exit_code, 0) << run.errors;
+  tessaron::CSessionList sessions;
+  sessions.SetSettings(CreateComObject<ICollection>(base::kClsidCollection).get());
+  tessaron::CSession& stored = *sessions.CreateSession(nullptr, "", nullptr);
+  ASSERT_TRUE(stored.Open(rating, true));
+  const auto rows = [](ISampleTable* table) {
+    LONG n = -1;
+    if (table) table->get_Count(&n);
+    return n;
+  };
+  for (const auto& [page_name, sources, samples] :
+       {std::tuple("ContinuousQ", 1, 288), std::tuple("InstantaneousQ", 6, 1)}) {
+    SCOPED_TRACE(page_name);
+    const ComPtr<IAnalysisData> page = stored.GetPage(page_name);
+    LONG count = 0;
+    ASSERT_EQ(page->get_SourceCount(&count), S_OK);
+    ASSERT_EQ(count, sources);
+    for (LONG i = 0; i < count; ++i) {
+      ComPtr<IDispatch> source;
+      ASSERT_EQ(page->GetSourceSessionByIndex(i, source.put()), S_OK);
+      const auto session = QueryAs<IDataSession>(source.get());
+      ComPtr<ISampleTable> raw, working;
+      session->get_RawItem(0, raw.put());
+      session->get_Item(Variant(LONG{0}), working.put());
+      EXPECT_EQ(rows(raw.get()), samples);
+      EXPECT_EQ(rows(working.get()), samples);
+    }
+    ComPtr<IDispatch> results;
+    ASSERT_EQ(page->get_Results(results.put()), S_OK);
+    ComPtr<ISampleTable> merged;
+    QueryAs<IDataSession>(results.get())->get_Item(Variant(LONG{0}), merged.put());
+    EXPECT_EQ(rows(merged.get()), sources * samples);
+  }
+}
+
 // A semicolon-separated record whose stages carry decimal commas, formatted in the Import
 // Data dialog: the import is refused with the line and the cell named, and no source comes
 // into the rating.
