@@ -42,7 +42,10 @@ double Interpolate(double x, double x0, double x1, double y0, double y1) {
 
 MeasurementMatcher::MeasurementMatcher(const ContinuousRecord& record, const StageAreaCurve& curve,
                                        MatchSearch search)
-    : stage_(record.stage), velocity_(record.velocity), curve_(curve) {
+    : source_starts_(record.source_starts),
+      stage_(record.stage),
+      velocity_(record.velocity),
+      curve_(curve) {
   samples_ = std::min({record.time.values.size(), record.time.mask.size(),
                        record.stage.values.size(), record.stage.mask.size(),
                        record.velocity.values.size(), record.velocity.mask.size()});
@@ -118,6 +121,7 @@ bool MeasurementMatcher::VisitPair(std::size_t j, double mid, double reach_lo, d
                                    std::ptrdiff_t* a, std::ptrdiff_t* b) const {
   const double t0 = time_[j], t1 = time_[j + 1];
   if (!(t0 <= mid && mid <= t1 && t0 >= reach_lo && t1 <= reach_hi)) return false;
+  if (j + 1 < source_starts_.size() && (source_starts_[j + 1] & 1) != 0) return false;
   if (velocity_.Valid(j) && velocity_.Valid(j + 1)) *a = static_cast<std::ptrdiff_t>(j);
   if (stage_.Valid(j) && stage_.Valid(j + 1)) *b = static_cast<std::ptrdiff_t>(j);
   return *a >= 0 && *b >= 0;

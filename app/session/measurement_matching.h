@@ -12,7 +12,9 @@
 //  3. Without a valid stage or velocity there, both are interpolated at mid-time on the
 //     first pair of neighbouring samples (j, j + 1) with t[j] <= mid <= t[j + 1], each
 //     within one hour of mid, whose two velocities (a) and two stages (b) are valid, pairs
-//     visited in order until both are found; none: no matching data (named by mid).
+//     visited in order until both are found; none: no matching data (named by mid). A
+//     record merged from several sources is interpolated within each: no pair ends on the
+//     first sample of a source.
 //  4. The area: interpolated in the first table interval S[k] <= stage <= S[k + 1]; none:
 //     the stage exceeds the table's limits.
 //  5. MeanVelocity = Q / Area when Area > 0, else 0.
@@ -48,6 +50,9 @@ struct ContinuousRecord {
   MaskedValues time;
   MaskedValues stage;
   MaskedValues velocity;
+  // Bit 0 set on the first sample of each source (the mask bytes of the Results'
+  // "GroupNumber"); empty, or shorter than the record, where no source starts.
+  std::span<const std::uint8_t> source_starts = {};
 };
 
 // The stage-area table: stages (m) and areas (m2) in table order.
@@ -117,6 +122,7 @@ class MeasurementMatcher {
   bool AreaAt(double stage, double* area) const;
 
   std::span<const double> time_;
+  std::span<const std::uint8_t> source_starts_;
   MaskedValues stage_;
   MaskedValues velocity_;
   double time_min_ = 0.0;

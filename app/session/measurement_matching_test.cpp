@@ -106,7 +106,7 @@ TEST(MeasurementMatchingTest, SmallCases) {
       Matched("both window ends are inside", every45, 45, 2700, 1.375, 0.6875, 17.5),
       LeftOut("ends before the record", every45, -60, 1800, kNoMatchingData, -60),
       LeftOut("starts after the record", every45, 200, 600, kNoMatchingData, 200),
-      // The record's extent is that of its valid times (an import's closing row has none).
+      // The record's extent is that of its valid times (a stored closing row has none).
       LeftOut("ends before the first valid time",
               {{-100, 1.0, 0.5, true, true, false}, {0, 1.0, 0.5}, {45, 1.25, 0.625}}, -60, 1800,
               kNoMatchingData, -60),
@@ -155,6 +155,34 @@ TEST(MeasurementMatchingTest, SmallCases) {
     } else {
       EXPECT_NEAR(r.message_time, Minutes(c.message_minute), 1e-9);
     }
+  }
+}
+
+// A record of two sources, the second starting at sample 2: no pair bridges them, and the
+// window still takes the samples of both.
+TEST(MeasurementMatchingTest, SourcesAreInterpolatedWithinEachOnly) {
+  const Fixture f({{0, 1, 0.5}, {30, 1.5, 0.75}, {120, 2, 1}, {150, 2.5, 1.25}}, kTable);
+  const std::vector<std::uint8_t> starts = {1, 0, 1, 0};
+  for (MatchSearch search : {MatchSearch::kFastWhenSorted, MatchSearch::kScan}) {
+    ContinuousRecord record = f.Record();
+    const auto match = [&](double start_minute, double duration_s) {
+      return MeasurementMatcher(record, {f.table_stage, f.table_area}, search)
+          .Match(Minutes(start_minute), duration_s, 10);
+    };
+    // Mid-time at 70 minutes, between the last sample of the first and the first of the
+    // second, each within an hour.
+    EXPECT_EQ(match(69.5, 60).outcome, MatchOutcome::kMatched);
+    record.source_starts = starts;
+    const MatchResult bridged = match(69.5, 60);
+    EXPECT_EQ(bridged.outcome, MatchOutcome::kNoMatchingData);
+    EXPECT_NEAR(bridged.message_time, Minutes(70), 1e-9);
+    // Within the second source, and a window over both.
+    const MatchResult within = match(134.5, 60);
+    ASSERT_EQ(within.outcome, MatchOutcome::kMatched);
+    EXPECT_NEAR(within.values.stage, 2.25, 1e-8);
+    const MatchResult window = match(0, 9000);
+    ASSERT_EQ(window.outcome, MatchOutcome::kMatched);
+    EXPECT_NEAR(window.values.stage, 1.75, 1e-12);
   }
 }
 

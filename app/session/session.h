@@ -189,9 +189,8 @@ class CSession {
   // ---- Source data (session_sources.cpp) ----
 
   // Adds `table` as a new source of `page`, named with five digits one above the largest
-  // number the page's source names begin with. A table with "Time" first gets one more
-  // row: the last row's values, all invalid, "Time" one second later (the caller's table is
-  // changed). The source's information is `info` (with "Group" one above the page's
+  // number the page's source names begin with; the table is its raw table as it is, one row
+  // per sample. The source's information is `info` (with "Group" one above the page's
   // highest) or the session's own, with "Caption" and "FileName" the file-name part of
   // `source_name`; its working table takes the "Columns" settings; the page is updated.
   // False without a table or page, for a "Time" table without rows (no key), with
@@ -218,7 +217,8 @@ class CSession {
   // first value is valid and not 0.0), equal texts (ignoring ASCII case) of its first and
   // last rows; else the same columns by position (names ignoring ASCII case, storage units)
   // with the same values and validity in every row. False when either is null. A page's
-  // source is compared by its raw table, as imported.
+  // source is compared by its raw table, as imported: without the closing row (the last row
+  // repeated, all invalid, one second later) that imports of earlier versions appended.
   static bool IsSameData(ISampleTable* a, ISampleTable* b);
   // The sources of `page` by group for the Group Data dialog: "Groups"/<group "%05d">/
   // <source> with "Use" (16-bit) and "Time" (the text of the first "Time", "" for a table

@@ -53,6 +53,7 @@ struct CSession::AnalysisInputs {
   ColumnBinding duration;   // InstantaneousQ "Duration", s
   ColumnBinding discharge;  // InstantaneousQ "TotalDischarge", m^3/s
   ColumnBinding continuous_time;
+  ColumnBinding continuous_groups;  // ContinuousQ "GroupNumber": the first row of each source
   ColumnBinding stage;
   ColumnBinding velocity;
   ColumnBinding table_stage;
@@ -78,8 +79,8 @@ int CSession::ClearAnalysisResults() {
 bool CSession::MatchMeasurement(LONG row, const AnalysisInputs& inputs,
                                 MatchedMeasurement* result) {
   // A measurement needs a valid time, duration and discharge. A row with none of them
-  // valid is no measurement (the closing row every import adds, or a row screened out by
-  // its time) and is left out without a word.
+  // valid is no measurement (the closing row that imports of earlier versions added, or a
+  // row screened out by its time) and is left out without a word.
   const std::pair<const ColumnBinding*, const char*> needed[] = {
       {&inputs.time, "Time"},
       {&inputs.duration, "Duration"},
@@ -128,6 +129,7 @@ int CSession::RunFullAnalysis() {
   in.discharge = BindColumn(measurements.get(), "TotalDischarge", "m^3/s");
   ComPtr<ISampleColumn> group_number = FindColumn(measurements.get(), "GroupNumber");
   in.continuous_time = BindColumn(continuous.get(), "Time", "");
+  in.continuous_groups = BindColumn(continuous.get(), "GroupNumber", "");
   in.stage = BindColumn(continuous.get(), "Stage", "m");
   in.velocity = BindColumn(continuous.get(), "VelocityX", "m/s");
   in.table_stage = BindColumn(stage_area.get(), "Stage", "m");
@@ -138,9 +140,9 @@ int CSession::RunFullAnalysis() {
   }
   // The record's extent (its smallest and largest valid time) comes with the matcher's one
   // pass over the times.
-  in.matcher.emplace(
-      ContinuousRecord{in.continuous_time.Masked(), in.stage.Masked(), in.velocity.Masked()},
-      StageAreaCurve{in.table_stage.data.values, in.table_area.data.values});
+  in.matcher.emplace(ContinuousRecord{in.continuous_time.Masked(), in.stage.Masked(),
+                                      in.velocity.Masked(), in.continuous_groups.data.mask},
+                     StageAreaCurve{in.table_stage.data.values, in.table_area.data.values});
   in.caption = GetString("ContinuousQ");
 
   // The matched measurements, column by column; a measurement left out marks its

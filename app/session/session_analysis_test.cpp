@@ -88,11 +88,11 @@ TEST_F(AnalysisRunTest, MatchedMeasurementsBecomeTheRowsOfTheTable) {
     EXPECT_EQ(mean[k], q[k] / area[k]);
   }
 
-  // "GroupNumber" marks the measurements used; the closing row is none.
+  // "GroupNumber" marks the measurements used.
   ComPtr<ISampleTable> measurements =
       TableAt(ResultsOf(session.GetPage("InstantaneousQ").get()).get(), 0);
   EXPECT_EQ(tessaronlib::testing::Mask(measurements.get(), "GroupNumber"),
-            (std::vector<BYTE>{1, 0, 1, 0, 1, 0}));
+            (std::vector<BYTE>{1, 0, 1, 0, 1}));
   EXPECT_EQ(
       StepMessages(session, "Analysis"),
       (std::vector<std::string>{"Status=0 ErrorCode=InvalidMeasurementValues Command= Param1=" +
@@ -101,6 +101,27 @@ TEST_F(AnalysisRunTest, MatchedMeasurementsBecomeTheRowsOfTheTable) {
                                 "Param1=Continuous data Param2=" +
                                     CSession::DateToText(40002.0)}));
   EXPECT_EQ(StepState(session, "Analysis"), 0);
+}
+
+// Two records one after the other: a measurement in the 45 minutes between them is not
+// interpolated across the end of the first and the start of the second.
+TEST_F(AnalysisRunTest, ARecordIsNotInterpolatedAcrossTheEndOfASource) {
+  // The first ends at 23:45 of day 40000; the second starts at 00:30 of the next.
+  ASSERT_TRUE(session.AddSourceData("ContinuousQ", "later.csv", Series(8, 40001.0 + 1 / 48.0).get(),
+                                    nullptr));
+  const double between = 40001.0 + 7.0 / 1440.0;  // 00:07 to 00:08
+  AddMeasurements({SampleTime(10), between, SampleTime(40), SampleTime(80), 40001.0 + 2 / 48.0},
+                  {20, 25, 30, 40, 45});
+  ASSERT_EQ(session.CheckAndRunAnalysis(), 1);
+  ComPtr<ISampleTable> fitted = TableAt(AnalysisResults().get(), 0);
+  EXPECT_EQ(
+      Values(fitted.get(), "Time"),
+      (std::vector<double>{SampleTime(10), SampleTime(40), SampleTime(80), 40001.0 + 2 / 48.0}));
+  EXPECT_EQ(StepMessages(session, "Analysis"),
+            (std::vector<std::string>{
+                "Status=0 ErrorCode=NoMatchingDataForMeasurement Command= "
+                "Param1=Continuous data Param2=" +
+                CSession::DateToText((between + (between + 60.0 / 86400.0)) * 0.5)}));
 }
 
 TEST_F(AnalysisRunTest, AMeasurementWithAnInvalidValueIsLeftOutWithAMessage) {
@@ -122,7 +143,7 @@ TEST_F(AnalysisRunTest, AMeasurementWithAnInvalidValueIsLeftOutWithAMessage) {
   ComPtr<ISampleTable> measurements =
       TableAt(ResultsOf(session.GetPage("InstantaneousQ").get()).get(), 0);
   EXPECT_EQ(tessaronlib::testing::Mask(measurements.get(), "GroupNumber"),
-            (std::vector<BYTE>{1, 0, 0, 0, 1, 1, 0}));
+            (std::vector<BYTE>{1, 0, 0, 0, 1, 1}));
 }
 
 TEST_F(AnalysisRunTest, SuccessWritesTheSummaryAndShowsTheNewColumnsAsTheirSources) {

@@ -191,7 +191,7 @@ TEST_F(RatingFileTest, SavedRatingHoldsExactlyItsElementsAndOpensTheSame) {
   }
   // The opened pages were merged.
   auto results = ResultsOf(opened.GetPage("ContinuousQ").get());
-  EXPECT_EQ(RowCount(TableAt(results.get(), 0).get()), 51);
+  EXPECT_EQ(RowCount(TableAt(results.get(), 0).get()), 50);
 
   // Saving with an empty path writes the session's own file.
   std::filesystem::remove(path);

@@ -31,8 +31,9 @@ void CSession::WriteSeriesInformation(IDataSession* session, bool continuous) {
         Require<ISampleColumn2>(time.get())->GetSummary(0, rows, &min, &max, &valid_times));
   }
   // The samples: the rows with a valid "SampleNumber". An imported table may lack that
-  // column; its rows with a valid "Time" then count, which leaves out the closing row an
-  // import appends, as the "SampleNumber" count does; a table with neither counts every row.
+  // column; its rows with a valid "Time" then count, which leaves out the closing row that
+  // imports of earlier versions appended, as the "SampleNumber" count does; a table with
+  // neither counts every row.
   ComPtr<ISampleColumn> key = FindColumn(table.get(), "SampleNumber");
   const LONG count = key ? ValidCount(key.get()) : time ? valid_times : rows;
   AddInformationEntry(parameters.get(), "SampleNumber", "SampleCount",

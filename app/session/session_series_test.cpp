@@ -130,7 +130,7 @@ TEST_F(SeriesPageTest, UpdateSummarisesEachSourceAndTheResults) {
   ASSERT_TRUE(session.AddSourceData("ContinuousQ", "a.tqx", Series(4).get(), nullptr));
   ASSERT_TRUE(session.AddSourceData("ContinuousQ", "b.tqx", Series(6, 40001).get(), nullptr));
   auto page = session.GetPage("ContinuousQ");
-  // The series have no "SampleNumber": their valid times count, the closing rows not.
+  // The series have no "SampleNumber": their valid times count.
   EXPECT_EQ(Entries(SourceSession(page.get(), 0).get())[0], "SampleCount=# Samples/SampleNumber/4");
   EXPECT_EQ(Entries(SourceSession(page.get(), 1).get())[0], "SampleCount=# Samples/SampleNumber/6");
   const auto results = Entries(ResultsOf(page.get()).get());

@@ -43,39 +43,28 @@ std::string CellText(ISampleColumn* column, LONG row) {
   return text;
 }
 
-// Appends a row that repeats the last one with every value invalid and the time one second
-// later: the series then ends in a gap, so that nothing is interpolated past its last row.
-// False when the table has no layout or no rows.
-bool AppendClosingRow(ISampleTable* table, ISampleColumn* time) {
-  ComPtr<ISampleLayout> layout;
-  Check<ISampleTable>(table->get_Layout(layout.put()));
-  if (!layout) return false;
+// The rows of a table as imported. Imports of earlier versions appended a row to a table
+// with "Time", repeating its last row with every value invalid and the time one second later;
+// ratings stored then keep it, and the duplicate test leaves it out.
+LONG ImportedRows(ISampleTable* table) {
   const LONG rows = RowCount(table);
-  if (rows <= 0) return false;
-  LONG row_size = 0;
-  Check<ISampleLayout>(layout->get_RowSize(&row_size));
-  const std::vector<std::uint8_t> zeros(static_cast<std::size_t>(std::max<LONG>(row_size, 0)), 0);
-  Check<ISampleTable>(table->AddSamples(zeros.data(), row_size));
-  ComPtr<ISample> last, added;
+  ComPtr<ISampleColumn> time = FindColumn(table, "Time");
+  if (!time || rows < 2) return rows;
+  ComPtr<ISample> last;
   Check<ISampleTable>(table->get_Sample(rows - 1, last.put()));
-  Check<ISampleTable>(table->get_Sample(rows, added.put()));
-  Require<ISample>(last.get());
-  Require<ISample>(added.get());
   LONG values = 0;
-  Check<ISample>(added->get_Count(&values));
+  Check<ISample>(Require<ISample>(last.get())->get_Count(&values));
   for (LONG c = 0; c < values; ++c) {
-    Variant v;
-    Check<ISample>(last->get_Value(Variant(c), &v));
-    Check<ISample>(added->put_Value(Variant(c), v));
-    Check<ISample>(added->put_Valid(Variant(c), VARIANT_FALSE));
+    VARIANT_BOOL valid = VARIANT_TRUE;
+    Check<ISample>(last->get_Valid(Variant(c), &valid));
+    if (valid != VARIANT_FALSE) return rows;
   }
-  // Writing keeps the mark made above: the row stays invalid, "Time" included.
-  Variant last_time;
-  Check<ISampleColumn>(time->get_Value(rows - 1, &last_time));
-  double t = 0;
-  Check<ISampleColumn>(VariantToDouble(last_time, &t));
-  Check<ISampleColumn>(time->put_Value(rows, Variant(t + kOneSecond)));
-  return true;
+  Variant before, after;
+  Check<ISampleColumn>(time->get_Value(rows - 2, &before));
+  Check<ISampleColumn>(time->get_Value(rows - 1, &after));
+  double t0 = 0.0, t1 = 0.0;
+  if (FAILED(VariantToDouble(before, &t0)) || FAILED(VariantToDouble(after, &t1))) return rows;
+  return t1 == t0 + kOneSecond ? rows - 1 : rows;
 }
 
 // Whether `time` holds a real time: its first value valid and not 0.0, the time of a table
@@ -101,7 +90,9 @@ struct TableValues {
   };
   std::vector<Column> columns;
 
-  explicit TableValues(ISampleTable* table) {
+  // The columns of the first `rows` rows of `table`.
+  TableValues(ISampleTable* table, LONG rows) {
+    const auto n = static_cast<std::size_t>(std::max<LONG>(rows, 0));
     const LONG count = ColumnCount(table);
     for (LONG c = 0; c < count; ++c) {
       ComPtr<ISampleColumn> column = ColumnAt(table, c);
@@ -111,8 +102,10 @@ struct TableValues {
       if (format) Check<IColumnFormat>(format->get_Unit(unit.put()));
       std::string unit_name;
       if (unit) Check<IUnit>(unit->get_Name(&unit_name));
-      columns.push_back(
-          {text::ToLowerAscii(ColumnName(column.get())), unit_name, ReadColumn(column.get())});
+      ColumnData data = ReadColumn(column.get());
+      data.values = data.values.first(std::min(n, data.values.size()));
+      data.mask = data.mask.first(std::min(n, data.mask.size()));
+      columns.push_back({text::ToLowerAscii(ColumnName(column.get())), unit_name, data});
     }
   }
 
@@ -199,7 +192,7 @@ struct CSession::KnownSources {
   void Add(const std::string& name, ISampleTable* table) {
     largest = std::max(largest, LeadingInteger(name));
     if (!table) return;
-    const LONG rows = RowCount(table);
+    const LONG rows = ImportedRows(table);
     OfLength& known = by_rows[rows];
     if (auto times = RealTimes(table, rows)) {
       known.times.insert(std::move(*times));
@@ -209,16 +202,17 @@ struct CSession::KnownSources {
   }
   // Whether IsSameData finds `table` equal to one of the sources.
   bool Holds(ISampleTable* table) {
-    const LONG rows = RowCount(table);
+    const LONG rows = ImportedRows(table);
     const auto it = by_rows.find(rows);
     if (it == by_rows.end()) return false;
     if (const auto times = RealTimes(table, rows)) return it->second.times.contains(*times);
     if (it->second.untimed.empty()) return false;
-    const TableValues values(table);
+    const TableValues values(table, rows);
     const std::uint64_t fingerprint = values.Fingerprint();
     for (Untimed& known : it->second.untimed) {
-      if (!known.fingerprint) known.fingerprint = TableValues(known.table.get()).Fingerprint();
-      if (*known.fingerprint == fingerprint && TableValues(known.table.get()) == values) {
+      if (!known.fingerprint)
+        known.fingerprint = TableValues(known.table.get(), rows).Fingerprint();
+      if (*known.fingerprint == fingerprint && TableValues(known.table.get(), rows) == values) {
         return true;
       }
     }
@@ -296,9 +290,9 @@ bool CSession::AddSourceWithoutUpdate(const std::string& page_name, const std::s
   ComPtr<IAnalysisData> page = GetPage(page_name);
   if (!page) return false;
 
-  if (ComPtr<ISampleColumn> time = FindColumn(table, "Time")) {
-    if (!AppendClosingRow(table, time.get())) return false;
-  }
+  // A table with "Time" and no rows holds no samples; any other is added as it is, one row
+  // per sample.
+  if (FindColumn(table, "Time") && RowCount(table) <= 0) return false;
   const std::string file_name(FileNamePart(source_name));
 
   std::int64_t largest = -1;
@@ -409,8 +403,8 @@ bool CSession::ImportFromProcessor(const std::string& page_name, ITemplateProces
 
 bool CSession::IsSameData(ISampleTable* a, ISampleTable* b) {
   if (!a || !b) return false;
-  const LONG rows = RowCount(a);
-  if (rows != RowCount(b)) return false;
+  const LONG rows = ImportedRows(a);
+  if (rows != ImportedRows(b)) return false;
   ComPtr<ISampleColumn> time_a = FindColumn(a, "Time");
   ComPtr<ISampleColumn> time_b = FindColumn(b, "Time");
   if (time_a && time_b && HasRealTime(time_a.get()) && HasRealTime(time_b.get())) {
@@ -422,7 +416,7 @@ bool CSession::IsSameData(ISampleTable* a, ISampleTable* b) {
     return true;
   }
   // Without a real time in both, only the values tell two tables apart.
-  return TableValues(a) == TableValues(b);
+  return TableValues(a, rows) == TableValues(b, rows);
 }
 
 ComPtr<ICollection> CSession::BuildGroupsCollection(const std::string& page_name) {

@@ -1,4 +1,4 @@
-// Adding source data: names, the closing row, duplicates, information and group, the
+// Adding source data: names, the rows as imported, duplicates, information and group, the
 // routing of reader tables, and the groups summary.
 #include <gtest/gtest.h>
 
@@ -86,29 +86,69 @@ TEST_F(AddSourceDataTest, NewSourcesAreNumberedAfterTheLargest) {
   }
 }
 
-TEST_F(AddSourceDataTest, TimeSeriesEndsInAnInvalidRowOneSecondLater) {
+TEST_F(AddSourceDataTest, ASeriesIsAddedWithOneRowPerSample) {
   CSession& session = NewSession();
   auto table = Series(10);
   ASSERT_TRUE(session.AddSourceData("ContinuousQ", "series.csv", table.get(), nullptr));
-  auto source = SourceSession(session.GetPage("ContinuousQ").get(), 0);
+  EXPECT_EQ(RowCount(table.get()), 10);  // the caller's table as it was
+  auto page = session.GetPage("ContinuousQ");
+  auto source = SourceSession(page.get(), 0);
   ComPtr<ISampleTable> raw;
   ASSERT_EQ(source->get_RawItem(0, raw.put()), S_OK);
-  for (ISampleTable* t : {raw.get(), TableAt(source.get(), 0).get()}) {
-    ASSERT_EQ(RowCount(t), 11);
+  auto merged = TableAt(ResultsOf(page.get()).get(), 0);
+  for (ISampleTable* t : {raw.get(), TableAt(source.get(), 0).get(), merged.get()}) {
+    ASSERT_EQ(RowCount(t), 10);
     for (const char* column : {"Time", "Stage", "VelocityX"}) {
       const ColumnData d = ReadColumn(RequireColumn(t, column).get());
       for (LONG r = 0; r < 10; ++r) EXPECT_EQ(d.mask[r] & 1, 1) << column << r;
-      EXPECT_EQ(d.mask[10] & 1, 0) << column;
-      if (std::string(column) == "Time") {
-        EXPECT_NEAR((d.values[10] - d.values[9]) * 86400.0, 1.0, 1e-6);
-      } else {
-        EXPECT_EQ(d.values[10], d.values[9]) << column;
-      }
     }
   }
-  // The merged series has no valid row past the last measured one.
-  auto merged = TableAt(ResultsOf(session.GetPage("ContinuousQ").get()).get(), 0);
-  EXPECT_EQ(ReadColumn(RequireColumn(merged.get(), "Time").get()).mask[10] & 1, 0);
+}
+
+// Imports of earlier versions appended a closing row to a table with "Time" (the last row
+// repeated, all invalid, one second later); ratings stored then keep it, and the same file
+// imported again is still the same data.
+TEST_F(AddSourceDataTest, AStoredClosingRowIsNoPartOfTheData) {
+  constexpr double second = 1.0 / 86400.0;
+  // A dated series and an undated survey of two rows, as imported now and as stored before.
+  const auto dated = [&](bool closed) {
+    std::vector<double> time = {40000.0, 40000.5}, stage = {1.0, 2.0};
+    std::vector<BYTE> mask = {1, 1};
+    if (closed) time.push_back(40000.5 + second), stage.push_back(2.0), mask.push_back(0);
+    return Table({{"Time", "", "VariantDate", time, mask}, {"Stage", "m", "DOUBLE", stage, mask}});
+  };
+  const auto undated = [&](bool closed, double last_time) {
+    std::vector<double> time = {0.0, 0.0}, area = {5.0, 9.0};
+    std::vector<BYTE> mask = {1, 1};
+    if (closed) time.push_back(last_time), area.push_back(9.0), mask.push_back(0);
+    return Table({{"Time", "", "VariantDate", time, mask}, {"Area", "m2", "DOUBLE", area, mask}});
+  };
+  const struct {
+    const char* what;
+    ComPtr<ISampleTable> stored, imported;
+    bool same;
+  } cases[] = {
+      {"dated", dated(true), dated(false), true},
+      {"undated", undated(true, second), undated(false, 0), true},
+      {"an invalid last row at another time is a row", undated(true, 2 * second), undated(false, 0),
+       false},
+      {"a valid last row is a row",
+       Table({{"Time", "", "VariantDate", {0, 0, second}}, {"Area", "m2", "DOUBLE", {5, 9, 9}}}),
+       undated(false, 0), false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(CSession::IsSameData(c.stored.get(), c.imported.get()), c.same) << c.what;
+    EXPECT_EQ(CSession::IsSameData(c.imported.get(), c.stored.get()), c.same) << c.what;
+    // One by one and together, against a page's source stored with it.
+    for (const bool together : {false, true}) {
+      CSession& session = NewSession();
+      AddNamed(session.GetPage("ContinuousQ").get(), "00000", c.stored.get());
+      const bool added =
+          together ? session.AddSourceTables("ContinuousQ", "a.csv", {c.imported}).front()
+                   : session.AddSourceData("ContinuousQ", "a.csv", c.imported.get(), nullptr);
+      EXPECT_EQ(added, !c.same) << c.what << together;
+    }
+  }
 }
 
 TEST_F(AddSourceDataTest, RefusesTablesItCannotAdd) {

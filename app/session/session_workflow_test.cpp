@@ -122,6 +122,92 @@ TEST_F(SampleSiteTest, TheGaugingsAsTFilesRateTheSiteTheSame) {
   ExpectRated(session);
 }
 
+// The rows of the raw and the working table of every source of `page`, then of its Results.
+std::vector<LONG> PageRows(CSession& session, const char* page_name) {
+  auto page = session.GetPage(page_name);
+  std::vector<LONG> rows;
+  for (LONG i = 0; i < testenv::SourceCount(page.get()); ++i) {
+    ComPtr<ISampleTable> raw;
+    Check<IDataSession>(SourceSession(page.get(), i)->get_RawItem(0, raw.put()));
+    rows.push_back(RowCount(raw.get()));
+    rows.push_back(RowCount(testenv::SourceTable(page.get(), i).get()));
+  }
+  rows.push_back(RowCount(TableAt(ResultsOf(page.get()).get(), 0).get()));
+  return rows;
+}
+
+// The record's 288 samples and each gauging's one: as many rows in every source and in the
+// Results, each gauging's with its group number, from the exchange files and the T files.
+TEST_F(SampleSiteTest, EveryTableHoldsOneRowPerSample) {
+  for (const std::string extension : {".tqx", ".t"}) {
+    SCOPED_TRACE(extension);
+    CSession& session = Build(extension);
+    EXPECT_EQ(PageRows(session, "ContinuousQ"), (std::vector<LONG>{288, 288, 288}));
+    EXPECT_EQ(PageRows(session, "InstantaneousQ"),
+              (std::vector<LONG>{1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 6}));
+    auto measurements = TableAt(ResultsOf(session.GetPage("InstantaneousQ").get()).get(), 0);
+    EXPECT_EQ(tessaronlib::testing::Mask(measurements.get(), "GroupNumber"),
+              (std::vector<BYTE>(6, 1)));
+    EXPECT_EQ(Values(measurements.get(), "GroupNumber"), (std::vector<double>{0, 1, 2, 3, 4, 5}));
+    // The analysis marks the gauging it leaves out, the sixth, two days after the record.
+    ExpectRated(session);
+    EXPECT_EQ(tessaronlib::testing::Mask(measurements.get(), "GroupNumber"),
+              (std::vector<BYTE>{1, 1, 1, 1, 1, 0}));
+  }
+}
+
+// A rating stored by an earlier version holds every table with "Time" with one row more,
+// its last row repeated, all invalid, one second later. It opens with its tables as stored
+// and rates the same, and its files imported again are still loaded already.
+TEST_F(SampleSiteTest, ARatingStoredWithClosingRowsKeepsThemAndRatesTheSame) {
+  CSession& session = Build();
+  for (const char* page_name : {"ContinuousQ", "InstantaneousQ"}) {
+    auto page = session.GetPage(page_name);
+    for (LONG i = 0; i < testenv::SourceCount(page.get()); ++i) {
+      auto source = SourceSession(page.get(), i);
+      ComPtr<ISampleTable> raw;
+      Check<IDataSession>(source->get_RawItem(0, raw.put()));
+      for (ISampleTable* table : {raw.get(), TableAt(source.get(), 0).get()}) {
+        const LONG rows = RowCount(table);
+        AddRows(table, 1);
+        ComPtr<ISample> last, closing;
+        Check<ISampleTable>(table->get_Sample(rows - 1, last.put()));
+        Check<ISampleTable>(table->get_Sample(rows, closing.put()));
+        LONG values = 0;
+        Check<ISample>(closing->get_Count(&values));
+        for (LONG c = 0; c < values; ++c) {
+          Variant v;
+          Check<ISample>(last->get_Value(Variant(c), &v));
+          Check<ISample>(closing->put_Value(Variant(c), v));
+          Check<ISample>(closing->put_Valid(Variant(c), VARIANT_FALSE));
+        }
+        auto time = RequireColumn(table, "Time");
+        Variant v;
+        Check<ISampleColumn>(time->get_Value(rows - 1, &v));
+        double t = 0;
+        Check<ISampleColumn>(VariantToDouble(v, &t));
+        Check<ISampleColumn>(time->put_Value(rows, Variant(t + 1.0 / 86400.0)));
+      }
+    }
+    session.UpdatePage(page_name);
+  }
+  const std::string path = testenv::Root() + "/rating.tqdata";
+  ASSERT_TRUE(session.Save(path));
+
+  CSession& reopened = NewSession(nullptr, &texts);
+  ASSERT_TRUE(reopened.Open(path, true));
+  EXPECT_EQ(PageRows(reopened, "ContinuousQ"), (std::vector<LONG>{289, 289, 289}));
+  EXPECT_EQ(PageRows(reopened, "InstantaneousQ"),
+            (std::vector<LONG>{2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 12}));
+  ExpectRated(reopened);
+  for (const auto& [page, file] :
+       {std::pair("ContinuousQ", "record.tqx"), std::pair("InstantaneousQ", "gauging_3.tqx")}) {
+    ASSERT_TRUE(exchange.Open(kSite + "/" + file, nullptr));
+    EXPECT_FALSE(reopened.ImportFromProcessor(page, &exchange, nullptr, &types)) << file;
+    EXPECT_EQ(reopened.GetError(), (ErrorRecord{"FileAlreadyLoaded", file, "", ""}));
+  }
+}
+
 TEST_F(SampleSiteTest, ChannelBelowSomeStagesLeavesTheirMeasurementsOut) {
   CSession& session = Build();
   // The channel's table now ends at 1.9 m, below measurements 3 to 5.

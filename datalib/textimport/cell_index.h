@@ -89,6 +89,8 @@ class CellIndex {
   std::size_t ColumnLength(std::size_t k) const { return column_length_[k]; }
   // The number of cells of row r.
   std::size_t CellCount(std::size_t r) const { return row_cells_[r + 1] - row_cells_[r]; }
+  // The line (0-based) of row r.
+  std::size_t LineOf(std::size_t r) const { return row_lines_[r]; }
 
   // The cells a row has (its own tokens; no padding), read in turn.
   class RowCells {

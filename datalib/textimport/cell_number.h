@@ -1,7 +1,8 @@
 // The one number rule of imported cells, for the row check, the sort and the values alike:
 // after blanks, the longest prefix in the system's number grammar ('.' as the decimal point,
 // never the user's locale). "12abc" is 12, "0x1A" is 0 and "1,5" is 1; "n/a", "nan", "inf"
-// and "1e999" are no number.
+// and "1e999" are no number. The row check also tells a number cut at a comma ("1,5"), which
+// refuses a table rather than reading 1.
 #pragma once
 
 #include <cstddef>
@@ -12,14 +13,31 @@
 
 namespace tessaronlib {
 
+// How a cell starts.
+enum class CellStart {
+  kNoNumber,
+  kNumber,
+  // A number whose whole digits (and any groups of digits after points) a comma and a digit
+  // follow: "12,5", "1,234", "1.234,5", written with a decimal comma or with commas between
+  // thousands. The number read (12, 1, 1.234) is not what the cell means.
+  kCommaNumber,
+};
+
 namespace detail {
 // ReadCellNumber for the cells its short form leaves: the grammar's own reading.
 bool ReadGeneralNumber(std::string_view cell, double* value);
+
+// Whether points and digits from `p` on lead to a comma and a digit.
+inline bool CommaAndDigitFollow(const char* p, const char* end) {
+  const auto digit = [](char c) { return static_cast<unsigned>(c - '0') < 10; };
+  while (p < end && (*p == '.' || digit(*p))) ++p;
+  return end - p >= 2 && p[0] == ',' && digit(p[1]);
+}
 }  // namespace detail
 
-// Whether `cell` starts with a number, with the number in *value; false when it starts with
-// none or with one beyond the range of a double. Inline: a table converts every cell.
-inline bool ReadCellNumber(std::string_view cell, double* value) {
+// ReadCellNumber, telling also a number cut at a comma (CellStart::kCommaNumber, with the
+// number before the comma in *value).
+inline CellStart ReadValueCell(std::string_view cell, double* value) {
   // Most cells are short plain decimals ("1.532"): at most 15 digits, which a double holds
   // exactly, divided by an exact power of ten is the correctly rounded value the grammar's
   // conversion gives too. Anything else (an exponent, more digits) takes the general way.
@@ -35,19 +53,30 @@ inline bool ReadCellNumber(std::string_view cell, double* value) {
   std::uint64_t mantissa = 0;
   const char* const first = p;
   for (; p < end && digit(*p); ++p) mantissa = mantissa * 10 + static_cast<unsigned>(*p - '0');
-  std::ptrdiff_t digits = p - first, fraction = 0;
+  const std::ptrdiff_t whole = p - first;
+  std::ptrdiff_t digits = whole, fraction = 0;
   if (p < end && *p == '.') {
     const char* const point = ++p;
     for (; p < end && digit(*p); ++p) mantissa = mantissa * 10 + static_cast<unsigned>(*p - '0');
     fraction = p - point;
     digits += fraction;
   }
+  // Most cells end with their number: the comma is looked for only where more follows.
+  const CellStart number = whole > 0 && p < end && detail::CommaAndDigitFollow(p, end)
+                               ? CellStart::kCommaNumber
+                               : CellStart::kNumber;
   if (digits > 0 && digits <= 15 && !(p < end && (*p == 'e' || *p == 'E'))) {
     const double v = static_cast<double>(mantissa) / kPow10[fraction];
     *value = minus ? -v : v;
-    return true;
+    return number;
   }
-  return detail::ReadGeneralNumber(cell, value);
+  return detail::ReadGeneralNumber(cell, value) ? number : CellStart::kNoNumber;
+}
+
+// Whether `cell` starts with a number, with the number in *value; false when it starts with
+// none or with one beyond the range of a double. Inline: a table converts every cell.
+inline bool ReadCellNumber(std::string_view cell, double* value) {
+  return ReadValueCell(cell, value) != CellStart::kNoNumber;
 }
 
 // As ReadCellNumber: the number, or nullopt.

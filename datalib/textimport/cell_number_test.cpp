@@ -50,6 +50,40 @@ TEST(CellNumberTest, LongestLeadingNumberOfTheGrammar) {
   for (const auto& c : cases) EXPECT_EQ(CellNumber(c.cell), c.number) << '"' << c.cell << '"';
 }
 
+TEST(CellNumberTest, TellsANumberThatACommaCuts) {
+  using enum CellStart;
+  const struct {
+    const char* cell;
+    CellStart start;
+    double number;  // when one
+  } cases[] = {
+      {"12,5", kCommaNumber, 12},
+      {" -14,25", kCommaNumber, -14},
+      {"1,234", kCommaNumber, 1},
+      {"1.234,5", kCommaNumber, 1.234},
+      {"1.234.567,89", kCommaNumber, 1.234},
+      {"1234567890123456,5", kCommaNumber, 1234567890123456.0},  // the general way
+      {"0,5 m", kCommaNumber, 0},
+      {"12abc", kNumber, 12},
+      {"12.5", kNumber, 12.5},
+      {"12,", kNumber, 12},
+      {"12, 5", kNumber, 12},
+      {"12,x", kNumber, 12},
+      {".5,5", kNumber, 0.5},
+      {"1e2,5", kNumber, 100},
+      {",5", kNoNumber, 0},
+      {"x1,5", kNoNumber, 0},
+      {"\"12,5\"", kNoNumber, 0},
+  };
+  for (const auto& c : cases) {
+    double value = -1;
+    EXPECT_EQ(ReadValueCell(c.cell, &value), c.start) << '"' << c.cell << '"';
+    if (c.start != kNoNumber) {
+      EXPECT_EQ(value, c.number) << '"' << c.cell << '"';
+    }
+  }
+}
+
 // Short plain decimals take a quicker way; every cell reads as the grammar's own reading
 // (after blanks, the longest prefix, finite) gives.
 TEST(CellNumberTest, EveryCellReadsAsTheGrammarSays) {

@@ -21,6 +21,11 @@ bool NumberAt(const CellIndex::RowCells& row, std::size_t k, double* value) {
   return k < row.size() && ReadCellNumber(row[k], value);
 }
 
+// How cell k of a row starts; no number where the row has no cell k.
+CellStart StartAt(const CellIndex::RowCells& row, std::size_t k, double* value) {
+  return k < row.size() ? ReadValueCell(row[k], value) : CellStart::kNoNumber;
+}
+
 // The date/time fields that columns feed, with their columns.
 struct DateSource {
   std::size_t field;
@@ -131,7 +136,8 @@ class CyclePermutation {
 
 }  // namespace
 
-std::size_t ImportRows(CellIndex& cells, const TableSources& sources, const RowColumns& out) {
+std::size_t ImportRows(CellIndex& cells, const TableSources& sources, const RowColumns& out,
+                       std::optional<CommaNumberCell>* comma_number) {
   const std::size_t rows = cells.columns() > 0 ? cells.ColumnLength(0) : 0;
   const std::size_t nv = sources.values.size();
   const bool sorted = sources.sort_by.has_value();
@@ -153,8 +159,21 @@ std::size_t ImportRows(CellIndex& cells, const TableSources& sources, const RowC
     if (r % kReleaseRows == 0) cells.ReleaseRowsBefore(r);
     const CellIndex::RowCells row = cells.Row(r);
     std::size_t c = 0;
-    while (c < nv && NumberAt(row, sources.values[c], &out.values[c][taken])) ++c;
+    CellStart start = CellStart::kNumber;
+    while (c < nv &&
+           (start = StartAt(row, sources.values[c], &out.values[c][taken])) == CellStart::kNumber) {
+      ++c;
+    }
     if (c < nv) {
+      // A row left out may still show that the file writes its numbers with commas.
+      double ignored;
+      for (std::size_t k = c; k < nv; ++k) {
+        if (k > c) start = StartAt(row, sources.values[k], &ignored);
+        if (start != CellStart::kCommaNumber) continue;
+        const std::size_t column = sources.values[k];
+        *comma_number = CommaNumberCell{cells.LineOf(r), column, *cells.CellText(column, r)};
+        return 0;
+      }
       if (sorted) {
         double key = kNoNumber;
         if (!NumberAt(row, sources.values[*sources.sort_by], &key)) key = kNoNumber;

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <optional>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "textimport/cell_index.h"
@@ -30,6 +31,13 @@ struct RowColumns {
   std::span<double> times;
 };
 
+// A value cell that starts with a number cut at a comma (CellStart::kCommaNumber).
+struct CommaNumberCell {
+  std::size_t line = 0;    // the line of the file, from 0
+  std::size_t column = 0;  // the parsed column, from 0
+  std::string text;        // the cell as UTF-8 text
+};
+
 // The rows are those of column 0 (the first column is the longest). A row is taken when the
 // cell of every value column holds a number (CellNumber). With `sort_by`, the rows are
 // ordered by that column's number, stably, a cell without a number first. A row's sample
@@ -37,6 +45,9 @@ struct RowColumns {
 // many rows were taken: they are the first that many elements of each span. Each row of
 // `cells` is read once, in order, and released once passed (CellIndex::ReleaseRowsBefore):
 // afterwards none of its rows can be read.
-std::size_t ImportRows(CellIndex& cells, const TableSources& sources, const RowColumns& out);
+// A value cell of any row (taken or not) whose number a comma cuts refuses every row: the
+// answer is 0 with the first such cell, in file order, in `*comma_number`.
+std::size_t ImportRows(CellIndex& cells, const TableSources& sources, const RowColumns& out,
+                       std::optional<CommaNumberCell>* comma_number);
 
 }  // namespace tessaronlib

@@ -39,7 +39,9 @@ ImportedRows Import(CellIndex cells, const TableSources& sources) {
   got.values.assign(sources.values.size(), std::vector<double>(rows));
   RowColumns out{got.sample_numbers, {}, got.times};
   for (auto& column : got.values) out.values.push_back(column);
-  const std::size_t taken = ImportRows(cells, sources, out);
+  std::optional<CommaNumberCell> comma_number;
+  const std::size_t taken = ImportRows(cells, sources, out, &comma_number);
+  EXPECT_FALSE(comma_number) << comma_number->text;
   got.sample_numbers.resize(taken);
   for (auto& column : got.values) column.resize(taken);
   got.times.resize(taken);

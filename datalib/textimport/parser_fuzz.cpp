@@ -145,7 +145,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (rows > first_column) std::abort();
   } else {
     const std::string key = ErrorKey(parser.get());
-    if (key != "ParserNoColumnsToParse" && key != "ParserNoFormattedColumns") std::abort();
+    if (key != "ParserNoColumnsToParse" && key != "ParserNoFormattedColumns" &&
+        key != "ParserDecimalComma") {
+      std::abort();
+    }
   }
   return 0;
 }

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -116,7 +117,14 @@ ComPtr<ISampleTable> Parser::BuildTable(bool check_headers) {
   // The rows are read from an index of their own, whose memory goes back to the system as
   // they are passed, so that the cells are not held beside the whole table; a later look at
   // the columns cuts the lines again.
-  const auto count = static_cast<LONG>(ImportRows(*parsed_->Take(), sources, out));
+  std::optional<CommaNumberCell> comma_number;
+  const auto count = static_cast<LONG>(ImportRows(*parsed_->Take(), sources, out, &comma_number));
+  if (comma_number) {
+    // Read up to its comma, the number would be another: the file is refused, not guessed at.
+    SetError("ParserDecimalComma", std::to_string(comma_number->line + 1), comma_number->text,
+             std::to_string(comma_number->column + 1));
+    return nullptr;
+  }
   ComPtr<ISampleTable> table = base_calls::MakeTable(layout);
   base_calls::AddRowsForOverwrite(table.get(), count);
   // By position: two value columns may share a name. Every value taken is valid.

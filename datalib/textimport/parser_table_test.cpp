@@ -126,6 +126,75 @@ TEST(ParserTableTest, RowsWhoseValueCellsAreNumbers) {
   EXPECT_EQ(Values(table.get(), Variant("Stage")), (std::vector<double>{1, 12, 0, 1, -0.002}));
 }
 
+// A value cell whose number a comma would cut ("12,5" read as 12) refuses the table, naming
+// the file's line, the cell and its column, also in a row left out for another cell; a cell
+// that only begins with a number still gives it, and cells that feed no value are not read.
+TEST(ParserTableTest, AValueCellWithACommaRefusesTheTable) {
+  const struct {
+    const char* what;
+    std::string text;                  // HourMinute; Stage (m); VelocityX (m/s)
+    std::vector<std::string> refused;  // the error's parameters; none when the table is made
+    std::vector<double> stage;         // the table's, when made
+    bool comma_delimits = false;
+  } cases[] = {
+      {"decimal commas", "0900;1.5;1\n0915;12,5;1\n0930;14,25;1\n", {"2", "12,5", "2"}, {}},
+      {"a thousands separator", "0900;1;1,234\n", {"1", "1,234", "3"}, {}},
+      {"points between thousands", "0900;1.234.567,5;1\n", {"1", "1.234.567,5", "2"}, {}},
+      {"a sign after blanks", "0900; -0,5;1\n", {"1", " -0,5", "2"}, {}},
+      {"followed by more", "0900;1;0,5 m/s\n", {"1", "0,5 m/s", "3"}, {}},
+      {"in a row left out", "0900;n/a;2,5\n0915;1;1\n", {"1", "2,5", "3"}, {}},
+      {"the first in the file", "0900;1;1\n0915;2,5;3,5\n0930;4,5;1\n", {"2", "2,5", "2"}, {}},
+      {"a leading number", "0900;12abc;1\n", {}, {12}},
+      {"no digit after the comma", "0900;12, 5;1\n0915;12,;1\n", {}, {12, 12}},
+      {"no whole digits before it", "0900;.5,5;1\n0915;,5;1\n0930;x1,5;1\n", {}, {0.5}},
+      {"an exponent before it", "0900;1e2,5;1\n", {}, {100}},
+      {"a quoted cell is no number", "0900;\"12,5\";1\n0915;3;1\n", {}, {3}},
+      {"a time cell", "09,15;1.5;1\n", {}, {1.5}},
+      {"a cell no column takes", "0900;1.5;1;2,5\n", {}, {1.5}},
+      {"the comma a delimiter too", "0900;12,5;1\n", {}, {12}, true},
+  };
+  for (const auto& c : cases) {
+    for (const char* sort_by : {"", "Stage"}) {
+      SCOPED_TRACE(std::string(c.what) + ", sorted by \"" + sort_by + "\"");
+      auto parser = NewParser();
+      parser->put_DelimitSemiColon(VARIANT_TRUE);
+      parser->put_DelimitComma(ToVariantBool(c.comma_delimits));
+      parser->put_SortByParameter(sort_by);
+      ASSERT_TRUE(ReadText(parser.get(), "table.txt", c.text));
+      Parse(parser.get());
+      Format(parser.get(), 1, "HourMinute");
+      Format(parser.get(), 2, "Stage", "m");
+      Format(parser.get(), 3, "VelocityX", "m/s");
+      auto table = Table(parser.get());
+      if (c.refused.empty()) {
+        ASSERT_TRUE(table);
+        EXPECT_EQ(Values(table.get(), Variant("Stage")), c.stage);
+        continue;
+      }
+      EXPECT_EQ(table, nullptr);
+      std::vector<std::string> params;
+      EXPECT_EQ(ErrorKey(parser.get(), &params), "ParserDecimalComma");
+      EXPECT_EQ(params, c.refused);
+    }
+  }
+}
+
+// The refusal counts the lines of the file, those before the first parsed and those
+// skipped included, and gives the cell as UTF-8 text.
+TEST(ParserTableTest, ACommaRefusalNamesTheFilesLine) {
+  auto parser = NewParser();
+  parser->put_DelimitTab(VARIANT_TRUE);
+  ASSERT_TRUE(ReadText(parser.get(), "table.txt", "Stage\n# a note\n1.5\n# 2,5\n2,5\xB0\n"));
+  parser->put_StartLineIndex(1);
+  parser->put_SkipLinesCharacter('#');
+  Parse(parser.get());
+  Format(parser.get(), 1, "Stage", "m");
+  EXPECT_EQ(Table(parser.get()), nullptr);
+  std::vector<std::string> params;
+  EXPECT_EQ(ErrorKey(parser.get(), &params), "ParserDecimalComma");
+  EXPECT_EQ(params, (std::vector<std::string>{"5", "2,5\xC2\xB0", "1"}));
+}
+
 // A table is made from cells of its own: the parse still shows every cell afterwards (also
 // through a view taken before), and the same table comes again.
 TEST(ParserTableTest, TheParseOutlivesTheTablesMadeOfIt) {

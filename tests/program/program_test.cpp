@@ -579,6 +579,105 @@ TEST_F(ProgramTest, MeasurementsImportedByOpenFileAreThereInTheNextRun) {
       << run.transcript;
 }
 
+// The sample site's exchange files imported as a user imports them: every source and both
+// pages' Results hold one row per sample of the files.
+TEST_F(ProgramTest, ExchangeFilesComeInWithOneRowPerSample) {
+  const std::string rating = NewRating();
+  ASSERT_FALSE(rating.empty());
+  const std::string site = std::string(TESSARON_SOURCE_DIR) + "/examples/site/";
+  std::string gaugings;
+  for (int i = 1; i <= 6; ++i) gaugings += " \"" + site + "gauging_" + std::to_string(i) + ".tqx\"";
+  const Outcome run =
+      Start({}, "command OpenDataSession \"" + rating + "\"\nanswer chooser filter 1 \"" + site +
+                    "record.tqx\"\ncommand OpenFile ContinuousQ\n" + "answer chooser filter 1" +
+                    gaugings + "\ncommand OpenFile InstantaneousQ\n");
+  ASSERT_EQ(run.exit_code, 0) << run.errors;
+  tessaron::CSessionList sessions;
+  sessions.SetSettings(CreateComObject<ICollection>(base::kClsidCollection).get());
+  tessaron::CSession& stored = *sessions.CreateSession(nullptr, "", nullptr);
+  ASSERT_TRUE(stored.Open(rating, true));
+  const auto rows = [](ISampleTable* table) {
+    LONG n = -1;
+    if (table) table->get_Count(&n);
+    return n;
+  };
+  for (const auto& [page_name, sources, samples] :
+       {std::tuple("ContinuousQ", 1, 288), std::tuple("InstantaneousQ", 6, 1)}) {
+    SCOPED_TRACE(page_name);
+    const ComPtr<IAnalysisData> page = stored.GetPage(page_name);
+    LONG count = 0;
+    ASSERT_EQ(page->get_SourceCount(&count), S_OK);
+    ASSERT_EQ(count, sources);
+    for (LONG i = 0; i < count; ++i) {
+      ComPtr<IDispatch> source;
+      ASSERT_EQ(page->GetSourceSessionByIndex(i, source.put()), S_OK);
+      const auto session = QueryAs<IDataSession>(source.get());
+      ComPtr<ISampleTable> raw, working;
+      session->get_RawItem(0, raw.put());
+      session->get_Item(Variant(LONG{0}), working.put());
+      EXPECT_EQ(rows(raw.get()), samples);
+      EXPECT_EQ(rows(working.get()), samples);
+    }
+    ComPtr<IDispatch> results;
+    ASSERT_EQ(page->get_Results(results.put()), S_OK);
+    ComPtr<ISampleTable> merged;
+    QueryAs<IDataSession>(results.get())->get_Item(Variant(LONG{0}), merged.put());
+    EXPECT_EQ(rows(merged.get()), sources * samples);
+  }
+}
+
+// A semicolon-separated record whose stages carry decimal commas, formatted in the Import
+// Data dialog: the import is refused with the line and the cell named, and no source comes
+// into the rating.
+TEST_F(ProgramTest, ADelimitedFileWithDecimalCommasIsRefusedAndNothingImported) {
+  const std::string rating = NewRating();
+  ASSERT_FALSE(rating.empty());
+  const std::string file = testenv::WriteFile("record.txt",
+                                              "Date;Time;Stage;Velocity\n"
+                                              "20240501;0900;1.25;0.5\n"
+                                              "20240501;0915;12,5;0.5\n"
+                                              "20240501;0930;14,25;0.5\n");
+  std::string script = "command OpenDataSession \"" + rating +
+                       "\"\n"
+                       "answer chooser filter 2 \"" +
+                       file +
+                       "\"\n"
+                       "dialog\n"
+                       "put Parser DelimitSemiColon true\n"
+                       "put Parser StartLineIndex 1\n"
+                       "get Parser Settings as settings\n";
+  const char* formats[][2] = {
+      {"YearMonthDay", ""}, {"HourMinute", ""}, {"Stage", "m"}, {"VelocityX", "m/s"}};
+  for (int i = 0; i < 4; ++i) {
+    const std::string column = "column" + std::to_string(i + 1);
+    script += "call settings GetOrAddChild \"" + std::to_string(i + 1) + "\" as " + column +
+              "\ncall " + column + " Add FieldName " + formats[i][0] + "\n";
+    if (*formats[i][1]) script += "call " + column + " Add UnitName \"" + formats[i][1] + "\"\n";
+  }
+  script +=
+      "call Parser Parse\naccept\ncommand OpenFile ContinuousQ\n"
+      "command SelectPage ContinuousQ\ncommand ShowAllData\n";
+  const Outcome run = Start({}, script);
+  ASSERT_EQ(run.exit_code, 0) << run.errors;
+  EXPECT_NE(run.transcript.find("The file cannot be imported: its line 3 writes the number 12,5 "
+                                "in column 3 with a comma"),
+            std::string::npos)
+      << run.transcript;
+  // No source came in, and the rating file is as it was.
+  EXPECT_NE(run.transcript.find("window \"Object Inspector\"\n"
+                                "  item \"Results (data session)\"\n"),
+            std::string::npos)
+      << run.transcript;
+  EXPECT_EQ(run.transcript.find("00000 (data session)"), std::string::npos) << run.transcript;
+  tessaron::CSessionList sessions;
+  sessions.SetSettings(CreateComObject<ICollection>(base::kClsidCollection).get());
+  tessaron::CSession& stored = *sessions.CreateSession(nullptr, "", nullptr);
+  ASSERT_TRUE(stored.Open(rating, true));
+  LONG sources = -1;
+  ASSERT_EQ(stored.GetPage("ContinuousQ")->get_SourceCount(&sources), S_OK);
+  EXPECT_EQ(sources, 0);
+}
+
 TEST_F(ProgramTest, OpeningAndClosingARatingLeavesTheDisplaySettingsAsTheyWere) {
   // The sample site's rating: a channel, a record and gaugings with their durations.
   const std::string sites = testenv::Root() + "/Sites";

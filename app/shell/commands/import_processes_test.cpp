@@ -32,12 +32,11 @@ TEST_F(ImportTest, MeasurementRowsBecomeSourcesOfTheirOwnWithADefaultDuration) {
     SCOPED_TRACE(i);
     const auto table = SourceTable(page.get(), i);
     ASSERT_TRUE(table);
-    // The measurement's row, then the closing row the session adds, all invalid.
-    ASSERT_EQ(RowCount(table.get()), 2);
+    // The measurement's row alone.
+    ASSERT_EQ(RowCount(table.get()), 1);
     EXPECT_EQ(Values(table.get(), "TotalDischarge")[0], 10.0 + i);
     EXPECT_EQ(Values(table.get(), "Duration")[0], 60.0);
     EXPECT_EQ(ReadColumn(RequireColumn(table.get(), "TotalDischarge").get()).mask[0] & 1, 1);
-    EXPECT_EQ(ReadColumn(RequireColumn(table.get(), "TotalDischarge").get()).mask[1] & 1, 0);
     std::string caption;
     ASSERT_EQ(page->get_SourceCaption(i, &caption), S_OK);
     EXPECT_EQ(caption, "Gaugings 2007.csv");
@@ -109,7 +108,7 @@ TEST_F(ImportTest, OnlyAStageAreaImportIsSortedByStage) {
   ASSERT_EQ(app->ImportDelimitedFile(nullptr, "ContinuousQ", series, ""), 1);
   EXPECT_EQ(SortParameter(*app), "");
   const auto continuous = SourceTable(session->GetPage("ContinuousQ").get(), 0);
-  ASSERT_EQ(RowCount(continuous.get()), 3);  // with the closing row
+  ASSERT_EQ(RowCount(continuous.get()), 2);
   const std::vector<double> stage = Values(continuous.get(), "Stage");
   EXPECT_EQ(stage[0], 1.5);
   EXPECT_EQ(stage[1], 1.2);

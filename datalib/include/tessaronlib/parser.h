@@ -14,7 +14,8 @@
 //
 // Failures of Read and GetSampleTable keep an error record (GetError), replaced by each new
 // error and never cleared: "UnableToOpenFile" and "UnableToReadFile" (parameter 1 the path),
-// "ParserNoColumnsToParse", "ParserNoSamplesToParse", "ParserNoFormattedColumns".
+// "ParserNoColumnsToParse", "ParserNoSamplesToParse", "ParserNoFormattedColumns",
+// "ParserDecimalComma".
 #pragma once
 
 #include <string>
@@ -84,7 +85,9 @@ struct IParser : IDispatch {
   // in that order from 1, counting rows not taken. A date or time part outside 0 to 65535,
   // or parts that make no valid date, give Time 0.0. With `check_headers` TRUE a parse
   // without any formatted column gives null and "ParserNoFormattedColumns"; no columns
-  // "ParserNoColumnsToParse".
+  // "ParserNoColumnsToParse". A value cell of any row whose digits a comma and a digit follow
+  // ("12,5", "1,234": a number the comma would cut) gives null and "ParserDecimalComma" (the
+  // line from 1, the cell, the column from 1).
   virtual HRESULT GetSampleTable(VARIANT_BOOL check_headers, IDispatch** table) = 0;
   // dispid 15. The columns of the last parse: a read-only collection of one unnamed child per
   // column, each holding its cells as unnamed texts (UTF-8) in row order. It always shows
