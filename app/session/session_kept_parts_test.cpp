@@ -25,24 +25,13 @@ constexpr DWORD kCreate = STGM_CREATE | STGM_SHARE_EXCLUSIVE | STGM_WRITE;
 // A class no rating stores.
 constexpr CLSID kForeign = MakeGuid("{6B1D0E52-93A4-4F0C-8E2B-7C5D4A3F2E19}");
 
-// The storage at `place` below `root`, opened with `mode`; null when missing.
-ComPtr<IStorage> StorageAt(IStorage* root, const std::vector<std::string>& place, DWORD mode) {
-  ComPtr<IStorage> at(root);
-  for (const std::string& step : place) {
-    ComPtr<IStorage> next;
-    if (at->OpenStorage(step, mode, next.put()) != S_OK) return nullptr;
-    at = next;
-  }
-  return at;
-}
-
 // The element at `place` + `name` of the file, as testenv::DumpStorage shows it with the element
 // itself first; empty when the file has no such element.
 std::vector<std::string> ElementOf(const std::string& file, const std::vector<std::string>& place,
                                    const std::string& name) {
   ComPtr<IStorage> root;
   EXPECT_EQ(StgOpenStorage(file, STGM_READ | STGM_SHARE_DENY_WRITE, root.put()), S_OK);
-  ComPtr<IStorage> parent = root ? StorageAt(root.get(), place, kRead) : nullptr;
+  ComPtr<IStorage> parent = root ? testenv::StorageAt(root.get(), place, kRead) : nullptr;
   if (!parent) return {};
   ComPtr<IStorage> copy;
   EXPECT_EQ(CreateMemoryStorage(copy.put()), S_OK);
@@ -57,7 +46,7 @@ void SpoilClassId(const std::string& file, const std::vector<std::string>& place
                   const std::string& name) {
   ComPtr<IStorage> root;
   ASSERT_EQ(StgOpenStorage(file, kWrite, root.put()), S_OK);
-  ComPtr<IStorage> parent = StorageAt(root.get(), place, kWrite);
+  ComPtr<IStorage> parent = testenv::StorageAt(root.get(), place, kWrite);
   ASSERT_TRUE(parent);
   ComPtr<IStream> stream;
   ASSERT_EQ(parent->OpenStream(name, kWrite, stream.put()), S_OK);
@@ -215,7 +204,7 @@ TEST_F(KeptPartsTest, TwentyThousandMeasurementSourcesSaveAndOpenAgain) {
     ASSERT_TRUE(NewSession().Save(path));
     ComPtr<IStorage> root;
     ASSERT_EQ(StgOpenStorage(path, kWrite | STGM_TRANSACTED, root.put()), S_OK);
-    ComPtr<IStorage> page = StorageAt(root.get(), {"DataPages", "InstantaneousQ"}, kWrite);
+    ComPtr<IStorage> page = testenv::StorageAt(root.get(), {"DataPages", "InstantaneousQ"}, kWrite);
     ASSERT_TRUE(page);
     ComPtr<IStorage> sources;
     ASSERT_EQ(page->CreateStorage("SourceData", kCreate, sources.put()), S_OK);

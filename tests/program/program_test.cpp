@@ -995,17 +995,6 @@ TEST_F(ProgramTest, ASecondProgramOnARatingIsToldAndLosesNothing) {
   EXPECT_EQ(caption, "gauging_1.t");
 }
 
-// The storage at `place` of the rating file, opened with `mode`; null when missing.
-ComPtr<IStorage> StorageAt(IStorage* root, const std::vector<std::string>& place, DWORD mode) {
-  ComPtr<IStorage> at(root);
-  for (const std::string& step : place) {
-    ComPtr<IStorage> next;
-    if (at->OpenStorage(step, mode, next.put()) != S_OK) return nullptr;
-    at = next;
-  }
-  return at;
-}
-
 // The element `path` ("FlowData/Settings") of the rating file as testenv::DumpStorage shows
 // it; empty when there is none.
 std::vector<std::string> ElementOf(const std::string& file, const std::string& path) {
@@ -1017,7 +1006,8 @@ std::vector<std::string> ElementOf(const std::string& file, const std::string& p
   const std::string name = path.substr(path.rfind('/') + 1);
   ComPtr<IStorage> root, copy;
   if (StgOpenStorage(file, STGM_READ | STGM_SHARE_DENY_WRITE, root.put()) != S_OK) return {};
-  const ComPtr<IStorage> parent = StorageAt(root.get(), place, STGM_READ | STGM_SHARE_EXCLUSIVE);
+  const ComPtr<IStorage> parent =
+      testenv::StorageAt(root.get(), place, STGM_READ | STGM_SHARE_EXCLUSIVE);
   if (!parent || CreateMemoryStorage(copy.put()) != S_OK ||
       CopyElement(parent.get(), name, copy.get()) != S_OK) {
     return {};
@@ -1038,7 +1028,7 @@ void Spoil(const std::string& file, const std::string& path) {
   }
   ComPtr<IStorage> root;
   ASSERT_EQ(StgOpenStorage(file, kWrite, root.put()), S_OK);
-  const ComPtr<IStorage> parent = StorageAt(root.get(), place, kWrite);
+  const ComPtr<IStorage> parent = testenv::StorageAt(root.get(), place, kWrite);
   ASSERT_TRUE(parent);
   ComPtr<IStream> stream;
   ASSERT_EQ(parent->OpenStream(path.substr(path.rfind('/') + 1), kWrite, stream.put()), S_OK);

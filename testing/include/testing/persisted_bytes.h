@@ -57,4 +57,17 @@ inline void DumpStorage(IStorage* storage, const std::string& at, std::vector<st
   }
 }
 
+// The storage at `place` below `root` (the names of the storages on the way), opened with
+// `mode`; null when one is missing.
+inline ComPtr<IStorage> StorageAt(IStorage* root, const std::vector<std::string>& place,
+                                  DWORD mode) {
+  ComPtr<IStorage> at(root);
+  for (const std::string& step : place) {
+    ComPtr<IStorage> next;
+    if (at->OpenStorage(step, mode, next.put()) != S_OK) return nullptr;
+    at = next;
+  }
+  return at;
+}
+
 }  // namespace testenv
