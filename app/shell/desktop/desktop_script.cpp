@@ -1,6 +1,9 @@
 #include "shell/application_object.h"
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 
 #include "base/commander.h"
 #include "base/type_library.h"
@@ -30,7 +33,7 @@ constexpr char kFocusedElement[] = R"(
 }  // namespace
 
 DesktopScript::DesktopScript(const ui::gtk::DesktopModule& module, ui::gtk::Desktop& desktop,
-                             std::istream& script, std::ostream& transcript)
+                             int script, std::ostream& transcript)
     : ui::ToolkitWrapper(desktop),
       ui::PageHostsWrapper(desktop.pages()),
       ui::DialogsWrapper(desktop.dialogs()),
@@ -40,9 +43,36 @@ DesktopScript::DesktopScript(const ui::gtk::DesktopModule& module, ui::gtk::Desk
       script_(script),
       transcript_(transcript) {}
 
+DesktopScript::~DesktopScript() { *alive_ = false; }
+
 void DesktopScript::Start(Application& app) {
   app_ = &app;
+  desktop_.WatchInput(script_, [this, alive = alive_] { return *alive && ReadScript(); });
   PostStep();
+}
+
+bool DesktopScript::ReadScript() {
+  char buffer[4096];
+  const ssize_t n = ::read(script_, buffer, sizeof buffer);
+  if (n > 0) {
+    unread_.append(buffer, static_cast<std::size_t>(n));
+  } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
+    ended_ = true;
+  }
+  if (awaiting_ && (ended_ || unread_.find('\n') != std::string::npos)) {
+    awaiting_ = false;
+    PostStep();
+  }
+  return !ended_;
+}
+
+bool DesktopScript::NextLine(std::string* line) {
+  const auto end = unread_.find('\n');
+  if (end == std::string::npos && (!ended_ || unread_.empty())) return false;
+  const std::size_t taken = end == std::string::npos ? unread_.size() : end + 1;
+  line->assign(unread_, 0, std::min(taken, end));
+  unread_.erase(0, taken);
+  return true;
 }
 
 void DesktopScript::PostStep() {
@@ -57,7 +87,7 @@ void DesktopScript::Write(const std::string& line) { transcript_ << line << std:
 void DesktopScript::Step() {
   step_pending_ = false;
   std::string line;
-  while (std::getline(script_, line)) {
+  while (NextLine(&line)) {
     ++line_number_;
     std::string error;
     const auto words = SplitScriptWords(line, &error);
@@ -66,6 +96,11 @@ void DesktopScript::Step() {
       Write("script error at line " + std::to_string(line_number_) + ": " + error);
     }
     PostStep();
+    return;
+  }
+  // The line to come steps on once it is read.
+  if (!ended_) {
+    awaiting_ = true;
     return;
   }
   Write("end of script");

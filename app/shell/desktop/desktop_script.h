@@ -1,8 +1,9 @@
 // The script channel of the desktop program ("--script"): the script's lines are read one at a
 // time from the event loop, after the start-up, and act as the user would on the real windows;
-// what they did is written to the transcript. A line that runs a command may open a dialog:
-// the lines after it then run inside the dialog's loop, as the user acts on the dialog. The
-// end of the script leaves the program running until its frame is closed.
+// what they did is written to the transcript. While the next line has not come the loop runs
+// on (pages paint, the user acts), as it does for any other input. A line that runs a command may
+// open a dialog: the lines after it then run inside the dialog's loop, as the user acts on the
+// dialog. The end of the script leaves the program running until its frame is closed.
 //
 //   command NAME VALUE...            runs the named command through the command router
 //   answer box ok|yes|no             answers the next message box instead of the user
@@ -24,7 +25,7 @@
 // Values and quoting as in the headless script (docs/headless.md).
 #pragma once
 
-#include <istream>
+#include <memory>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -44,12 +45,16 @@ class DesktopScript final : public ui::ToolkitWrapper,
                             ui::DialogsWrapper,
                             ui::TreeViewsWrapper {
  public:
-  // Acts on `desktop`, made by `module`.
-  DesktopScript(const ui::gtk::DesktopModule& module, ui::gtk::Desktop& desktop,
-                std::istream& script, std::ostream& transcript);
+  // Acts on `desktop`, made by `module`, with the script read from the file descriptor
+  // `script` (which stays open and is never closed here).
+  DesktopScript(const ui::gtk::DesktopModule& module, ui::gtk::Desktop& desktop, int script,
+                std::ostream& transcript);
+  ~DesktopScript();
+  DesktopScript(const DesktopScript&) = delete;
+  DesktopScript& operator=(const DesktopScript&) = delete;
 
-  // Queues the script's first line for the event loop. Install this toolkit before the
-  // program starts.
+  // Watches the script and queues its first line for the event loop. Install this toolkit
+  // before the program starts.
   void Start(Application& app);
 
   // ---- ui::Toolkit: the desktop's, with the pages watched and the answers queued ----
@@ -74,6 +79,11 @@ class DesktopScript final : public ui::ToolkitWrapper,
 
   void PostStep();
   void Step();
+  // Reads what the script has now (once: it never waits); steps on when a line was awaited.
+  // False once the script has ended.
+  bool ReadScript();
+  // Takes the next whole line read, or the last one once the script has ended.
+  bool NextLine(std::string* line);
   bool RunLine(const std::vector<ScriptWord>& words, std::string* error);
   void RunJs(ui::WindowHandle host, const std::string& lead, const std::string& script);
   // The answer of "focus", once the focus has settled.
@@ -84,7 +94,12 @@ class DesktopScript final : public ui::ToolkitWrapper,
 
   const ui::gtk::DesktopModule& module_;
   ui::gtk::Desktop& desktop_;
-  std::istream& script_;
+  int script_;
+  std::string unread_;     // read from the script, not yet taken as lines
+  bool ended_ = false;     // the script has ended (or cannot be read)
+  bool awaiting_ = false;  // a step found no whole line and waits for the script
+  // Cleared when this goes: the toolkit's watch of the script may outlive it.
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
   std::ostream& transcript_;
   Application* app_ = nullptr;
   int line_number_ = 0;

@@ -77,8 +77,7 @@ ui::gtk::DesktopOptions PageOptions(Application& app) {
   return options;
 }
 
-int RunDesktop(const ui::gtk::DesktopModule& module, std::istream* script,
-               std::ostream& transcript) {
+int RunDesktop(const ui::gtk::DesktopModule& module, int script, std::ostream& transcript) {
   std::vector<DWORD> cookies = RegisterClassObjects(TessaronClasses());
   CoInitialize();
   RegisterServer();  // a start without the right to write the registry goes on
@@ -87,8 +86,8 @@ int RunDesktop(const ui::gtk::DesktopModule& module, std::istream* script,
     const ComPtr<Application> app(new Application);
     const std::unique_ptr<ui::gtk::Desktop> desktop = module.make_desktop(PageOptions(*app));
     std::optional<DesktopScript> runner;
-    if (script) {
-      runner.emplace(module, *desktop, *script, transcript);
+    if (script >= 0) {
+      runner.emplace(module, *desktop, script, transcript);
       runner->Start(*app);
     }
     ui::Toolkit* previous =

@@ -2,7 +2,6 @@
 // views. Chosen at start when the program has a display and no "--headless".
 #pragma once
 
-#include <istream>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -26,9 +25,9 @@ std::optional<std::string> SiteImagePath(Application& app, ui::ScriptObjects* ob
 
 // A normal start on the desktop toolkit of `module` (the display is open): the class objects
 // served, the registration written (failures ignored), the Application created and run until
-// its frame is closed; driven by `script` (desktop_script.h) and transcribed to `transcript` when
-// `script` is not null. 0 after a normal close; 1 when the program could not start.
-int RunDesktop(const ui::gtk::DesktopModule& module, std::istream* script,
-               std::ostream& transcript);
+// its frame is closed; driven by the script read from the file descriptor `script`
+// (desktop_script.h) and transcribed to `transcript` when `script` is not -1. 0 after a normal
+// close; 1 when the program could not start.
+int RunDesktop(const ui::gtk::DesktopModule& module, int script, std::ostream& transcript);
 
 }  // namespace tessaron

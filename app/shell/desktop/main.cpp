@@ -4,6 +4,7 @@
 // (docs/headless.md); on the desktop, "--script" reads a script of its own (desktop_script.h).
 // The desktop toolkit is a module loaded only for a start on the desktop (desktop_loader.h).
 #include <malloc.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <clocale>
@@ -74,7 +75,7 @@ int main(int argc, char** argv) {
       if (const ui::gtk::DesktopModule* desktop = OnDesktop(args)) {
         // On the desktop the script channel is opened only when asked for.
         const bool scripted = std::find(args.begin(), args.end(), "--script") != args.end();
-        exit_code = tessaron::RunDesktop(*desktop, scripted ? &std::cin : nullptr, std::cout);
+        exit_code = tessaron::RunDesktop(*desktop, scripted ? STDIN_FILENO : -1, std::cout);
       } else {
         exit_code = tessaron::RunHeadless(std::cin, std::cout);
       }

@@ -2,6 +2,7 @@
 // filter ahead of every focused widget, close requests held back while a nested loop runs,
 // and documents opened with xdg-open.
 #include <gdk/gdkkeysyms.h>
+#include <glib-unix.h>
 
 #include <algorithm>
 
@@ -177,6 +178,26 @@ void DesktopToolkit::StopTimer(TimerId timer) {
   if (it == timers_.end()) return;
   g_source_remove(it->second);
   timers_.erase(it);
+}
+
+void DesktopToolkit::WatchInput(int fd, std::function<bool()> readable) {
+  struct Watch {
+    DesktopToolkit* toolkit;
+    std::function<bool()> readable;
+    guint source = 0;
+  };
+  auto* held = new Watch{this, std::move(readable)};
+  held->source = g_unix_fd_add_full(
+      G_PRIORITY_DEFAULT, fd, static_cast<GIOCondition>(G_IO_IN | G_IO_HUP | G_IO_ERR),
+      [](gint, GIOCondition, gpointer data) -> gboolean {
+        auto* w = static_cast<Watch*>(data);
+        w->toolkit->ArmIdle();
+        if (w->readable()) return G_SOURCE_CONTINUE;
+        std::erase(w->toolkit->input_watches_, w->source);
+        return G_SOURCE_REMOVE;
+      },
+      held, [](gpointer data) { delete static_cast<Watch*>(data); });
+  input_watches_.push_back(held->source);
 }
 
 void DesktopToolkit::SetKeyFilter(std::function<bool(const KeyEvent&)> filter) {

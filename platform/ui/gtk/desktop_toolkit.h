@@ -35,6 +35,7 @@ class DesktopToolkit final : public ToolkitParts<Desktop> {
   WebPage* PageOf(WindowHandle host) override;
   WindowHandle RunningDialog() const override;
   int nesting() const override { return nesting_; }
+  void WatchInput(int fd, std::function<bool()> readable) override;
 
   // ---- WindowSystem, TabStrips, TreeViews: the window model's, but for these ----
   // Where GTK has put the window.
@@ -210,6 +211,7 @@ class DesktopToolkit final : public ToolkitParts<Desktop> {
   guint idle_source_ = 0;
   std::map<WindowHandle, Size> allocated_;  // client areas allocated, not yet told
   guint size_source_ = 0;
+  std::vector<guint> input_watches_;  // WatchInput's sources, each until it ends
 };
 
 // What the desktop keeps of one window beyond the window model's record: its widgets.

@@ -41,6 +41,7 @@ DesktopToolkit::~DesktopToolkit() {
   for (const auto& [id, source] : timers_) g_source_remove(source);
   if (idle_source_) g_source_remove(idle_source_);
   if (size_source_) g_source_remove(size_source_);
+  for (const guint watch : input_watches_) g_source_remove(watch);
   if (wait_cursor_) g_object_unref(wait_cursor_);
   g_main_loop_unref(main_loop_);
   web_.reset();

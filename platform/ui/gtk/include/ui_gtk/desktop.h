@@ -88,6 +88,10 @@ class Desktop : public Toolkit {
   virtual WindowHandle RunningDialog() const = 0;
   // How deep nested loops (dialogs, boxes, choosers, forms, event pumping) run now.
   virtual int nesting() const = 0;
+  // Calls `readable` from the event loop, nested loops included, each time the file
+  // descriptor `fd` has input or has ended, until it answers false or the toolkit goes: a
+  // reader that reads once per call never holds the loop up waiting for input.
+  virtual void WatchInput(int fd, std::function<bool()> readable) = 0;
 };
 
 // The desktop toolkit; OpenDisplay must have succeeded. Windows left at its destruction go

@@ -13,7 +13,7 @@ namespace ui::gtk {
 
 // Changed whenever the table or a type it passes changes, so that a module of another build
 // is refused rather than called.
-inline constexpr int kDesktopModuleVersion = 1;
+inline constexpr int kDesktopModuleVersion = 2;
 
 struct DesktopModule {
   int version = kDesktopModuleVersion;
